@@ -1,0 +1,97 @@
+#include "Core/Aabb.h"
+
+#include <cmath>
+
+SPMatrix g_LevelShadowMatrix;
+
+void SPAabb::FromObbs(const std::vector<CPObb>& boxes)
+{
+    if (boxes.empty()) {
+        minimum = {1000000.0f, 1000000.0f, 1000000.0f};
+        maximum = {-1000000.0f, -1000000.0f, -1000000.0f};
+        return;
+    }
+    minimum = boxes.front().worldMin;
+    maximum = boxes.front().worldMax;
+    for (const CPObb& box : boxes) {
+        minimum = Vec3Minimize(minimum, box.worldMin);
+        maximum = Vec3Maximize(maximum, box.worldMax);
+    }
+    UpdateCentre();
+}
+
+void SPAabb::Grow(const SPAabb& other)
+{
+    minimum = Vec3Minimize(minimum, other.minimum);
+    maximum = Vec3Maximize(maximum, other.maximum);
+}
+
+void SPAabb::Merge(const SPAabb& other)
+{
+    Grow(other);
+    UpdateCentre();
+}
+
+void SPAabb::SetFromObb(const CPObb& box)
+{
+    minimum = box.worldMin;
+    maximum = box.worldMax;
+}
+
+void SPAabb::UpdateCentre()
+{
+    centre = (minimum + maximum) * 0.5f;
+    halfExtents = (maximum - minimum) * 0.5f;
+}
+
+void SPAabb::Transform()
+{
+    const SPVector3 low = minimum, high = maximum;
+    for (int i = 0; i < 8; ++i) {
+        const SPVector3 corner{(i == 1 || i == 2 || i == 5 || i == 6) ? high.x : low.x,
+                               (i == 2 || i == 3 || i == 6 || i == 7) ? high.y : low.y, i >= 4 ? high.z : low.z};
+        const SPVector4 projected = Vec3Transform(corner, g_LevelShadowMatrix);
+        // Without a level the matrix is all zeros, and a corner can project to infinity along
+        // a light parallel to the ground: such points add nothing.
+        if (projected.w == 0.0f)
+            continue;
+        const SPVector3 point{projected.x / projected.w, projected.y / projected.w, projected.z / projected.w};
+        if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
+            continue;
+        minimum = Vec3Minimize(minimum, point);
+        maximum = Vec3Maximize(maximum, point);
+    }
+}
+
+bool SPAabb::IntersectSegment(const SPVector3& origin, const SPVector3& direction, float length) const
+{
+    const float h = length * 0.5f;
+    const SPVector3 mid = origin + direction * h;
+    const SPVector3 d = centre - mid;
+    const SPVector3& e = halfExtents;
+    const SPVector3 w{std::fabs(direction.x), std::fabs(direction.y), std::fabs(direction.z)};
+    if (std::fabs(d.x) > w.x * h + e.x || std::fabs(d.y) > w.y * h + e.y || std::fabs(d.z) > w.z * h + e.z)
+        return false;
+    if (std::fabs(d.y * direction.z - d.z * direction.y) > e.y * w.z + e.z * w.y)
+        return false;
+    if (std::fabs(d.z * direction.x - d.x * direction.z) > e.x * w.z + e.z * w.x)
+        return false;
+    if (std::fabs(d.x * direction.y - d.y * direction.x) > e.x * w.y + e.y * w.x)
+        return false;
+    return true;
+}
+
+bool SPAabb::IntersectSphere(const SPVector3& point, float radius) const
+{
+    float sum = 0.0f;
+    const float p[3] = {point.x, point.y, point.z};
+    const float lo[3] = {minimum.x, minimum.y, minimum.z};
+    const float hi[3] = {maximum.x, maximum.y, maximum.z};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (p[axis] < lo[axis])
+            sum += (p[axis] - lo[axis]) * (p[axis] - lo[axis]);
+        else if (p[axis] > hi[axis])
+            sum += (p[axis] - hi[axis]) * (p[axis] - hi[axis]);
+    }
+    return sum <= radius * radius;
+}

@@ -1,0 +1,170 @@
+#include "Core/Application.h"
+
+#include <string>
+
+#include "Core/GlobalTimer.h"
+#include "Core/Kernel.h"
+#include "Core/Log.h"
+#include "Core/ManagedObject.h"
+#include "Core/Settings.h"
+#include "Script/ScriptManager.h"
+
+CPApplication* CPApplication::Instance = nullptr;
+bool CPApplication::Active = true;
+bool CPApplication::ShuttingDown = false;
+
+namespace {
+// The tasks the application holds for the whole run.
+struct HeldTasks {
+    CPPtr<CPGlobalTimer> timer;
+    CPPtr<CPLuaScript> mainScript;
+};
+
+// Where shutdown begins: the whole way, or later when a vital task could not start.
+enum class ShutdownFrom { Start = 1, ReleaseRenderer = 8 };
+
+CPPtr<CPTask> FrameTimer() { return CPPtr<CPTask>(CPGlobalTimer::Instance); }
+
+void CreateSingletons()
+{
+    new CPKernel;
+    new CPScriptManager;
+}
+
+void CreateWindowFromSettings(Platform::Window*& window)
+{
+    const bool windowed = true;
+    const int width = 640, height = 480;
+    CreateMainWindow(window, windowed, width, height, kWindowTitle);
+}
+
+void AddFrameTasks(HeldTasks& held)
+{
+    held.timer = MakeManaged<CPGlobalTimer>();
+    held.timer->SetPriority(10);
+    CPKernel::Instance->AddTask(held.timer);
+
+    held.mainScript = CPScriptManager::Instance->FindScript("main");
+    if (held.mainScript) {
+        held.mainScript->SetPriority(20);
+        CPKernel::Instance->AddTask(held.mainScript);
+    }
+}
+
+ShutdownFrom StartUp(HeldTasks& held)
+{
+    CPLog::Instance();
+    CreateSingletons();
+    Platform::Window* window = nullptr;
+    CreateWindowFromSettings(window);
+    CPKernel::Instance->SetMainWindow(window);
+    AddFrameTasks(held);
+    return ShutdownFrom::Start;
+}
+
+void Shutdown(ShutdownFrom from, HeldTasks& held)
+{
+    if (from == ShutdownFrom::Start) {
+        delete CPScriptManager::Instance;
+        CPManagedObject::CollectGarbage();
+        held.mainScript = nullptr;
+        held.timer = nullptr;
+    }
+    CPManagedObject::CollectGarbage();
+    delete CPKernel::Instance;
+    CPManagedObject::DumpObjects();
+}
+}  // namespace
+
+CPApplication::CPApplication() { Instance = this; }
+
+CPApplication::~CPApplication()
+{
+    if (Instance == this)
+        Instance = nullptr;
+}
+
+void CPApplication::Run()
+{
+    HeldTasks held;
+    const ShutdownFrom from = StartUp(held);
+    if (from == ShutdownFrom::Start)
+        CPKernel::Instance->Run();
+    Shutdown(from, held);
+}
+
+HResult CreateMainWindow(Platform::Window*& window, bool windowed, int clientWidth, int clientHeight,
+                         const char* title)
+{
+    Platform::Window::Desc desc;
+    desc.title = title;
+    desc.clientWidth = clientWidth;
+    desc.clientHeight = clientHeight;
+    desc.windowed = windowed;
+    desc.procedure = WindowProc;
+    HResult result = HR_FAIL;
+    window = Platform::Window::Create(desc, result);
+    return window ? HR_OK : HR_FAIL;
+}
+
+namespace {
+void Pause()
+{
+    CPKernel::Instance->SuspendTask(FrameTimer());
+    CPApplication::Active = false;
+}
+
+void ResumeTimer() { CPKernel::Instance->ResumeTask(FrameTimer()); }
+
+void OnSize(std::uintptr_t kind)
+{
+    if (kind == Platform::SizeMinimized || kind == Platform::SizeMaxHide) {
+        Pause();
+        return;
+    }
+    ResumeTimer();
+    CPApplication::Active = true;
+}
+
+void OnActivate(std::uintptr_t state)
+{
+    // Only a plain activation counts: the high word is set while the window is minimised.
+    if (state == Platform::ActivateActive || state == Platform::ActivateClickActive) {
+        ResumeTimer();
+        CPApplication::Active = true;
+        return;
+    }
+    Pause();
+}
+}  // namespace
+
+std::intptr_t WindowProc(Platform::Window* window, std::uint32_t message, std::uintptr_t wParam,
+                         std::intptr_t lParam)
+{
+    // The window outlives the engine; late messages get the default handling only.
+    if (!CPKernel::Instance || !CPScriptManager::Instance)
+        return Platform::DefWindowProc(window, message, wParam, lParam);
+    switch (message) {
+    case Platform::MsgClose:
+    case Platform::MsgDestroy:
+        Platform::PostQuitMessage(0);
+        CPKernel::Instance->KillAllTasks();
+        return 0;
+    case Platform::MsgSize:
+        OnSize(wParam);
+        break;
+    case Platform::MsgActivate:
+        if (!CPApplication::ShuttingDown)
+            OnActivate(wParam);
+        break;
+    case Platform::MsgSetCursor:
+        Platform::ShowSystemCursor(false);
+        return 1;
+    case Platform::MsgChar:
+        CPScriptManager::Instance->SendCommandByCategory("interface", "key", std::to_string(static_cast<int>(wParam)));
+        break;
+    default:
+        break;
+    }
+    return Platform::DefWindowProc(window, message, wParam, lParam);
+}

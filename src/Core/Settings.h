@@ -1,0 +1,7 @@
+// Fixed settings of the game program.
+#pragma once
+
+// The title of the main window and the name of its class.
+inline constexpr const char* kWindowTitle = "Kestrava";
+// The publisher's statistics page, opened in the default browser when the game ends.
+inline constexpr const char* kStatisticsPageUrl = "https://kestrava.example/stats";

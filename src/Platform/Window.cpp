@@ -1,0 +1,225 @@
+#include "Platform/Window.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "Platform/CodePage.h"
+#include "Platform/SdlEvents.h"
+
+namespace Platform {
+namespace {
+std::deque<Message> g_queue;
+std::vector<std::unique_ptr<Window>> g_windows;
+std::map<int, SdlEventObserver> g_observers;
+int g_nextObserverId = 1;
+
+Window* FindWindow(std::uint32_t nativeId)
+{
+    for (const auto& window : g_windows)
+        if (window->NativeHandle() && SDL_GetWindowID(static_cast<SDL_Window*>(window->NativeHandle())) == nativeId)
+            return window.get();
+    return nullptr;
+}
+
+Window* MainWindow()
+{
+    for (const auto& window : g_windows)
+        if (window->NativeHandle())
+            return window.get();
+    return nullptr;
+}
+
+void Post(Window* window, std::uint32_t id, std::uintptr_t wParam = 0)
+{
+    if (window)
+        g_queue.push_back({window, id, wParam, 0});
+}
+
+bool SdlVideoUp() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+bool SdlEventsUp() { return SDL_WasInit(SDL_INIT_EVENTS) != 0; }
+
+// Mesa's EGL vendor library leaves allocations behind when SDL unloads it at video shutdown;
+// keeping it resident keeps them reachable, so leak checks see only our own leaks.
+void PinEglVendorLibrary()
+{
+    static void* pinned = dlopen("libEGL_mesa.so.0", RTLD_LAZY | RTLD_NODELETE);
+    (void)pinned;
+}
+}  // namespace
+
+Window* Window::Create(const Desc& desc, HResult& result)
+{
+    result = HR_FAIL;
+    // Events first: SIGINT and SIGTERM then arrive as SDL_QUIT even when video fails.
+    if (!SdlEventsUp() && SDL_InitSubSystem(SDL_INIT_EVENTS) != 0)
+        return nullptr;
+    PinEglVendorLibrary();
+    if (!SdlVideoUp() && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return nullptr;
+    const Uint32 style = SDL_WINDOW_SHOWN | (desc.windowed ? 0u : static_cast<Uint32>(SDL_WINDOW_BORDERLESS));
+    SDL_Window* native = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          desc.clientWidth, desc.clientHeight, style | SDL_WINDOW_OPENGL);
+    if (!native)  // no GL behind the video driver: the window still serves the loop
+        native = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  desc.clientWidth, desc.clientHeight, style);
+    if (!native)
+        return nullptr;
+    std::unique_ptr<Window> window(new Window);
+    window->m_native = native;
+    window->m_nativeId = SDL_GetWindowID(native);
+    window->m_procedure = desc.procedure;
+    window->m_width = desc.clientWidth;
+    window->m_height = desc.clientHeight;
+    g_windows.push_back(std::move(window));
+    result = HR_OK;
+    return g_windows.back().get();
+}
+
+Window* Window::CreateHeadless(WindowProcedure procedure, int clientWidth, int clientHeight)
+{
+    std::unique_ptr<Window> window(new Window);
+    window->m_procedure = procedure;
+    window->m_width = clientWidth;
+    window->m_height = clientHeight;
+    g_windows.push_back(std::move(window));
+    return g_windows.back().get();
+}
+
+void Window::DestroyAll()
+{
+    g_queue.clear();
+    g_windows.clear();
+    if (SdlVideoUp())
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SdlEventsUp())
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+Window::~Window()
+{
+    if (m_native)
+        SDL_DestroyWindow(static_cast<SDL_Window*>(m_native));
+}
+
+std::intptr_t Window::Dispatch(std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    if (id == MsgSize)
+        m_minimized = wParam == SizeMinimized || wParam == SizeMaxHide;
+    return m_procedure ? m_procedure(this, id, wParam, lParam) : DefWindowProc(this, id, wParam, lParam);
+}
+
+// SDL events that have a window meaning become messages; the rest only reach the observers.
+void TranslateSdlEvents()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        for (auto& [id, observer] : g_observers)
+            observer(event);
+        switch (event.type) {
+        case SDL_QUIT:  // the last window closed, or SIGINT/SIGTERM
+            Post(MainWindow(), MsgClose);
+            break;
+        case SDL_TEXTINPUT: {
+            Window* window = FindWindow(event.text.windowID);
+            for (const char c : Utf8ToCp1251(event.text.text))
+                Post(window ? window : MainWindow(), MsgChar, static_cast<unsigned char>(c));
+            break;
+        }
+        case SDL_WINDOWEVENT: {
+            Window* window = FindWindow(event.window.windowID);
+            if (!window)
+                break;
+            switch (event.window.event) {
+            case SDL_WINDOWEVENT_MINIMIZED:
+                window->m_minimized = true;
+                Post(window, MsgSize, SizeMinimized);
+                break;
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                Post(window, MsgSize, SizeMaximized);
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+                Post(window, MsgSize, SizeRestored);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                Post(window, MsgActivate, ActivateActive | (window->m_minimized ? (1u << 16) : 0u));
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                Post(window, MsgActivate, ActivateInactive);
+                break;
+            case SDL_WINDOWEVENT_ENTER:
+                Post(window, MsgSetCursor);
+                break;
+            default:
+                break;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void PumpSdlEvents()
+{
+    if (SdlEventsUp())
+        TranslateSdlEvents();
+}
+
+int AddSdlEventObserver(SdlEventObserver observer)
+{
+    const int id = g_nextObserverId++;
+    g_observers.emplace(id, std::move(observer));
+    return id;
+}
+
+void RemoveSdlEventObserver(int id) { g_observers.erase(id); }
+
+bool PeekMessage(Message& message)
+{
+    PumpSdlEvents();
+    if (g_queue.empty())
+        return false;
+    message = g_queue.front();
+    return true;
+}
+
+bool GetMessage(Message& message)
+{
+    if (g_queue.empty())
+        return true;
+    message = g_queue.front();
+    g_queue.pop_front();
+    return message.id != MsgQuit;
+}
+
+std::intptr_t DispatchMessage(const Message& message)
+{
+    const bool known = std::any_of(g_windows.begin(), g_windows.end(),
+                                   [&](const auto& window) { return window.get() == message.window; });
+    return known ? message.window->Dispatch(message.id, message.wParam, message.lParam) : 0;
+}
+
+void PostMessage(const Message& message) { g_queue.push_back(message); }
+
+void PostQuitMessage(int exitCode)
+{
+    g_queue.push_back({nullptr, MsgQuit, static_cast<std::uintptr_t>(exitCode), 0});
+}
+
+std::intptr_t DefWindowProc(Window*, std::uint32_t, std::uintptr_t, std::intptr_t) { return 0; }
+
+void ShowSystemCursor(bool show)
+{
+    if (SdlVideoUp())
+        SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void ClearMessages() { g_queue.clear(); }
+
+}  // namespace Platform

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "Platform/CodePage.h"
+#include "Platform/Window.h"
+
+namespace {
+std::vector<Platform::Message> g_received;
+
+std::intptr_t Record(Platform::Window* window, std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    g_received.push_back({window, id, wParam, lParam});
+    return 0;
+}
+
+// Takes every waiting message, one per call as the main loop does.
+std::vector<Platform::Message> Drain()
+{
+    std::vector<Platform::Message> taken;
+    Platform::Message message;
+    while (Platform::PeekMessage(message)) {
+        Platform::GetMessage(message);
+        taken.push_back(message);
+    }
+    return taken;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        Platform::Window::DestroyAll();
+        g_received.clear();
+    }
+};
+}  // namespace
+
+TEST_F(WindowTest, OffscreenWindowHasTheClientSize)
+{
+    HResult result = HR_FAIL;
+    Platform::Window* window = Platform::Window::Create({"Kestrava", 320, 200, true, Record}, result);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    EXPECT_EQ(result, HR_OK);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(static_cast<SDL_Window*>(window->NativeHandle()), &width, &height);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 200);
+}
+
+TEST_F(WindowTest, SdlEventsBecomeWindowMessages)
+{
+    HResult result = HR_FAIL;
+    Platform::Window* window = Platform::Window::Create({"Kestrava", 64, 64, true, Record}, result);
+    ASSERT_NE(window, nullptr);
+    Drain();
+    const Uint32 id = SDL_GetWindowID(static_cast<SDL_Window*>(window->NativeHandle()));
+
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = id;
+    event.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    SDL_PushEvent(&event);
+    event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;  // while still minimised
+    SDL_PushEvent(&event);
+    event.window.event = SDL_WINDOWEVENT_RESTORED;
+    SDL_PushEvent(&event);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.windowID = id;
+    SDL_strlcpy(text.text.text, "a\xD0\xB6", sizeof(text.text.text));  // "a" and Cyrillic zhe
+    SDL_PushEvent(&text);
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;  // not a window message
+    SDL_PushEvent(&motion);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+
+    const std::vector<Platform::Message> messages = Drain();
+    std::vector<std::pair<std::uint32_t, std::uintptr_t>> seen;
+    for (const auto& m : messages)
+        seen.emplace_back(m.id, m.wParam);
+    const std::vector<std::pair<std::uint32_t, std::uintptr_t>> expected{
+        {Platform::MsgSize, Platform::SizeMinimized},
+        {Platform::MsgActivate, Platform::ActivateActive | (1u << 16)},
+        {Platform::MsgSize, Platform::SizeRestored},
+        {Platform::MsgChar, 'a'},
+        {Platform::MsgChar, 0xE6},
+        {Platform::MsgClose, 0},
+    };
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(WindowTest, OneMessagePerGetAndQuitEndsIt)
+{
+    Platform::Window* window = Platform::Window::CreateHeadless(Record);
+    Platform::PostMessage({window, Platform::MsgChar, 'x', 0});
+    Platform::PostQuitMessage(0);
+    Platform::Message message;
+    ASSERT_TRUE(Platform::PeekMessage(message));
+    EXPECT_TRUE(Platform::GetMessage(message));
+    Platform::DispatchMessage(message);
+    ASSERT_EQ(g_received.size(), 1u);
+    EXPECT_EQ(g_received[0].wParam, 'x');
+    ASSERT_TRUE(Platform::PeekMessage(message));
+    EXPECT_FALSE(Platform::GetMessage(message));
+    Platform::DispatchMessage(message);  // the quit message reaches no window
+    EXPECT_EQ(g_received.size(), 1u);
+    EXPECT_FALSE(Platform::PeekMessage(message));
+}
+
+TEST(CodePageTest, ConvertsBothWaysAndDropsWhatCannotBeShown)
+{
+    EXPECT_EQ(Platform::Utf8ToCp1251("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"), "\xCF\xF0\xE8\xE2\xE5\xF2");
+    EXPECT_EQ(Platform::Cp1251ToUtf8("\xCF\xF0\xE8\xE2\xE5\xF2"), "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");
+    EXPECT_EQ(Platform::Utf8ToCp1251("a\xE4\xB8\xADz"), "az");  // a CJK character has no byte
+}
