@@ -108,6 +108,8 @@ bool CPArchive::ParseDirectory(const std::uint8_t* directory, std::int64_t size,
 {
     entries.clear();
     std::unordered_map<std::string, SPArchiveEntry> parsed;
+    // A guess from the size of the directory; the smallest entry takes 16 bytes.
+    parsed.reserve(static_cast<std::size_t>(size / 48));
     DirectoryCursor cursor(directory, size);
     std::string prefix;
     std::vector<FolderFrame> folders{{0, 1}};  // the root entry, with an empty prefix
@@ -127,17 +129,17 @@ bool CPArchive::ParseDirectory(const std::uint8_t* directory, std::int64_t size,
             return false;
         if (prefix.size() + name.size() > kMaxKeyLength)
             return false;
-        std::string fullName = prefix + name;
+        prefix += name;  // now the full name
         if (offset >= 0) {
             const std::int64_t start = dataBase + offset;
             if (fileLength < 0 || start > std::numeric_limits<std::int32_t>::max() || start + fileLength > fileSize)
                 return false;
-            parsed[ToLower(fullName)] = {static_cast<std::int32_t>(start), fileLength};
+            std::string key = prefix;
+            parsed.insert_or_assign(std::move(ToLower(key)), SPArchiveEntry{static_cast<std::int32_t>(start), fileLength});
         } else if (count > 0) {
             // Each child takes at least the fixed part of an entry.
             if (count > cursor.Left() / kEntryFixedBytes)
                 return false;
-            prefix = std::move(fullName);
             prefix += '\\';
             folders.push_back({prefix.size(), count});
         }
