@@ -1,0 +1,14 @@
+// The entry point of every test program: tests run without a display or a sound card, on SDL's
+// offscreen video and dummy audio drivers, unless the caller chose others.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("KESTRAVA_BIN", KESTRAVA_BIN_DIR, 0);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
