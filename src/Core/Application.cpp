@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "Core/Archive.h"
+#include "Core/Config.h"
 #include "Core/GlobalTimer.h"
 #include "Core/Kernel.h"
 #include "Core/Log.h"
@@ -27,15 +29,15 @@ CPPtr<CPTask> FrameTimer() { return CPPtr<CPTask>(CPGlobalTimer::Instance); }
 
 void CreateSingletons()
 {
+    new CPConfig;
     new CPKernel;
     new CPScriptManager;
 }
 
 void CreateWindowFromSettings(Platform::Window*& window)
 {
-    const bool windowed = true;
-    const int width = 640, height = 480;
-    CreateMainWindow(window, windowed, width, height, kWindowTitle);
+    const bool windowed = CPConfig::fullScreen == 0;
+    CreateMainWindow(window, windowed, CPConfig::screenWidth, CPConfig::screenHeight, kWindowTitle);
 }
 
 void AddFrameTasks(HeldTasks& held)
@@ -53,8 +55,10 @@ void AddFrameTasks(HeldTasks& held)
 
 ShutdownFrom StartUp(HeldTasks& held)
 {
+    MountArchives();
     CPLog::Instance();
     CreateSingletons();
+    CPConfig::Instance->Load("config.cfg");
     Platform::Window* window = nullptr;
     CreateWindowFromSettings(window);
     CPKernel::Instance->SetMainWindow(window);
@@ -71,7 +75,9 @@ void Shutdown(ShutdownFrom from, HeldTasks& held)
         held.timer = nullptr;
     }
     CPManagedObject::CollectGarbage();
+    CPConfig::Instance->Save("config.cfg");
     delete CPKernel::Instance;
+    delete CPConfig::Instance;
     CPManagedObject::DumpObjects();
 }
 }  // namespace

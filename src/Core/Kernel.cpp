@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Core/Application.h"
+#include "Core/Config.h"
 #include "Core/GlobalTimer.h"
 #include "Platform/Window.h"
 
@@ -127,5 +128,7 @@ int CPKernel::Run()
         }
         CPManagedObject::CollectGarbage();
     }
+    if (CPConfig::Instance)
+        CPConfig::Instance->ReleaseBindings();
     return 0;
 }
