@@ -10,6 +10,7 @@
 #include "Core/ManagedObject.h"
 #include "Core/Settings.h"
 #include "Script/ScriptManager.h"
+#include "World/GameData.h"
 
 CPApplication* CPApplication::Instance = nullptr;
 bool CPApplication::Active = true;
@@ -32,7 +33,11 @@ void CreateSingletons()
     new CPConfig;
     new CPKernel;
     new CPScriptManager;
+    new CPGameData;
 }
+
+// After config.cfg; the results are ignored: a missing file leaves its part of the game empty.
+void LoadData() { CPGameData::Instance->Load(); }
 
 void CreateWindowFromSettings(Platform::Window*& window)
 {
@@ -59,6 +64,7 @@ ShutdownFrom StartUp(HeldTasks& held)
     CPLog::Instance();
     CreateSingletons();
     CPConfig::Instance->Load("config.cfg");
+    LoadData();
     Platform::Window* window = nullptr;
     CreateWindowFromSettings(window);
     CPKernel::Instance->SetMainWindow(window);
@@ -78,6 +84,7 @@ void Shutdown(ShutdownFrom from, HeldTasks& held)
     CPConfig::Instance->Save("config.cfg");
     delete CPKernel::Instance;
     delete CPConfig::Instance;
+    delete CPGameData::Instance;
     CPManagedObject::DumpObjects();
 }
 }  // namespace

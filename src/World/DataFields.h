@@ -1,0 +1,38 @@
+// The fields of one line of the game's text tables, split by CPTokenizer (separator, double
+// quotes grouping, fields trimmed). A field beyond the end of the line reads as the empty text,
+// so a short line gives empty keys and zero numbers. Numbers follow the C library's atoi and atof
+// rule (the leading numeric part, 0 when there is none) in the "C" locale, bounded to the 32-bit
+// range instead of overflowing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The leading decimal integer of the text (after blanks and a sign), clamped to 32 bits.
+std::optional<std::int32_t> LeadingInt(const std::string& text);
+// The leading decimal floating-point number of the text; nothing for a value that is not a
+// finite 32-bit float.
+std::optional<float> LeadingFloat(const std::string& text);
+
+// atoi: the leading integer, or 0.
+std::int32_t TextToInt(const std::string& text);
+// atof: the leading number, or 0.
+float TextToFloat(const std::string& text);
+// Item keys in presets and the player file write an empty slot as "none".
+std::string KeyOrEmpty(const std::string& text);
+
+class SPDataFields {
+public:
+    SPDataFields(const std::string& line, const std::string& separator);
+
+    // Field `index` (0 is the first), or the empty text past the end.
+    const std::string& Text(std::size_t index) const;
+    std::int32_t Int(std::size_t index) const { return TextToInt(Text(index)); }
+    float Float(std::size_t index) const { return TextToFloat(Text(index)); }
+    std::size_t Count() const { return m_fields.size(); }
+
+private:
+    std::vector<std::string> m_fields;
+};
