@@ -225,7 +225,7 @@ HResult ChooseBufferFormat(const WaveFormat& format, bool is3D, bool floatSample
         return HR_INVALID_ARG;
     if (!ValidFrequency(format.samplesPerSec))
         return HR_AUDIO_BAD_FORMAT;
-    if (format.bitsPerSample % 8 != 0 || format.blockAlign != format.channels * format.bitsPerSample / 8)
+    if (format.blockAlign != format.channels * format.bitsPerSample / 8)
         return HR_INVALID_ARG;
     switch (format.SampleTag()) {
     case kWaveFormatPcm:
@@ -636,6 +636,7 @@ public:
     int ReclaimPlayed() override
     {
         m_output->MakeCurrent();
+        TakeBackIfRanDry();
         ALint processed = 0;
         alGetSourcei(m_source, AL_BUFFERS_PROCESSED, &processed);
         processed = std::clamp(processed, 0, static_cast<ALint>(m_unqueued.size()));
@@ -653,6 +654,7 @@ public:
         if (m_free.empty())
             return HR_AUDIO_INVALID_CALL;
         m_output->MakeCurrent();
+        TakeBackIfRanDry();
         const ALuint buffer = m_free.back();
         const ALenum format = m_channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
         alBufferData(buffer, format, samples, static_cast<ALsizei>(frames * m_channels * sizeof(std::int16_t)), m_rate);
@@ -677,9 +679,7 @@ public:
     {
         if (IsPlaying())
             return HR_OK;
-        // A source that ran dry counts all its blocks as played: take them back first, or
-        // they would play again.
-        ReclaimPlayed();
+        TakeBackIfRanDry();
         alSourcePlay(m_source);
         return TakeALError();
     }
@@ -718,6 +718,19 @@ public:
     }
 
 private:
+    // A source that ran dry has played everything queued, and would count blocks queued from
+    // now on as played too: it takes all of them back and starts afresh.
+    void TakeBackIfRanDry()
+    {
+        ALint state = AL_INITIAL;
+        alGetSourcei(m_source, AL_SOURCE_STATE, &state);
+        if (state != AL_STOPPED)
+            return;
+        alSourceRewind(m_source);
+        alSourcei(m_source, AL_BUFFER, 0);
+        m_free = m_buffers;
+    }
+
     OutputRef m_output;
     ALuint m_source = 0;
     std::vector<ALuint> m_buffers;
