@@ -63,6 +63,8 @@ ShutdownFrom StartUp(HeldTasks& held)
     MountArchives();
     CPLog::Instance();
     CreateSingletons();
+    // The scripts load before config.cfg; whatever of the list fails to load is left out.
+    CPScriptManager::Instance->LoadList();
     CPConfig::Instance->Load("config.cfg");
     LoadData();
     Platform::Window* window = nullptr;

@@ -1,10 +1,13 @@
-// CPScriptManager: the scripts by name and by category, and the sending of commands to them.
-// The engine never calls into a script: it queues a command word with comma-separated
-// parameter text, for one script, for a category, or for the script of an object.
+// CPScriptManager: every script of the game, by name and by category, and the sending of commands
+// to them. The scripts come from the script list Data\Scripts\list.dat; each line names a script,
+// its type word and its categories. The engine never calls into a script: it queues a command word
+// with comma-separated parameter text for one script by name, for every script of a category, or
+// for the script of an object. A script takes commands only while it is started and its queue is
+// not full; others are dropped silently.
 #pragma once
 
-#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Core/ManagedObject.h"
@@ -15,24 +18,35 @@ public:
     static CPScriptManager* Instance;
 
     CPScriptManager();
-    // Sends "release_all" to every script, runs each once more and releases them all.
+    // Lets every script handle a last "release_all", then releases them all.
     virtual ~CPScriptManager();
     CPScriptManager(const CPScriptManager&) = delete;
     CPScriptManager& operator=(const CPScriptManager&) = delete;
 
-    // Lists a script under its lower-cased name and under its category.
+    // Loads and files every script of Data\Scripts\list.dat. A script whose file cannot be read is
+    // left out and the rest still load; false when the list or any listed file could not be read.
+    bool LoadList();
+    // Files a script under its name, replacing an earlier one, and appends it to each of its
+    // categories.
     void AddScript(const CPPtr<CPLuaScript>& script);
-    // The script listed under the name (looked up in lower case), or an empty pointer.
+    // The script filed under exactly that name (names are filed lower-case), or an empty pointer.
     CPPtr<CPLuaScript> FindScript(const std::string& name) const;
 
-    void SendCommandByCategory(const std::string& category, const std::string& command, const std::string& parameters);
+    // To the script filed under exactly that name.
     void SendCommandByName(const std::string& name, const std::string& command, const std::string& parameters);
+    // To every script listed under exactly that category, in list order, one copy per listing.
+    void SendCommandByCategory(const std::string& category, const std::string& command, const std::string& parameters);
+    // To the one script given; an empty pointer sends nothing.
     void SendCommandByObject(CPPtr<CPLuaScript> script, const std::string& command, const std::string& parameters);
 
-    // The parameter text split at "," with double quotes grouping; empty text gives none.
+    // The parameter text split at "," with double quotes grouping and fields trimmed; an empty
+    // text gives no field and a trailing comma no empty last one.
     static std::vector<std::string> SplitParameters(const std::string& parameters);
 
 private:
-    std::map<std::string, CPPtr<CPLuaScript>> m_byName;
-    std::map<std::string, std::vector<CPPtr<CPLuaScript>>> m_byCategory;
+    // Loads and files the script of one list line; false when its file could not be read.
+    bool LoadListedScript(const std::string& line);
+
+    std::unordered_map<std::string, CPPtr<CPLuaScript>> m_byName;
+    std::unordered_map<std::string, std::vector<CPPtr<CPLuaScript>>> m_byCategory;
 };

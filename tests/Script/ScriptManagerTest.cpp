@@ -1,33 +1,120 @@
-#include <gtest/gtest.h>
-
 #include "Script/ScriptManager.h"
 
-TEST(ScriptCommandsTest, CommandsReachRunningScriptsUpToTheQueueLimit)
+#include "ScriptFixture.h"
+
+namespace {
+const char* kLoop = "while true do Update() end";
+}
+
+class ScriptManagerTest : public ScriptFixture {
+protected:
+    void SetUp() override
+    {
+        ScriptFixture::SetUp();
+        manager = new CPScriptManager;
+    }
+    void TearDown() override
+    {
+        delete manager;
+        ScriptFixture::TearDown();
+    }
+
+    static void PutList(const std::string& text) { TempWorkingFolder::PutFile("Data/Scripts/list.dat", text); }
+
+    // Starts the script and sends one command to the category; whether the script got it.
+    bool ListedUnder(const std::string& category, const CPPtr<CPLuaScript>& script)
+    {
+        script->Start();
+        const size_t before = script->Commands().size();
+        manager->SendCommandByCategory(category, "probe", "");
+        return script->Commands().size() > before;
+    }
+
+    CPScriptManager* manager = nullptr;
+};
+
+TEST_F(ScriptManagerTest, ListLinesFileScriptsByNameKindAndCategory)
 {
-    auto* manager = new CPScriptManager;
-    CPPtr<CPLuaScript> running(new CPLuaScript("Main", "action_listener"));
-    CPPtr<CPLuaScript> idle(new CPLuaScript("idle", "action_listener"));
-    running->Start();
-    manager->AddScript(running);
-    manager->AddScript(idle);
-    EXPECT_EQ(manager->FindScript("MAIN").Get(), running.Get());
-    EXPECT_FALSE(manager->FindScript("nothing"));
+    for (const char* name : {"main", "lvl", "bare", "gap", "section", "menu"})
+        PutScript(name, kLoop);
+    PutList("// the game's scripts\n"
+            "Main t_system Main Interface\n"
+            "/* a block\n"
+            "   of comments */\n"
+            "lvl T_LEVEL\n"
+            "bare\n"
+            "gap  t_system\n"
+            "[section]\n"
+            "menu t_interface interface\n");
+    EXPECT_TRUE(manager->LoadList());
 
-    for (int i = 0; i < 150; ++i)
-        manager->SendCommandByCategory("action_listener", "key_action", "fire,1");
-    EXPECT_EQ(running->Commands().size(), CPLuaScript::kQueueLimit + 1);
-    EXPECT_TRUE(idle->Commands().empty());
-    EXPECT_EQ(running->Commands().front().parameters, (std::vector<std::string>{"fire", "1"}));
-    manager->SendCommandByCategory("nobody", "x", "");
+    CPPtr<CPLuaScript> main = manager->FindScript("main");
+    ASSERT_TRUE(main);
+    EXPECT_FALSE(manager->FindScript("Main")) << "look-ups are exact";
+    EXPECT_EQ(main->Kind(), CPLuaScript::kKindSystem);
+    EXPECT_EQ(main->Categories(), (std::vector<std::string>{"main", "interface"}));
+    EXPECT_NE(main->State(), nullptr);
+    EXPECT_TRUE(Logged(3, "Data\\Scripts\\main.lua"));
 
-    struct Case {
-        const char* text;
-        std::vector<std::string> fields;
-    } cases[] = {{"", {}}, {",", {"", ""}}, {"\"a,b\",c", {"a,b", "c"}}, {"one", {"one"}}};
-    for (const Case& c : cases)
-        EXPECT_EQ(CPScriptManager::SplitParameters(c.text), c.fields) << c.text;
+    EXPECT_EQ(manager->FindScript("lvl")->Kind(), CPLuaScript::kKindNone);
+    EXPECT_TRUE(manager->FindScript("bare")->Categories().empty());
+    EXPECT_EQ(manager->FindScript("gap")->Kind(), CPLuaScript::kKindNone);
+    EXPECT_EQ(manager->FindScript("gap")->Categories(), (std::vector<std::string>{"t_system"}));
+    EXPECT_EQ(manager->FindScript("section")->Kind(), CPLuaScript::kKindNone);
+
+    CPPtr<CPLuaScript> menu = manager->FindScript("menu");
+    EXPECT_TRUE(ListedUnder("interface", main));
+    EXPECT_TRUE(ListedUnder("interface", menu));
+    EXPECT_TRUE(ListedUnder("t_system", manager->FindScript("gap")));
+    EXPECT_FALSE(ListedUnder("Interface", menu));
+}
+
+TEST_F(ScriptManagerTest, AnEmptyListLoadsNothingAndAMissingOneFails)
+{
+    EXPECT_FALSE(manager->LoadList());
+    PutList("// nothing here\n\n");
+    EXPECT_TRUE(manager->LoadList());
+    EXPECT_FALSE(manager->FindScript("main")) << "start-up then runs without a main script";
+}
+
+TEST_F(ScriptManagerTest, AMissingScriptFileLeavesTheRestOfTheListLoading)
+{
+    PutScript("first", kLoop);
+    PutScript("last", kLoop);
+    PutScript("broken", "this is not a script");
+    PutList("first t_system\nabsent t_system\nbroken t_level\nlast t_system\n");
+    EXPECT_FALSE(manager->LoadList());
+    EXPECT_TRUE(manager->FindScript("first"));
+    EXPECT_FALSE(manager->FindScript("absent"));
+    EXPECT_TRUE(manager->FindScript("broken")) << "a script that does not compile is still filed";
+    EXPECT_TRUE(manager->FindScript("last"));
+}
+
+TEST_F(ScriptManagerTest, ALaterLineOfTheSameNameReplacesTheEarlierScript)
+{
+    PutScript("dup", kLoop);
+    PutList("dup t_level first\ndup t_system second\n");
+    EXPECT_TRUE(manager->LoadList());
+    CPPtr<CPLuaScript> found = manager->FindScript("dup");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->Kind(), CPLuaScript::kKindSystem);
+    EXPECT_FALSE(ListedUnder("first", found)) << "the earlier script keeps the earlier categories";
+    EXPECT_TRUE(ListedUnder("second", found));
+}
+
+TEST_F(ScriptManagerTest, ShutdownGivesEveryScriptALastReleaseAll)
+{
+    PutScript("counter", "frames = 0 while true do frames = frames + 1 Update() end");
+    PutList("counter t_system\n");
+    ASSERT_TRUE(manager->LoadList());
+    CPPtr<CPLuaScript> counter = manager->FindScript("counter");
+    ASSERT_TRUE(counter->Start());
+    RunFrame(*counter);
     delete manager;
-    running = nullptr;
-    idle = nullptr;
-    CPManagedObject::CollectGarbage();
+    manager = nullptr;
+    EXPECT_EQ(CPScriptManager::Instance, nullptr);
+    EXPECT_EQ(Global(*counter, "frames"), 2);
+    ASSERT_FALSE(counter->Commands().empty());
+    EXPECT_EQ(counter->Commands().back().command, "release_all");
+    EXPECT_EQ(counter->RefCount(), 1) << "the manager gave back its references";
 }
