@@ -1,0 +1,136 @@
+#include "ScriptApi/Registration.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Script/LuaScript.h"
+
+namespace {
+using Names = std::vector<std::string>;
+
+// The scripts' interface: every native function in registration order, table by table.
+const Names kObjectCommandOrder = {
+    "GetDeltaTime", "AddRef", "DumpObjects", "Release", "SendCommandByName", "SendCommandByObject",
+    "SendCommandByCategory", "SetNextCommand", "GetCurrentCommand", "GetCurrentParams",
+    "PointerToString", "StringToPointer", "SetPTransformation", "CheckString", "GetChildObject",
+    "SetVisible", "SetCollision", "SplitString", "LoadRenderObject", "DrawDynamicObject",
+    "SetAnimation", "GetParentObject", "ActivateObject", "DeactivateObject", "SetFade",
+    "LockButton", "UnlockButton", "KillAllTasks", "ToInt", "PlayMusic",
+};
+const Names kFirstGameOrder = {
+    "SetKills", "GetChar", "GetAICount", "InitPlayer", "Shot", "GetEnemyData", "StopScript",
+    "CrossPlayerRay", "ClearTimer", "SetActions", "PlaySpecialSound3D", "PlaySpecialSound",
+    "UpdateInterface", "CreateInterface", "ActivateInterface", "DeactivateInterface",
+    "SetDefaultCamera", "InitLevel", "StartLevel", "StopLevel", "DeleteLevel", "SetCameraPos",
+    "SetCameraZAngle", "SetCarParams", "SetWeaponPos", "CrossInterfaceRay", "GetWeaponInfo",
+    "GetMineInfo", "GetSuperWeaponInfo", "GetBumperInfo", "GetEquipmentInfo", "GetArmorInfo",
+    "GetEngineInfo", "GetWeaponNames", "GetMineNames", "GetSuperWeaponNames", "GetBumperNames",
+    "GetEquipmentNames", "GetArmorNames", "GetEngineNames", "SetWindowVisible",
+    "SetWindowPosition", "SetText", "SetTextString", "SaveLog", "GetCarInfo", "SetCarInfo",
+    "SetMoney", "GetMoney", "IsValidGameDataName", "AddEnemy", "GetPlayerPosition",
+    "GetPositionForEnemy", "GetEnemyType", "LoadMissionInfo", "GetCheckPointInfo",
+    "IsEnemySourceNear", "GetCheckPointsCount", "UpdateInterfaceBuffers", "SetLevelTime",
+    "SetBonus", "CommitCarSettings", "SmartBomb", "SetWindowPositionShop", "StopSounds",
+    "PlayMusicNoLoop", "GetSoundVolume", "SetSoundVolume", "GetMusicVolume", "SetMusicVolume",
+    "GetMouse", "SetMouse", "GetBrightness", "SetBrightness", "GetMusicName", "GetActionNames",
+    "SetAssignKey", "SetAction", "GetCurrentMission", "SetCurrentMission", "SaveGame", "LoadGame",
+    "GetSaves", "ChangeCheckpointPosition", "AutoSetting", "GetCurrentResolution", "DumpAIInfo",
+    "SetDifficulty", "GetDifficult", "IsTimerStopped", "GetString", "GetInt", "SaveActions",
+    "Execute", "GetScreenSize",
+};
+const Names kSecondGameOrder = {
+    "AddScore", "GetScore", "IsInTable", "SetScoreLine", "GetScoreLine", "PlayerShot", "Jump",
+    "SetCursor", "EngineState", "GetCursor", "PlayVideo", "StopVideo", "UpdateScore", "UpdateTime",
+    "ShowCheckPoint", "KillPlayer", "DamagePlayer", "SetShot", "SetMineShot", "IsRigid",
+    "StartAnimation", "FindObject", "SetCurrentWeapon", "SetPrevWeapon", "SetNextWeapon",
+    "GetRealCarInfo", "GetWindowPosition", "InitGameInterface", "UpdateGameInterface",
+    "StopGlobalTimer", "StartGlobalTimer", "ClearGlobalTimer", "SetDifficult", "GetDifficulty",
+    "GetPlayerDirection", "GetMoveDirection", "GetRotateDirection",
+};
+
+// The functions a table registers, by name.
+std::map<std::string, lua_CFunction> Registered(const luaL_Reg* table)
+{
+    std::map<std::string, lua_CFunction> functions;
+    for (const luaL_Reg* entry = table; entry->name; ++entry)
+        functions[entry->name] = entry->func;
+    return functions;
+}
+
+// The names of a table, in order.
+Names NamesOf(const luaL_Reg* table)
+{
+    Names names;
+    for (const luaL_Reg* entry = table; entry->name; ++entry)
+        names.push_back(entry->name);
+    return names;
+}
+
+bool InOrderWithin(const Names& names, const Names& order)
+{
+    auto position = order.begin();
+    for (const std::string& name : names) {
+        position = std::find(position, order.end(), name);
+        if (position == order.end())
+            return false;
+        ++position;
+    }
+    return true;
+}
+}  // namespace
+
+TEST(RegistrationTest, EveryTableKeepsTheRegistrationOrderOfItsNames)
+{
+    struct Table {
+        const char* label;
+        const luaL_Reg* functions;
+        const Names& order;
+    } tables[] = {{"object and command", kObjectCommandFunctions, kObjectCommandOrder},
+                  {"first game", kFirstGameFunctions, kFirstGameOrder},
+                  {"second game", kSecondGameFunctions, kSecondGameOrder}};
+    std::set<std::string> seen = {"Update"};
+    for (const Table& table : tables) {
+        SCOPED_TRACE(table.label);
+        const Names names = NamesOf(table.functions);
+        EXPECT_TRUE(InOrderWithin(names, table.order)) << "a name out of place or unknown";
+        for (const luaL_Reg* entry = table.functions; entry->name; ++entry) {
+            EXPECT_NE(entry->func, nullptr) << entry->name;
+            EXPECT_TRUE(seen.insert(entry->name).second) << entry->name << " registered twice";
+        }
+    }
+}
+
+TEST(RegistrationTest, TheTwoSharedFunctionsAreOneFunctionEach)
+{
+    const auto objects = Registered(kObjectCommandFunctions);
+    const auto game = Registered(kFirstGameFunctions);
+    for (const auto& [own, shared] : {std::pair{"DeactivateObject", "DeactivateInterface"}, std::pair{"ToInt", "GetInt"}}) {
+        const auto first = objects.find(own);
+        const auto second = game.find(shared);
+        if (first != objects.end() && second != game.end()) {
+            EXPECT_EQ(first->second, second->second) << own << " and " << shared;
+        }
+    }
+}
+
+TEST(RegistrationTest, AStateGetsUpdateAndEveryTableAsGlobals)
+{
+    lua_State* state = luaL_newstate();
+    RegisterScriptFunctions(state);
+    lua_getglobal(state, "Update");
+    EXPECT_EQ(lua_tocfunction(state, -1), ScriptUpdate);
+    lua_pop(state, 1);
+    for (const luaL_Reg* table : {kObjectCommandFunctions, kFirstGameFunctions, kSecondGameFunctions}) {
+        for (const luaL_Reg* entry = table; entry->name; ++entry) {
+            lua_getglobal(state, entry->name);
+            EXPECT_EQ(lua_tocfunction(state, -1), entry->func) << entry->name;
+            lua_pop(state, 1);
+        }
+    }
+    lua_close(state);
+}
