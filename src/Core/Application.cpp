@@ -10,6 +10,8 @@
 #include "Core/ManagedObject.h"
 #include "Core/Settings.h"
 #include "Script/ScriptManager.h"
+#include "Sound/Audio.h"
+#include "Sound/Music.h"
 #include "World/GameData.h"
 
 CPApplication* CPApplication::Instance = nullptr;
@@ -19,6 +21,7 @@ bool CPApplication::ShuttingDown = false;
 namespace {
 // The tasks the application holds for the whole run.
 struct HeldTasks {
+    CPPtr<CPMusic> music;
     CPPtr<CPGlobalTimer> timer;
     CPPtr<CPLuaScript> mainScript;
 };
@@ -33,6 +36,7 @@ void CreateSingletons()
     new CPConfig;
     new CPKernel;
     new CPScriptManager;
+    new CNAudio;
     new CPGameData;
 }
 
@@ -43,6 +47,18 @@ void CreateWindowFromSettings(Platform::Window*& window)
 {
     const bool windowed = CPConfig::fullScreen == 0;
     CreateMainWindow(window, windowed, CPConfig::screenWidth, CPConfig::screenHeight, kWindowTitle);
+}
+
+// The music task exists before the sound system starts, which gives it the music volume.
+void StartSound(HeldTasks& held, Platform::Window* window)
+{
+    held.music = MakeManaged<CPMusic>();
+    held.music->SetPriority(12);
+    CPKernel::Instance->AddTask(held.music);
+
+    CNAudio::Instance->Init(window);
+    CNAudio::Instance->SetListenerPosition(SPVector3(0, 0, 0), SPVector3(0, 0, 0));
+    CNAudio::Instance->SetListenerOrientation(SPVector3(0, 0, 1), SPVector3(0, -1, 0));
 }
 
 void AddFrameTasks(HeldTasks& held)
@@ -69,6 +85,7 @@ ShutdownFrom StartUp(HeldTasks& held)
     LoadData();
     Platform::Window* window = nullptr;
     CreateWindowFromSettings(window);
+    StartSound(held, window);
     CPKernel::Instance->SetMainWindow(window);
     AddFrameTasks(held);
     return ShutdownFrom::Start;
@@ -78,14 +95,19 @@ void Shutdown(ShutdownFrom from, HeldTasks& held)
 {
     if (from == ShutdownFrom::Start) {
         delete CPScriptManager::Instance;
+        CNAudio::Instance->ClearSounds();
+        if (CNSoundCache::Instance)
+            CNSoundCache::Instance->UnloadAll();
         CPManagedObject::CollectGarbage();
         held.mainScript = nullptr;
         held.timer = nullptr;
     }
     CPManagedObject::CollectGarbage();
+    held.music = nullptr;
     CPConfig::Instance->Save("config.cfg");
     delete CPKernel::Instance;
     delete CPConfig::Instance;
+    delete CNAudio::Instance;
     delete CPGameData::Instance;
     CPManagedObject::DumpObjects();
 }
