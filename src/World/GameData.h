@@ -3,7 +3,6 @@
 // configurations, money and mission number, the difficulty coefficients and the difficult flag,
 // the current score and the high-score table, with the save games that carry part of it.
 // Created once at start-up, loaded once, deleted at shutdown; nothing is saved at destruction.
-// The mission tables of the mission files are kept by their own module, not here.
 #pragma once
 
 #include <array>
