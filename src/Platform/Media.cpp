@@ -217,7 +217,6 @@ struct MusicGraph::Track {
     int rate = 0;
 
     std::string hostPath;
-    SoundDevice* device = nullptr;
     std::unique_ptr<SoundStream> stream;
     std::vector<std::int16_t> pcm;  // decoded, not yet queued; grows to a steady size
     std::size_t pcmFrames = 0;
@@ -252,7 +251,6 @@ HResult MusicGraph::RenderFile(SoundDevice* device, const std::string& gamePath,
     if (Failed(result))
         return HR_MEDIA_NO_AUDIO_HARDWARE;
     track.hostPath = *hostPath;
-    track.device = device;
     track.pcm.reserve(static_cast<std::size_t>(kBlockFrames) * 2 * static_cast<std::size_t>(track.channels));
     graph = std::move(built);
     return HR_OK;

@@ -750,9 +750,9 @@ public:
 
     HResult SetCooperativeLevel(Window* window, std::uint32_t level) override
     {
+        // The mixer is shared with the rest of the system at every level.
         if (level < kSoundLevelNormal || level > kSoundLevelExclusive)
             return HR_INVALID_ARG;
-        m_level = level;
         return HR_OK;
     }
 
@@ -811,7 +811,6 @@ public:
 
 private:
     OutputRef m_output;
-    std::uint32_t m_level = 0;
 };
 
 }  // namespace
