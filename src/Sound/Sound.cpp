@@ -44,6 +44,7 @@ CNSound::CNSound(Platform::SoundDevice* device, const std::string& path, bool is
         LogFailure(__LINE__, created);
         CPLog::Print(CPLog::Instance(), 0, "%s\n", path.c_str());
         m_buffer.reset();
+        m_waveFile.reset();  // nothing will ever be filled from it
         return;
     }
     FillBuffer();
