@@ -370,6 +370,7 @@ public:
 
     HResult GetStatus(std::uint32_t& status) const override
     {
+        m_output->MakeCurrent();
         status = 0;
         if (State() == AL_PLAYING)
             status = kSoundStatusPlaying | (m_looping ? kSoundStatusLooping : 0);
