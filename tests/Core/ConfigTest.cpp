@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Core/Config.h"
+#include "Core/Kernel.h"
 #include "Core/Log.h"
 #include "Support/TempWorkingFolder.h"
 
@@ -187,4 +188,13 @@ TEST(ConfigStoreTest, TheLauncherStoreStartsWithBloomOn)
     CPManagedObject::CollectGarbage();
     for (const CPManagedObject* object : CPManagedObject::LiveList())
         EXPECT_NE(object->ClassName(), "CPDator");
+}
+
+TEST_F(ConfigTest, TheHoldersAreReleasedWhenTheMainLoopEnds)
+{
+    auto* kernel = new CPKernel;
+    EXPECT_EQ(config->Find("bloom")->RefCount(), 2);
+    EXPECT_EQ(kernel->Run(), 0);  // nothing to run: the loop ends at once
+    EXPECT_EQ(config->Find("bloom")->RefCount(), 1);
+    delete kernel;
 }
