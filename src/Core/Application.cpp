@@ -9,6 +9,7 @@
 #include "Core/Log.h"
 #include "Core/ManagedObject.h"
 #include "Core/Settings.h"
+#include "Input/NInput.h"
 #include "Script/ScriptManager.h"
 #include "Sound/Audio.h"
 #include "Sound/Music.h"
@@ -24,10 +25,11 @@ struct HeldTasks {
     CPPtr<CPMusic> music;
     CPPtr<CPGlobalTimer> timer;
     CPPtr<CPLuaScript> mainScript;
+    CPPtr<CNInput> input;
 };
 
 // Where shutdown begins: the whole way, or later when a vital task could not start.
-enum class ShutdownFrom { Start = 1, ReleaseRenderer = 8 };
+enum class ShutdownFrom { Start = 1, WriteActions = 5, ReleaseRenderer = 8 };
 
 CPPtr<CPTask> FrameTimer() { return CPPtr<CPTask>(CPGlobalTimer::Instance); }
 
@@ -74,6 +76,14 @@ void AddFrameTasks(HeldTasks& held)
     }
 }
 
+// Steps 15 and 16: without its input the game does not run.
+bool AddInputTask(HeldTasks& held)
+{
+    held.input = MakeManaged<CNInput>();
+    held.input->SetPriority(12);
+    return CPKernel::Instance->AddTask(held.input);
+}
+
 ShutdownFrom StartUp(HeldTasks& held)
 {
     MountArchives();
@@ -88,17 +98,25 @@ ShutdownFrom StartUp(HeldTasks& held)
     StartSound(held, window);
     CPKernel::Instance->SetMainWindow(window);
     AddFrameTasks(held);
+    if (!AddInputTask(held))
+        return ShutdownFrom::WriteActions;
     return ShutdownFrom::Start;
 }
 
 void Shutdown(ShutdownFrom from, HeldTasks& held)
 {
+    // The script manager goes on the early paths too: nothing later deletes it.
+    delete CPScriptManager::Instance;
     if (from == ShutdownFrom::Start) {
-        delete CPScriptManager::Instance;
         CNAudio::Instance->ClearSounds();
         if (CNSoundCache::Instance)
             CNSoundCache::Instance->UnloadAll();
+    }
+    if (from == ShutdownFrom::Start || from == ShutdownFrom::WriteActions) {
+        // Refused when Actions.cfg never loaded, so a file that could not be read stays as it was.
+        held.input->WriteActions(CNInput::kActionsFile);
         CPManagedObject::CollectGarbage();
+        held.input = nullptr;
         held.mainScript = nullptr;
         held.timer = nullptr;
     }
