@@ -77,8 +77,8 @@ void SdlInputState::Observe(const SDL_Event& event)
         break;
     }
     case SDL_MOUSEWHEEL: {
-        const std::int64_t notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
-        wheel += notches * kWheelNotch;
+        const std::int64_t notches = event.wheel.y;
+        wheel += (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -notches : notches) * kWheelNotch;
         break;
     }
     case SDL_WINDOWEVENT:
