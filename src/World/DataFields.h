@@ -6,20 +6,11 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
-// The leading decimal integer of the text (after blanks and a sign), clamped to 32 bits.
-std::optional<std::int32_t> LeadingInt(const std::string& text);
-// The leading decimal floating-point number of the text; nothing for a value that is not a
-// finite 32-bit float.
-std::optional<float> LeadingFloat(const std::string& text);
+#include "Core/NumberText.h"
 
-// atoi: the leading integer, or 0.
-std::int32_t TextToInt(const std::string& text);
-// atof: the leading number, or 0.
-float TextToFloat(const std::string& text);
 // Item keys in presets and the player file write an empty slot as "none".
 std::string KeyOrEmpty(const std::string& text);
 
