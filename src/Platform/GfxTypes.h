@@ -202,7 +202,9 @@ enum class GfxTextureOp : std::uint32_t {
 namespace GfxTextureArg {
 constexpr std::uint32_t Diffuse = 0;
 constexpr std::uint32_t Current = 1;
-constexpr std::uint32_t Texture = 2;  // an empty stage reads opaque white
+// A stage without a texture whose first colour argument is the texture ends the cascade
+// (unless it selects argument 2), as in Direct3D 9; elsewhere a missing texture reads white.
+constexpr std::uint32_t Texture = 2;
 constexpr std::uint32_t TFactor = 3;
 constexpr std::uint32_t Specular = 4;
 constexpr std::uint32_t Complement = 0x10;

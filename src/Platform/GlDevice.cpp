@@ -537,6 +537,13 @@ void GlDevice::UpdatePixelUniforms()
         uniforms.alphaArg2[stage] = get(GfxStageState::AlphaArg2);
         uniforms.texCoordIndex[stage] = (state.Stage(stage, GfxStageState::TexCoordIndex) & 0xFFFF) == 1 ? 1 : 0;
         uniforms.hasTexture[stage] = BoundTexture(stage) != nullptr;
+        // Direct3D 9 skips a stage (and those after it) whose first colour argument is a texture
+        // that is not there, unless it only selects the second argument.
+        const bool readsMissingTexture = !uniforms.hasTexture[stage] &&
+                                         (uniforms.colorArg1[stage] & 0xF) == static_cast<std::int32_t>(GfxTextureArg::Texture) &&
+                                         uniforms.colorOp[stage] != static_cast<std::int32_t>(GfxTextureOp::SelectArg2);
+        if (readsMissingTexture)
+            uniforms.colorOp[stage] = static_cast<std::int32_t>(GfxTextureOp::Disable);
     }
     ColorToFloats(state.Render(GfxRenderState::TextureFactor), uniforms.textureFactor);
     uniforms.specularAdd = state.Render(GfxRenderState::SpecularEnable) != 0;
@@ -688,10 +695,8 @@ void GlDevice::BackendStretchRect(GfxSurfaceCore& source, const GfxRect& sourceR
     GlStateCache& cache = m_context->Cache();
     const auto& from = static_cast<const GlTexture&>(source.Texture());
     const auto& to = static_cast<const GlTexture&>(dest.Texture());
-    const GfxSurfaceCore* depth = CurrentDepthStencil();
-    const auto* depthTexture = depth ? &static_cast<const GlTexture&>(depth->Texture()) : nullptr;
-    m_context->BindDrawTargets(to.Name(), static_cast<GLint>(dest.Level()), depthTexture ? depthTexture->Name() : 0,
-                               depthTexture && depthTexture->HasStencil());
+    // Colour alone: a depth attachment of another size would clip the copy to the smaller one.
+    m_context->BindDrawTargets(to.Name(), static_cast<GLint>(dest.Level()), 0, false);
     cache.BindReadFramebuffer(m_context->ReadFramebuffer());
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, from.Name(),
                            static_cast<GLint>(source.Level()));

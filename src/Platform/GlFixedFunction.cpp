@@ -190,7 +190,8 @@ uniform int u_specularAdd;
 
 vec4 Sample(int stage)
 {
-    // A stage without a texture reads opaque white, as Direct3D's texture argument does.
+    // A missing texture that the stage still reads (the device ends the cascade at stages whose
+    // first argument it is) reads opaque white.
     if (u_hasTexture[stage] == 0)
         return vec4(1.0);
     vec2 uv = StageCoord(stage);

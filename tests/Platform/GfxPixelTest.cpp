@@ -1,0 +1,605 @@
+// The GL device on Mesa's software renderer draws what Direct3D 9 draws for the same calls.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "GfxTestSupport.h"
+
+namespace {
+using namespace GfxTest;
+
+class GfxPixelTest : public GlDeviceFixture {};
+
+TEST_F(GfxPixelTest, ClearFillsTheWholeTargetWithTheColour)
+{
+    ASSERT_EQ(device->Clear(GfxClear::Target | GfxClear::ZBuffer, 0xFF336699, 1.0f, 0), HR_OK);
+    for (const GfxColor pixel : Pixels())
+        ASSERT_EQ(pixel, 0xFF336699u);
+}
+
+TEST_F(GfxPixelTest, PreTransformedQuadWithHalfPixelOffsetsCoversExactlyItsPixels)
+{
+    // Direct3D's convention: pixel centres on integers, so -0.5 edges cover whole pixels.
+    device->Clear(GfxClear::Target, 0xFF000000, 1.0f, 0);
+    device->SetRenderState(GfxRenderState::ZEnable, false);
+    ASSERT_EQ(device->BeginScene(), HR_OK);
+    DrawScreenStrip(*device, ScreenQuad(4 - 0.5f, 2 - 0.5f, 10 - 0.5f, 7 - 0.5f, 0.0f, 0xFFFFFFFF));
+    ASSERT_EQ(device->EndScene(), HR_OK);
+    const std::vector<GfxColor> pixels = Pixels();
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const bool inside = x >= 4 && x < 10 && y >= 2 && y < 7;
+            ASSERT_EQ(pixels[static_cast<std::size_t>(y * 32 + x)], inside ? 0xFFFFFFFFu : 0xFF000000u)
+                << "pixel " << x << "," << y;
+        }
+}
+
+TEST_F(GfxPixelTest, FullScreenQuadCoversEveryPixelOnce)
+{
+    device->Clear(GfxClear::Target, 0xFF0000FF, 1.0f, 0);
+    device->SetRenderState(GfxRenderState::ZEnable, false);
+    device->SetRenderState(GfxRenderState::AlphaBlendEnable, true);
+    device->SetRenderState(GfxRenderState::SrcBlend, GfxBlend::One);
+    device->SetRenderState(GfxRenderState::DestBlend, GfxBlend::One);
+    device->BeginScene();
+    // Additive: a pixel covered twice along the diagonal would show twice the red.
+    DrawScreenStrip(*device, ScreenQuad(-0.5f, -0.5f, 31.5f, 31.5f, 0.0f, 0xFF400000));
+    device->EndScene();
+    for (const GfxColor pixel : Pixels())
+        ASSERT_EQ(pixel, 0xFF4000FFu);
+}
+
+}  // namespace
+
+namespace {
+using namespace GfxTest;
+
+// ---------------------------------------------------------------------------------------------
+// Lighting: Direct3D's per-vertex formula, for a triangle lit the same at its three vertices.
+// ---------------------------------------------------------------------------------------------
+struct LightingCase {
+    const char* name;
+    GfxMaterialSource diffuseSource;
+    GfxColor vertexDiffuse;
+};
+
+class GfxLightingTest : public GlDeviceFixture, public ::testing::WithParamInterface<LightingCase> {};
+
+TEST_P(GfxLightingTest, TriangleLitByDirectionalAndPointLightMatchesTheFixedFunctionFormula)
+{
+    const LightingCase& c = GetParam();
+    // An equilateral triangle in the plane z = 1 facing the camera; a point light on its axis
+    // reaches all three vertices at the same distance and angle.
+    const float r = 0.8f;
+    const std::vector<MeshVertex> vertices{Vertex(0, r, 1, {0, 0, -1}, c.vertexDiffuse),
+                                           Vertex(0.6928f, -0.4f, 1, {0, 0, -1}, c.vertexDiffuse),
+                                           Vertex(-0.6928f, -0.4f, 1, {0, 0, -1}, c.vertexDiffuse)};
+    GfxMaterial material;
+    material.diffuse = {0.8f, 0.6f, 1.0f, 1.0f};
+    material.ambient = {0.5f, 0.5f, 0.5f, 1.0f};
+    material.emissive = {0.05f, 0.0f, 0.0f, 0.0f};
+    GfxLight sun;
+    sun.type = GfxLightType::Directional;
+    sun.direction = {0, 0, 1};
+    sun.diffuse = {0.3f, 0.2f, 0.1f, 1.0f};
+    sun.ambient = {0.05f, 0.05f, 0.05f, 0.0f};
+    GfxLight lamp;
+    lamp.type = GfxLightType::Point;
+    lamp.position = {0, 0, -1};
+    lamp.diffuse = {0.5f, 0.4f, 0.6f, 1.0f};
+    lamp.ambient = {0.1f, 0.0f, 0.0f, 0.0f};
+    lamp.range = 10;
+    lamp.attenuation0 = 0.5f;
+    lamp.attenuation1 = 0.25f;
+    lamp.attenuation2 = 0.1f;
+    const GfxColor globalAmbient = 0xFF202020;
+
+    device->SetTransform(GfxTransform::Projection, MatrixOrthoLH(2, 2, 0.1f, 10));
+    device->SetMaterial(material);
+    device->SetRenderState(GfxRenderState::Ambient, globalAmbient);
+    device->SetRenderState(GfxRenderState::DiffuseMaterialSource, c.diffuseSource);
+    device->SetLight(0, sun);
+    device->SetLight(1, lamp);
+    device->LightEnable(0, true);
+    device->LightEnable(1, true);
+    device->Clear(GfxClear::Target | GfxClear::ZBuffer, 0xFF000000, 1.0f, 0);
+    device->BeginScene();
+    DrawMesh(vertices, {0, 1, 2});
+    device->EndScene();
+
+    const float d = std::sqrt(r * r + 4.0f);
+    const float atten = 1.0f / (lamp.attenuation0 + lamp.attenuation1 * d + lamp.attenuation2 * d * d);
+    const float lampAngle = 2.0f / d;
+    const float ga = 0x20 / 255.0f;
+    const GfxColorValue cd = c.diffuseSource == GfxMaterialSource::Material
+                                 ? material.diffuse
+                                 : GfxColorValue{Channel(c.vertexDiffuse, 16) / 255.0f, Channel(c.vertexDiffuse, 8) / 255.0f,
+                                                 Channel(c.vertexDiffuse, 0) / 255.0f, 1.0f};
+    const auto lit = [&](float ce, float ca, float cdc, float sa, float la, float sd, float ld) {
+        return ce + ca * (ga + sa + atten * la) + cdc * (sd + atten * lampAngle * ld);
+    };
+    const GfxColor expected = ToColor(lit(material.emissive.r, material.ambient.r, cd.r, sun.ambient.r, lamp.ambient.r,
+                                          sun.diffuse.r, lamp.diffuse.r),
+                                      lit(material.emissive.g, material.ambient.g, cd.g, sun.ambient.g, lamp.ambient.g,
+                                          sun.diffuse.g, lamp.diffuse.g),
+                                      lit(material.emissive.b, material.ambient.b, cd.b, sun.ambient.b, lamp.ambient.b,
+                                          sun.diffuse.b, lamp.diffuse.b),
+                                      cd.a);
+    EXPECT_TRUE(ColorNear(Pixel(16, 16), expected));
+    EXPECT_EQ(Pixel(1, 1), 0xFF000000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, GfxLightingTest,
+                         ::testing::Values(LightingCase{"material", GfxMaterialSource::Material, 0xFF00FF00},
+                                           LightingCase{"vertexColour", GfxMaterialSource::Color1, 0xFF40C020}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GfxPixelTest, LightingOffShowsTheVertexColour)
+{
+    device->SetRenderState(GfxRenderState::Lighting, false);
+    device->Clear(GfxClear::Target | GfxClear::ZBuffer, 0xFF000000, 1.0f, 0);
+    device->BeginScene();
+    DrawMesh({Vertex(0, 1, 0.5f, {0, 0, -1}, 0xFF123456), Vertex(1, -1, 0.5f, {0, 0, -1}, 0xFF123456),
+              Vertex(-1, -1, 0.5f, {0, 0, -1}, 0xFF123456)},
+             {0, 1, 2});
+    device->EndScene();
+    EXPECT_EQ(Pixel(16, 20), 0xFF123456u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Texture stages
+// ---------------------------------------------------------------------------------------------
+struct StageCase {
+    const char* name;
+    GfxTextureOp colorOp;
+    GfxTextureOp alphaOp;
+    bool bindTexture;
+    GfxTextureOp stage1ColorOp;  // Disable: one stage only
+    GfxColor expected;
+};
+
+class GfxTextureStageTest : public GlDeviceFixture, public ::testing::WithParamInterface<StageCase> {};
+
+TEST_P(GfxTextureStageTest, StageCombinesTextureAndDiffuse)
+{
+    const StageCase& c = GetParam();
+    const GfxColor texel = 0x80C08040;
+    const GfxColor diffuse = 0xFF808080;
+    std::shared_ptr<GfxTexture> texture;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, GfxFormat::A8R8G8B8, GfxPool::Managed, &texture), HR_OK);
+    GfxLockedRect locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), HR_OK);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            static_cast<GfxColor*>(static_cast<void*>(static_cast<std::uint8_t*>(locked.bits) + y * locked.pitch))[x] = texel;
+    texture->UnlockRect(0);
+
+    device->SetTexture(0, c.bindTexture ? texture.get() : nullptr);
+    device->SetTextureStageState(0, GfxStageState::ColorOp, c.colorOp);
+    device->SetTextureStageState(0, GfxStageState::ColorArg1, GfxTextureArg::Texture);
+    device->SetTextureStageState(0, GfxStageState::ColorArg2, GfxTextureArg::Diffuse);
+    device->SetTextureStageState(0, GfxStageState::AlphaOp, c.alphaOp);
+    device->SetTextureStageState(0, GfxStageState::AlphaArg1, GfxTextureArg::Texture);
+    device->SetTextureStageState(0, GfxStageState::AlphaArg2, GfxTextureArg::Diffuse);
+    device->SetTextureStageState(1, GfxStageState::ColorOp, c.stage1ColorOp);
+    device->SetTextureStageState(1, GfxStageState::ColorArg1, GfxTextureArg::Current);
+    device->SetTextureStageState(1, GfxStageState::ColorArg2, GfxTextureArg::TFactor);
+    device->SetRenderState(GfxRenderState::TextureFactor, 0xFF808080u);
+    device->SetRenderState(GfxRenderState::ZEnable, false);
+    device->Clear(GfxClear::Target, 0xFF000000, 1.0f, 0);
+    device->BeginScene();
+    DrawScreenStrip(*device, ScreenQuad(-0.5f, -0.5f, 31.5f, 31.5f, 0.0f, diffuse));
+    device->EndScene();
+    EXPECT_TRUE(ColorNear(Pixel(10, 20), c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, GfxTextureStageTest,
+    ::testing::Values(
+        StageCase{"modulate", GfxTextureOp::Modulate, GfxTextureOp::Modulate, true, GfxTextureOp::Disable, 0x80604020},
+        StageCase{"selectTexture", GfxTextureOp::SelectArg1, GfxTextureOp::SelectArg1, true, GfxTextureOp::Disable,
+                  0x80C08040},
+        StageCase{"selectDiffuse", GfxTextureOp::SelectArg2, GfxTextureOp::SelectArg2, true, GfxTextureOp::Disable,
+                  0xFF808080},
+        // An empty stage's texture reads white, so modulate shows the diffuse colour.
+        StageCase{"modulateWithoutTexture", GfxTextureOp::Modulate, GfxTextureOp::Modulate, false,
+                  GfxTextureOp::Disable, 0xFF808080},
+        // A disabled alpha operation passes the diffuse alpha on.
+        StageCase{"alphaDisabled", GfxTextureOp::SelectArg1, GfxTextureOp::Disable, true, GfxTextureOp::Disable,
+                  0xFFC08040},
+        StageCase{"secondStageModulatesFactor", GfxTextureOp::SelectArg1, GfxTextureOp::SelectArg1, true,
+                  GfxTextureOp::Modulate, 0x80604020}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Blending, depth and culling
+// ---------------------------------------------------------------------------------------------
+TEST_F(GfxPixelTest, AlphaBlendingMixesSourceAndDestinationByAlpha)
+{
+    device->SetRenderState(GfxRenderState::ZEnable, false);
+    device->SetRenderState(GfxRenderState::AlphaBlendEnable, true);
+    device->SetRenderState(GfxRenderState::SrcBlend, GfxBlend::SrcAlpha);
+    device->SetRenderState(GfxRenderState::DestBlend, GfxBlend::InvSrcAlpha);
+    device->Clear(GfxClear::Target, 0xFF0000FF, 1.0f, 0);
+    device->BeginScene();
+    DrawScreenStrip(*device, ScreenQuad(-0.5f, -0.5f, 31.5f, 31.5f, 0.0f, 0x80FF0000));
+    device->EndScene();
+    const float a = 128.0f / 255.0f;
+    EXPECT_TRUE(ColorNear(Pixel(5, 5), ToColor(a, 0.0f, 1.0f - a, a * a + (1.0f - a))));
+}
+
+struct DepthCase {
+    const char* name;
+    GfxCompare func;
+    float z;
+    bool passes;
+};
+
+class GfxDepthTest : public GlDeviceFixture, public ::testing::WithParamInterface<DepthCase> {};
+
+TEST_P(GfxDepthTest, SecondQuadPassesTheDepthTestByItsFunction)
+{
+    const DepthCase& c = GetParam();
+    device->SetRenderState(GfxRenderState::ZFunc, c.func);
+    device->Clear(GfxClear::Target | GfxClear::ZBuffer, 0xFF000000, 1.0f, 0);
+    device->BeginScene();
+    DrawScreenStrip(*device, ScreenQuad(-0.5f, -0.5f, 31.5f, 31.5f, 0.5f, 0xFFFF0000));
+    DrawScreenStrip(*device, ScreenQuad(-0.5f, -0.5f, 31.5f, 31.5f, c.z, 0xFF00FF00));
+    device->EndScene();
+    EXPECT_EQ(Pixel(16, 16), c.passes ? 0xFF00FF00u : 0xFFFF0000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Functions, GfxDepthTest,
+                         ::testing::Values(DepthCase{"lessEqualEqual", GfxCompare::LessEqual, 0.5f, true},
+                                           DepthCase{"lessEqualNearer", GfxCompare::LessEqual, 0.3f, true},
+                                           DepthCase{"lessEqualFarther", GfxCompare::LessEqual, 0.7f, false},
+                                           DepthCase{"lessRejectsEqual", GfxCompare::Less, 0.5f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GfxPixelTest, DepthWritesOffLeaveTheDepthBufferAlone)
+{
+    device->Clear(GfxClear::Target | GfxClear::ZBuffer, 0xFF000000, 1.0f, 0);
+    device->BeginScene();
+    device->SetRenderState(GfxRenderState::ZWriteEnable, false);
+    DrawScreenStrip(*device, ScreenQuad(-0.5f, -0.5f, 31.5f, 31.5f, 0.2f, 0xFFFF0000));
+    device->SetRenderState(GfxRenderState::ZWriteEnable, true);
+    DrawScreenStrip(*device, ScreenQuad(-0.5f, -0.5f, 31.5f, 31.5f, 0.6f, 0xFF00FF00));
+    device->EndScene();
+    EXPECT_EQ(Pixel(16, 16), 0xFF00FF00u);
+}
+
+struct CullCase {
+    const char* name;
+    GfxCull mode;
+    bool clockwiseOnScreen;
+    bool drawn;
+};
+
+class GfxCullTest : public GlDeviceFixture, public ::testing::WithParamInterface<CullCase> {};
+
+TEST_P(GfxCullTest, TriangleIsCulledByItsScreenWinding)
+{
+    const CullCase& c = GetParam();
+    device->SetRenderState(GfxRenderState::Lighting, false);
+    device->SetRenderState(GfxRenderState::CullMode, c.mode);
+    // World y is up, the screen's y down: top, bottom right, bottom left is clockwise on screen.
+    const MeshVertex top = Vertex(0, 1, 0.5f), right = Vertex(1, -1, 0.5f), left = Vertex(-1, -1, 0.5f);
+    device->Clear(GfxClear::Target | GfxClear::ZBuffer, 0xFF000000, 1.0f, 0);
+    device->BeginScene();
+    DrawMesh(c.clockwiseOnScreen ? std::vector<MeshVertex>{top, right, left} : std::vector<MeshVertex>{top, left, right},
+             {0, 1, 2});
+    device->EndScene();
+    EXPECT_EQ(Pixel(16, 20), c.drawn ? 0xFFFFFFFFu : 0xFF000000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, GfxCullTest,
+                         ::testing::Values(CullCase{"ccwCullsCounterClockwise", GfxCull::CCW, false, false},
+                                           CullCase{"ccwKeepsClockwise", GfxCull::CCW, true, true},
+                                           CullCase{"cwCullsClockwise", GfxCull::CW, true, false},
+                                           CullCase{"cwKeepsCounterClockwise", GfxCull::CW, false, true},
+                                           CullCase{"noneKeepsBoth", GfxCull::None, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GfxPixelTest, ScreenCameraWithHalfPixelOffsetsCoversExactlyItsPixels)
+{
+    // The 2D camera: an off-centre orthographic view of the screen in pixels, y downward.
+    device->SetTransform(GfxTransform::View, MatrixOrthoOffCenterLH(0, 32, 32, 0, 0, 1));
+    device->SetRenderState(GfxRenderState::Lighting, false);
+    device->SetRenderState(GfxRenderState::CullMode, GfxCull::None);
+    device->SetRenderState(GfxRenderState::ZEnable, false);
+    device->Clear(GfxClear::Target, 0xFF000000, 1.0f, 0);
+    device->BeginScene();
+    DrawMesh({Vertex(3 - 0.5f, 5 - 0.5f, 0), Vertex(9 - 0.5f, 5 - 0.5f, 0), Vertex(3 - 0.5f, 8 - 0.5f, 0),
+              Vertex(9 - 0.5f, 8 - 0.5f, 0)},
+             {0, 1, 2, 2, 1, 3});
+    device->EndScene();
+    const std::vector<GfxColor> pixels = Pixels();
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const bool inside = x >= 3 && x < 9 && y >= 5 && y < 8;
+            ASSERT_EQ(pixels[static_cast<std::size_t>(y * 32 + x)], inside ? 0xFFFFFFFFu : 0xFF000000u)
+                << "pixel " << x << "," << y;
+        }
+}
+
+TEST_F(GfxPixelTest, ClearTouchesOnlyTheViewport)
+{
+    device->Clear(GfxClear::Target, 0xFF000000, 1.0f, 0);
+    ASSERT_EQ(device->SetViewport({4, 6, 8, 2, 0.0f, 1.0f}), HR_OK);
+    device->Clear(GfxClear::Target, 0xFFFFFFFF, 1.0f, 0);
+    const std::vector<GfxColor> pixels = Pixels();
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const bool inside = x >= 4 && x < 12 && y >= 6 && y < 8;
+            ASSERT_EQ(pixels[static_cast<std::size_t>(y * 32 + x)], inside ? 0xFFFFFFFFu : 0xFF000000u);
+        }
+}
+
+}  // namespace
+
+namespace {
+using namespace GfxTest;
+
+// ---------------------------------------------------------------------------------------------
+// Render targets and copies
+// ---------------------------------------------------------------------------------------------
+class GfxTargetTest : public GlDeviceFixture {
+protected:
+    void SetUp() override { MakeDevice(64, 48); }
+
+    // Top half red, bottom left green, bottom right blue.
+    void DrawPattern()
+    {
+        device->SetRenderState(GfxRenderState::ZEnable, false);
+        device->BeginScene();
+        DrawScreenStrip(*device, ScreenQuad(-0.5f, -0.5f, 63.5f, 23.5f, 0, 0xFFFF0000));
+        DrawScreenStrip(*device, ScreenQuad(-0.5f, 23.5f, 31.5f, 47.5f, 0, 0xFF00FF00));
+        DrawScreenStrip(*device, ScreenQuad(31.5f, 23.5f, 63.5f, 47.5f, 0, 0xFF0000FF));
+        device->EndScene();
+    }
+    static void ExpectPattern(const std::vector<GfxColor>& pixels, int width, int height)
+    {
+        const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y * width + x)]; };
+        EXPECT_EQ(at(width / 4, height / 8), 0xFFFF0000u);
+        EXPECT_EQ(at(width * 3 / 4, height / 8), 0xFFFF0000u);
+        EXPECT_EQ(at(width / 8, height * 7 / 8), 0xFF00FF00u);
+        EXPECT_EQ(at(width * 7 / 8, height * 7 / 8), 0xFF0000FFu);
+    }
+};
+
+TEST_F(GfxTargetTest, StretchRectIntoA256By192TargetAndBackKeepsThePicture)
+{
+    DrawPattern();
+    std::shared_ptr<GfxTexture> target;
+    ASSERT_EQ(device->CreateTexture(256, 192, 1, GfxUsage::RenderTarget, GfxFormat::A8R8G8B8, GfxPool::Default, &target),
+              HR_OK);
+    std::shared_ptr<GfxSurface> small, back;
+    ASSERT_EQ(target->GetSurfaceLevel(0, &small), HR_OK);
+    ASSERT_EQ(device->GetRenderTarget(0, &back), HR_OK);
+
+    ASSERT_EQ(device->StretchRect(back.get(), nullptr, small.get(), nullptr, GfxTextureFilter::Linear), HR_OK);
+    ExpectPattern(SurfacePixels(*small), 256, 192);
+
+    device->Clear(GfxClear::Target, 0xFF000000, 1.0f, 0);
+    ASSERT_EQ(device->StretchRect(small.get(), nullptr, back.get(), nullptr, GfxTextureFilter::Linear), HR_OK);
+    ExpectPattern(Pixels(), 64, 48);
+}
+
+TEST_F(GfxTargetTest, DrawingIntoATextureTargetAndSamplingItShowsTheDrawing)
+{
+    std::shared_ptr<GfxTexture> target;
+    ASSERT_EQ(device->CreateTexture(64, 48, 1, GfxUsage::RenderTarget, GfxFormat::A8R8G8B8, GfxPool::Default, &target),
+              HR_OK);
+    std::shared_ptr<GfxSurface> surface, back;
+    target->GetSurfaceLevel(0, &surface);
+    device->GetRenderTarget(0, &back);
+    ASSERT_EQ(device->SetRenderTarget(0, surface.get()), HR_OK);
+    DrawPattern();
+    ASSERT_EQ(device->SetRenderTarget(0, back.get()), HR_OK);
+    device->Clear(GfxClear::Target, 0xFF000000, 1.0f, 0);
+    device->SetTexture(0, target.get());
+    device->SetTextureStageState(0, GfxStageState::ColorOp, GfxTextureOp::SelectArg1);
+    device->BeginScene();
+    DrawScreenStrip(*device, ScreenQuad(-0.5f, -0.5f, 63.5f, 47.5f, 0, 0xFFFFFFFF));
+    device->EndScene();
+    device->SetTexture(0, nullptr);
+    ExpectPattern(Pixels(), 64, 48);
+}
+
+TEST_F(GfxTargetTest, SixteenBitFullScreenBackBufferStoresR5G6B5)
+{
+    GfxPresentParameters params = WindowedParameters(16, 16, GfxFormat::R5G6B5);
+    params.windowed = false;
+    ASSERT_EQ(system->CheckDeviceType(GfxFormat::R5G6B5, GfxFormat::R5G6B5, false), HR_OK);
+    device.reset();
+    ASSERT_EQ(system->CreateDevice(GfxBehaviour::HardwareVertexProcessing, &params, &device), HR_OK);
+    device->Clear(GfxClear::Target, 0xFFFF0000, 1.0f, 0);
+    std::shared_ptr<GfxSurface> back;
+    device->GetRenderTarget(0, &back);
+    GfxSurfaceDesc desc;
+    back->GetDesc(&desc);
+    EXPECT_EQ(desc.format, GfxFormat::R5G6B5);
+    GfxLockedRect locked;
+    ASSERT_EQ(back->LockRect(&locked, nullptr, GfxLock::ReadOnly), HR_OK);
+    EXPECT_EQ(locked.pitch, 32);
+    EXPECT_EQ(*static_cast<const std::uint16_t*>(locked.bits), 0xF800);
+    back->UnlockRect();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Textures
+// ---------------------------------------------------------------------------------------------
+TEST_F(GfxPixelTest, Dxt1TextureDrawsItsBlockColour)
+{
+    std::shared_ptr<GfxTexture> texture;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, GfxFormat::Dxt1, GfxPool::Managed, &texture), HR_OK);
+    GfxLockedRect locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), HR_OK);
+    // One block: colour 0 pure green (R5G6B5 0x07E0), colour 1 black, every texel index 0.
+    const std::uint8_t block[8] = {0xE0, 0x07, 0x00, 0x00, 0, 0, 0, 0};
+    std::memcpy(locked.bits, block, sizeof(block));
+    texture->UnlockRect(0);
+    device->SetTexture(0, texture.get());
+    device->SetTextureStageState(0, GfxStageState::ColorOp, GfxTextureOp::SelectArg1);
+    device->SetRenderState(GfxRenderState::ZEnable, false);
+    device->BeginScene();
+    DrawScreenStrip(*device, ScreenQuad(-0.5f, -0.5f, 31.5f, 31.5f, 0, 0xFFFFFFFF));
+    device->EndScene();
+    EXPECT_EQ(Pixel(7, 21), 0xFF00FF00u);
+}
+
+TEST_F(GfxPixelTest, LockingPartOfATextureChangesOnlyThatPart)
+{
+    std::shared_ptr<GfxTexture> texture;
+    ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, GfxFormat::X8R8G8B8, GfxPool::Managed, &texture), HR_OK);
+    GfxLockedRect locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), HR_OK);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            static_cast<GfxColor*>(static_cast<void*>(static_cast<std::uint8_t*>(locked.bits) + y * locked.pitch))[x] = 0xFF0000FF;
+    texture->UnlockRect(0);
+    const GfxRect part{2, 3, 5, 4};
+    ASSERT_EQ(texture->LockRect(0, &locked, &part, 0), HR_OK);
+    for (int x = 0; x < 3; ++x)
+        static_cast<GfxColor*>(locked.bits)[x] = 0x00FF0000;  // alpha of an X8 texel is not kept
+    texture->UnlockRect(0);
+
+    device->SetTexture(0, texture.get());
+    device->SetTextureStageState(0, GfxStageState::ColorOp, GfxTextureOp::SelectArg1);
+    device->SetTextureStageState(0, GfxStageState::AlphaOp, GfxTextureOp::SelectArg1);
+    device->SetRenderState(GfxRenderState::ZEnable, false);
+    device->BeginScene();
+    DrawScreenStrip(*device, ScreenQuad(-0.5f, -0.5f, 7.5f, 7.5f, 0, 0xFFFFFFFF));
+    device->EndScene();
+    const std::vector<GfxColor> pixels = Pixels();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool changed = y == 3 && x >= 2 && x < 5;
+            ASSERT_EQ(pixels[static_cast<std::size_t>(y * 32 + x)], changed ? 0xFFFF0000u : 0xFF0000FFu)
+                << x << "," << y;
+        }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Buffers
+// ---------------------------------------------------------------------------------------------
+TEST_F(GfxPixelTest, DiscardingADynamicBufferLeavesDrawsAlreadyMadeAlone)
+{
+    std::shared_ptr<GfxVertexBuffer> buffer;
+    ASSERT_EQ(device->CreateVertexBuffer(4 * sizeof(ScreenVertex), GfxUsage::Dynamic | GfxUsage::WriteOnly,
+                                         GfxFvf::ScreenQuad, GfxPool::Default, &buffer),
+              HR_OK);
+    const auto fill = [&](const std::vector<ScreenVertex>& quad) {
+        void* data = nullptr;
+        ASSERT_EQ(buffer->Lock(0, 0, &data, GfxLock::Discard | GfxLock::NoSysLock), HR_OK);
+        std::memcpy(data, quad.data(), quad.size() * sizeof(ScreenVertex));
+        ASSERT_EQ(buffer->Unlock(), HR_OK);
+    };
+    std::shared_ptr<GfxIndexBuffer> indices;
+    ASSERT_EQ(device->CreateIndexBuffer(12, GfxUsage::WriteOnly, GfxFormat::Index16, GfxPool::Managed, &indices), HR_OK);
+    void* data = nullptr;
+    indices->Lock(0, 0, &data, 0);
+    const std::uint16_t quadIndices[6] = {0, 1, 2, 2, 1, 3};
+    std::memcpy(data, quadIndices, sizeof(quadIndices));
+    indices->Unlock();
+
+    device->SetRenderState(GfxRenderState::ZEnable, false);
+    device->SetFVF(GfxFvf::ScreenQuad);
+    device->Clear(GfxClear::Target, 0xFF000000, 1.0f, 0);
+    device->BeginScene();
+    device->SetStreamSource(0, buffer.get(), 0, sizeof(ScreenVertex));
+    device->SetIndices(indices.get());
+    // Both draws are queued before GL has drawn anything: the second fill must not reach the first.
+    fill(ScreenQuad(-0.5f, -0.5f, 15.5f, 31.5f, 0, 0xFFFF0000));
+    ASSERT_EQ(device->DrawIndexedPrimitive(GfxPrimitive::TriangleList, 0, 0, 4, 0, 2), HR_OK);
+    fill(ScreenQuad(15.5f, -0.5f, 31.5f, 31.5f, 0, 0xFF00FF00));
+    ASSERT_EQ(device->DrawIndexedPrimitive(GfxPrimitive::TriangleList, 0, 0, 4, 0, 2), HR_OK);
+    device->EndScene();
+    EXPECT_EQ(Pixel(4, 16), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(28, 16), 0xFF00FF00u);
+}
+
+TEST_F(GfxPixelTest, FailedLocksGiveNoMemory)
+{
+    std::shared_ptr<GfxVertexBuffer> buffer;
+    ASSERT_EQ(device->CreateVertexBuffer(480, GfxUsage::Dynamic, GfxFvf::Mesh, GfxPool::Default, &buffer), HR_OK);
+    void* data = reinterpret_cast<void*>(1);
+    EXPECT_EQ(buffer->Lock(400, 96, &data, 0), HR_GFX_INVALID_CALL);  // past the end
+    EXPECT_EQ(data, nullptr);
+    ASSERT_EQ(buffer->Lock(0, 0, &data, GfxLock::Discard), HR_OK);
+    void* second = reinterpret_cast<void*>(1);
+    EXPECT_EQ(buffer->Lock(0, 0, &second, 0), HR_GFX_INVALID_CALL);  // already locked
+    EXPECT_EQ(second, nullptr);
+    EXPECT_EQ(buffer->Unlock(), HR_OK);
+    EXPECT_EQ(buffer->Unlock(), HR_GFX_INVALID_CALL);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pixel shaders
+// ---------------------------------------------------------------------------------------------
+TEST_F(GfxPixelTest, PixelShaderReplacesTheTextureStages)
+{
+    std::shared_ptr<GfxPixelShader> shader;
+    std::string errors;
+    ASSERT_EQ(device->CreatePixelShader("vec4 PixelMain() { return PsConst[1] * Diffuse; }", &shader, &errors), HR_OK)
+        << errors;
+    const float constant[4] = {0.5f, 1.0f, 0.25f, 1.0f};
+    ASSERT_EQ(device->SetPixelShaderConstantF(1, constant, 1), HR_OK);
+    ASSERT_EQ(device->SetPixelShader(shader.get()), HR_OK);
+    device->SetRenderState(GfxRenderState::ZEnable, false);
+    device->BeginScene();
+    DrawScreenStrip(*device, ScreenQuad(-0.5f, -0.5f, 15.5f, 31.5f, 0, 0xFFFFFFFF));
+    device->SetPixelShader(nullptr);
+    DrawScreenStrip(*device, ScreenQuad(15.5f, -0.5f, 31.5f, 31.5f, 0, 0xFFFFFFFF));
+    device->EndScene();
+    EXPECT_TRUE(ColorNear(Pixel(4, 4), 0xFF80FF40));
+    EXPECT_EQ(Pixel(28, 4), 0xFFFFFFFFu);
+}
+
+TEST_F(GfxPixelTest, PixelShaderThatDoesNotCompileIsRefusedWithItsLog)
+{
+    std::shared_ptr<GfxPixelShader> shader;
+    std::string errors;
+    EXPECT_EQ(device->CreatePixelShader("vec4 PixelMain() { return undefinedThing; }", &shader, &errors),
+              HR_GFX_DRIVER_INTERNAL_ERROR);
+    EXPECT_EQ(shader, nullptr);
+    EXPECT_NE(errors.find("undefinedThing"), std::string::npos) << errors;
+}
+
+// ---------------------------------------------------------------------------------------------
+// State changes
+// ---------------------------------------------------------------------------------------------
+TEST_F(GfxPixelTest, StateSetToTheValueInForceSendsNothingToGl)
+{
+    std::shared_ptr<GfxTexture> texture;
+    device->CreateTexture(4, 4, 1, 0, GfxFormat::A8R8G8B8, GfxPool::Managed, &texture);
+    const auto setStates = [&](GfxCompare zFunc) {
+        device->SetRenderState(GfxRenderState::ZFunc, zFunc);
+        device->SetRenderState(GfxRenderState::AlphaBlendEnable, true);
+        device->SetRenderState(GfxRenderState::SrcBlend, GfxBlend::SrcAlpha);
+        device->SetRenderState(GfxRenderState::DestBlend, GfxBlend::InvSrcAlpha);
+        device->SetRenderState(GfxRenderState::Lighting, false);
+        device->SetTransform(GfxTransform::World, MatrixTranslation(0.1f, 0, 0));
+        device->SetTexture(0, texture.get());
+        device->SetSamplerState(0, GfxSamplerState::MinFilter, GfxTextureFilter::Linear);
+        device->SetTextureStageState(0, GfxStageState::ColorOp, GfxTextureOp::Modulate);
+    };
+    const MeshBuffers triangle =
+        MakeMeshBuffers({Vertex(0, 1, 0.5f), Vertex(1, -1, 0.5f), Vertex(-1, -1, 0.5f)}, {0, 1, 2});
+    device->BeginScene();
+    setStates(GfxCompare::LessEqual);
+    DrawMeshBuffers(triangle);
+    const std::uint64_t before = device->Statistics().stateCommands;
+    // The same states again, and a change that is taken back before the draw.
+    setStates(GfxCompare::Always);
+    setStates(GfxCompare::LessEqual);
+    DrawMeshBuffers(triangle);
+    const std::uint64_t unchanged = device->Statistics().stateCommands;
+    setStates(GfxCompare::Always);
+    DrawMeshBuffers(triangle);
+    device->EndScene();
+    EXPECT_EQ(unchanged, before);
+    EXPECT_GT(device->Statistics().stateCommands, unchanged);
+}
+
+}  // namespace
