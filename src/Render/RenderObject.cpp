@@ -1,0 +1,88 @@
+#include "Render/RenderObject.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "Render/Material.h"
+#include "Render/PRender.h"
+#include "World/GameObject.h"
+
+CPRenderObject::CPRenderObject(CPGameObject* owner) : m_owner(owner) {}
+
+CPRenderObject::~CPRenderObject() = default;
+
+void CPRenderObject::SetMaterial(CPPtr<CPMaterial> material) { m_material = std::move(material); }
+
+void CPRenderObject::AddVertexEffect(std::unique_ptr<CPVertexEffect> effect)
+{
+    if (effect)
+        m_effects.push_back(std::move(effect));
+}
+
+void CPRenderObject::SetChunk(const std::string& name, SPRenderChunk* chunk)
+{
+    m_chunkName = name;
+    m_chunk = chunk;
+}
+
+void CPRenderObject::TransformVertices()
+{
+    if (m_drawMode != kDrawMerged || m_owner == nullptr)
+        return;
+    const SPMatrix& w = m_owner->WorldMatrix();
+    const std::size_t count = std::min(m_vertices.size(), m_worldVertices.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const SPVector3& p = m_vertices[i].position;
+        const SPVector3& n = m_vertices[i].normal;
+        m_worldVertices[i].position = {p.x * w[0][0] + p.y * w[1][0] + p.z * w[2][0] + w[3][0],
+                                       p.x * w[0][1] + p.y * w[1][1] + p.z * w[2][1] + w[3][1],
+                                       p.x * w[0][2] + p.y * w[1][2] + p.z * w[2][2] + w[3][2]};
+        m_worldVertices[i].normal = {n.x * w[0][0] + n.y * w[1][0] + n.z * w[2][0],
+                                     n.x * w[0][1] + n.y * w[1][1] + n.z * w[2][1],
+                                     n.x * w[0][2] + n.y * w[1][2] + n.z * w[2][2]};
+    }
+}
+
+bool CPRenderObject::Fill(SPVertex* vertices, std::uint16_t* indices, std::uint16_t base)
+{
+    const int count = static_cast<int>(m_worldVertices.size());
+    // The batch made room for GetVertexCount vertices: anything else is not written.
+    if (m_drawMode != kDrawMerged || count == 0 || count != GetVertexCount())
+        return false;
+    if (m_owner != nullptr && m_owner->IsRenderStale()) {
+        TransformVertices();
+        m_owner->LowerRenderStale();
+    }
+    if (m_effects.empty()) {
+        std::copy(m_worldVertices.begin(), m_worldVertices.end(), vertices);
+    } else {
+        m_effects.front()->Apply(vertices, m_worldVertices.data(), count);
+        for (std::size_t i = 1; i < m_effects.size(); ++i)
+            m_effects[i]->Apply(vertices, vertices, count);
+    }
+    for (std::size_t k = 0; k < m_indices.size(); ++k)
+        indices[k] = static_cast<std::uint16_t>(m_indices[k] + base);
+    return true;
+}
+
+void CPRenderObject::CopyFrom(CPPtr<CPRenderObject> other)
+{
+    if (!other || other.Get() == this)
+        return;
+    m_owner = other->m_owner;
+    m_vertices = other->m_vertices;
+    m_worldVertices = other->m_worldVertices;
+    m_indices = other->m_indices;
+    m_material = other->m_material;
+    SetDrawMode(other->GetDrawMode());
+    if (m_drawMode != kDrawMerged) {
+        m_chunkName = other->m_chunkName;
+        m_chunk = CPRender::Instance
+                      ? CPRender::Instance->CreateRenderBlock(m_chunkName, m_vertices.data(), GetVertexCount(),
+                                                              m_indices.data(), GetIndexCount())
+                      : nullptr;
+    }
+    m_effects.clear();
+    for (const auto& effect : other->m_effects)
+        m_effects.push_back(effect->Clone());
+}
