@@ -1,0 +1,440 @@
+#include "Render/PRender.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Core/Config.h"
+#include "Core/Kernel.h"
+#include "Core/Log.h"
+#include "Core/Utilities.h"
+#include "Platform/Window.h"
+#include "Render/Camera.h"
+#include "Render/DeviceListener.h"
+#include "Render/Material.h"
+#include "Render/PEffect.h"
+#include "Render/PTexture.h"
+
+using namespace Platform;
+
+CPRender* CPRender::Instance = nullptr;
+
+namespace {
+
+constexpr const char* kSourceFile = "PRender";
+// "Инициализация рендеринга" in code page 1251.
+constexpr const char* kStartMessage =
+    "\xC8\xED\xE8\xF6\xE8\xE0\xEB\xE8\xE7\xE0\xF6\xE8\xFF \xF0\xE5\xED\xE4\xE5\xF0\xE8\xED\xE3\xE0";
+constexpr int kLineCreateDevice = 91;
+constexpr int kLineWindowedDevice = 616;
+constexpr int kLineFullScreenDevice = 725;
+
+constexpr GfxColor kBlack = 0xFF000000u;
+
+void LogGfxError(HResult result, int line)
+{
+    LogDXError(kSourceFile, line, GfxErrorName(result), GfxErrorDescription(result));
+}
+
+void* MainWindowHandle()
+{
+    Window* window = CPKernel::Instance ? CPKernel::Instance->MainWindow() : nullptr;
+    return window ? window->NativeHandle() : nullptr;
+}
+
+// The vertex of the fade quad: pre-transformed position, colour and one texture pair.
+struct ScreenVertex {
+    float x, y, z, rhw;
+    GfxColor color;
+    float u, v;
+};
+static_assert(sizeof(ScreenVertex) == 28, "the screen quad's stride is 28");
+
+}  // namespace
+
+CPRender::CPRender() { Instance = this; }
+
+CPRender::~CPRender()
+{
+    m_layers.clear();
+    m_shadowMaterial = nullptr;
+    m_chunks.clear();
+    if (Instance == this)
+        Instance = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start and Stop
+// ---------------------------------------------------------------------------------------------
+bool CPRender::Start()
+{
+    CPLog::Print(CPLog::Instance(), 0, "%s", kStartMessage);
+    m_system = GfxCreateSystem();
+    if (!m_system)
+        return false;
+    const HResult created = CreateDevice();
+    if (Failed(created)) {
+        LogGfxError(created, kLineCreateDevice);
+        m_device.reset();
+        return false;
+    }
+    SetupStates();
+    DecideBloom();
+    if (CPMaterialCache::Instance)
+        m_shadowMaterial = CPMaterialCache::Instance->GetMaterial(16, "shad.fx", {});
+    SetBrightness(0.5f);
+    return true;
+}
+
+CPPtr<CPMaterial> CPRender::GetShadowMaterial() const { return m_shadowMaterial; }
+
+void CPRender::Stop()
+{
+    m_device.reset();
+    m_system.reset();
+}
+
+HResult CPRender::CreateDevice()
+{
+    m_presentParameters = GfxPresentParameters();
+    m_presentParameters.enableAutoDepthStencil = true;
+    m_presentParameters.autoDepthStencilFormat = GfxFormat::D16;
+    m_presentParameters.backBufferCount = 1;
+
+    GfxCaps caps;
+    m_system->GetDeviceCaps(&caps);
+    m_behaviourFlags = (caps.devCaps & GfxDevCaps::HwTransformAndLight) ? GfxBehaviour::HardwareVertexProcessing
+                                                                        : GfxBehaviour::SoftwareVertexProcessing;
+    const HResult result = CPConfig::fullScreen == 0 ? CreateWindowedDevice() : CreateFullScreenDevice();
+    if (Succeeded(result))
+        ShowBlackFrame();
+    return result;
+}
+
+HResult CPRender::CreateWindowedDevice()
+{
+    GfxPresentParameters& p = m_presentParameters;
+    p.windowed = true;
+    p.swapEffect = GfxSwapEffect::Discard;
+    p.backBufferFormat = GfxFormat::Unknown;
+    p.backBufferWidth = static_cast<std::uint32_t>(std::max(CPConfig::screenWidth, 0));
+    p.backBufferHeight = static_cast<std::uint32_t>(std::max(CPConfig::screenHeight, 0));
+    p.presentationInterval = GfxPresentInterval::Immediate;
+    p.deviceWindow = MainWindowHandle();
+    p.flags = 0;
+    const HResult result = m_system->CreateDevice(m_behaviourFlags, &p, &m_device);
+    if (Failed(result))
+        LogGfxError(result, kLineWindowedDevice);
+    return result;
+}
+
+HResult CPRender::CreateFullScreenDevice()
+{
+    if (!ProbeBackBufferFormats()) {
+        CPLog::Print(CPLog::Instance(), 0, "Cannot found backbuffer format\n");
+        return HR_FAIL;
+    }
+    GfxPresentParameters& p = m_presentParameters;
+    p.windowed = false;
+    p.swapEffect = GfxSwapEffect::Discard;
+    p.multiSampleType = 0;
+    p.backBufferWidth = static_cast<std::uint32_t>(std::max(CPConfig::screenWidth, 0));
+    p.backBufferHeight = static_cast<std::uint32_t>(std::max(CPConfig::screenHeight, 0));
+    p.backBufferFormat = CPConfig::screenBPP == 16 ? m_format16 : m_format32;
+    p.flags = GfxPresentFlag::DiscardDepthStencil;
+    p.fullScreenRefreshRate = 0;
+    p.presentationInterval = GfxPresentInterval::Immediate;
+    p.deviceWindow = MainWindowHandle();
+    const HResult result = m_system->CreateDevice(m_behaviourFlags, &p, &m_device);
+    if (Failed(result))
+        LogGfxError(result, kLineFullScreenDevice);
+    return result;
+}
+
+// The first 16-bit and the first 32-bit format the display takes full screen; false when none
+// of either list passes.
+bool CPRender::ProbeBackBufferFormats()
+{
+    auto first = [this](std::initializer_list<GfxFormat> formats) {
+        for (GfxFormat format : formats) {
+            if (Succeeded(m_system->CheckDeviceType(format, format, false)))
+                return format;
+        }
+        return GfxFormat::Unknown;
+    };
+    const GfxFormat found16 = first({GfxFormat::X1R5G5B5, GfxFormat::A1R5G5B5, GfxFormat::R5G6B5});
+    const GfxFormat found32 = first({GfxFormat::A8R8G8B8, GfxFormat::X8R8G8B8});
+    m_format16 = found16 != GfxFormat::Unknown ? found16 : GfxFormat::X1R5G5B5;
+    m_format32 = found32 != GfxFormat::Unknown ? found32 : m_format16;
+    return found16 != GfxFormat::Unknown || found32 != GfxFormat::Unknown;
+}
+
+void CPRender::ShowBlackFrame()
+{
+    m_device->BeginScene();
+    m_device->Clear(GfxClear::Target | GfxClear::ZBuffer, kBlack, 1.0f, 0);
+    m_device->EndScene();
+    m_device->Present();
+}
+
+void CPRender::DecideBloom()
+{
+    GfxCaps caps;
+    m_system->GetDeviceCaps(&caps);
+    // The bloom pass itself is made by its own module once it exists; this only decides.
+    m_bloomEnabled = caps.pixelShaderVersion >= GfxPixelShaderVersion(2, 0) && CPConfig::bloom != 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The fixed states
+// ---------------------------------------------------------------------------------------------
+void CPRender::SetupStates()
+{
+    GfxDevice& d = *m_device;
+    d.SetTransform(GfxTransform::View, MatrixLookAtLH({0, 0, 14.5f}, {0, 0, 0}, {0, -1, 0}));
+    d.SetTransform(GfxTransform::Projection, MatrixPerspectiveFovLH(1.0995574f, 4.0f / 3.0f, 0.1f, 1000.0f));
+
+    for (std::uint32_t sampler = 0; sampler < 2; ++sampler) {
+        d.SetSamplerState(sampler, GfxSamplerState::MagFilter, GfxTextureFilter::Linear);
+        d.SetSamplerState(sampler, GfxSamplerState::MinFilter, GfxTextureFilter::Linear);
+        d.SetSamplerState(sampler, GfxSamplerState::MipFilter, GfxTextureFilter::Linear);
+    }
+    d.SetTextureStageState(0, GfxStageState::AlphaOp, GfxTextureOp::Disable);
+    d.SetTextureStageState(0, GfxStageState::ColorArg1, GfxTextureArg::Texture);
+    d.SetTextureStageState(0, GfxStageState::ColorArg2, GfxTextureArg::Diffuse);
+    d.SetTextureStageState(0, GfxStageState::AlphaArg1, GfxTextureArg::Texture);
+    d.SetTextureStageState(0, GfxStageState::AlphaArg2, GfxTextureArg::Diffuse);
+    d.SetTextureStageState(1, GfxStageState::AlphaOp, GfxTextureOp::Disable);
+    d.SetTextureStageState(1, GfxStageState::ColorArg1, GfxTextureArg::Texture);
+    d.SetTextureStageState(1, GfxStageState::ColorArg2, GfxTextureArg::Current);
+    d.SetTextureStageState(1, GfxStageState::AlphaArg1, GfxTextureArg::Texture);
+    d.SetTextureStageState(1, GfxStageState::AlphaArg2, GfxTextureArg::Current);
+
+    d.SetRenderState(GfxRenderState::ZFunc, GfxCompare::LessEqual);
+    d.SetRenderState(GfxRenderState::DitherEnable, 0u);
+    d.SetRenderState(GfxRenderState::Clipping, 1u);
+    d.SetRenderState(GfxRenderState::CullMode, GfxCull::CCW);
+    d.SetRenderState(GfxRenderState::Ambient, 0xFF787878u);
+    d.SetFVF(kVertexFvf);
+
+    GfxMaterial material;
+    material.diffuse = {1, 1, 1, 1};
+    material.ambient = {1, 1, 1, 1};
+    material.specular = {0.5f, 0.5f, 0.5f, 1};
+    material.emissive = {0, 0, 0, 0};
+    material.power = 10;
+    d.SetMaterial(material);
+    d.SetRenderState(GfxRenderState::DiffuseMaterialSource, GfxMaterialSource::Material);
+    d.SetRenderState(GfxRenderState::SpecularMaterialSource, GfxMaterialSource::Material);
+    d.SetRenderState(GfxRenderState::AmbientMaterialSource, GfxMaterialSource::Material);
+
+    CPPtr<CPBaseCamera> screen = MakeManaged<CPBaseCamera>();
+    screen->SetView(MatrixOrthoOffCenterLH(0, static_cast<float>(CPConfig::screenWidth),
+                                           static_cast<float>(CPConfig::screenHeight), 0, 0, 1));
+    SetLayerCamera(kScreenLayer, screen);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lost device
+// ---------------------------------------------------------------------------------------------
+void CPRender::RestoreDevice()
+{
+    CPDeviceListener::NotifyLost();
+    if (!m_device)
+        return;
+    const HResult reset = m_device->Reset(&m_presentParameters);
+    if (Failed(reset)) {
+        m_lightCount = 0;
+        return;
+    }
+    CPDeviceListener::NotifyReset();
+    SetupStates();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lights, fade and chunks
+// ---------------------------------------------------------------------------------------------
+void CPRender::AddLight(const GfxLight& light)
+{
+    if (m_lightCount < kMaxLights)
+        m_lights[m_lightCount++] = light;
+}
+
+void CPRender::SetFade(float value)
+{
+    // NaN counts as no fade, like any value above the range.
+    value = value < 0 ? 0 : (value <= 1 ? value : 1);
+    m_fade = std::clamp(static_cast<float>(m_fadeMaximum) * value, 0.0f, 256.0f);
+}
+
+SPRenderChunk* CPRender::CreateRenderBlock(const std::string& name, const SPVertex* vertices, int vertexCount,
+                                           const std::uint16_t* indices, int indexCount)
+{
+    std::string key = name;
+    ToLower(key);
+    if (auto found = m_chunks.find(key); found != m_chunks.end())
+        return found->second.get();
+    auto chunk = std::make_unique<SPRenderChunk>();
+    if (!FillChunk(*chunk, vertices, vertexCount, indices, indexCount))
+        return nullptr;
+    return m_chunks.emplace(std::move(key), std::move(chunk)).first->second.get();
+}
+
+// Makes and fills the chunk's buffers; false (nothing kept) when that cannot be done.
+bool CPRender::FillChunk(SPRenderChunk& chunk, const SPVertex* vertices, int vertexCount,
+                         const std::uint16_t* indices, int indexCount)
+{
+    // Chunks index their own buffers from 0: more vertices than 16-bit indices reach is refused.
+    if (!m_device || !vertices || !indices || vertexCount <= 0 || indexCount <= 0 || vertexCount > 0x10000 ||
+        indexCount > 0x7FFFFFFF / 2)
+        return false;
+    const auto vertexBytes = static_cast<std::uint32_t>(vertexCount) * kVertexStride;
+    const auto indexBytes = static_cast<std::uint32_t>(indexCount) * 2u;
+    if (Failed(m_device->CreateVertexBuffer(vertexBytes, GfxUsage::WriteOnly, kVertexFvf, GfxPool::Managed,
+                                            &chunk.vertexBuffer)) ||
+        Failed(m_device->CreateIndexBuffer(indexBytes, GfxUsage::WriteOnly, GfxFormat::Index16, GfxPool::Managed,
+                                           &chunk.indexBuffer)))
+        return false;
+    void* indexData = nullptr;
+    if (Failed(chunk.indexBuffer->Lock(0, 0, &indexData, 0)) || !indexData)
+        return false;
+    std::memcpy(indexData, indices, indexBytes);
+    chunk.indexBuffer->Unlock();
+    void* vertexData = nullptr;
+    if (Failed(chunk.vertexBuffer->Lock(0, 0, &vertexData, 0)) || !vertexData)
+        return false;
+    std::memcpy(vertexData, vertices, vertexBytes);
+    chunk.vertexBuffer->Unlock();
+    chunk.vertexCount = vertexCount;
+    chunk.triangleCount = indexCount / 3;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The queue's layers
+// ---------------------------------------------------------------------------------------------
+CPLayerNode& CPRender::GetLayer(int order)
+{
+    std::unique_ptr<CPLayerNode>& layer = m_layers[order];
+    if (!layer) {
+        layer = std::make_unique<CPLayerNode>();
+        layer->order = order;
+    }
+    return *layer;
+}
+
+void CPRender::SetLayerCamera(int order, const CPPtr<CPBaseCamera>& camera)
+{
+    CPLayerNode& layer = GetLayer(order);
+    ++layer.count;
+    layer.camera = camera;
+}
+
+void CPRender::SetLayerTransform(const SPMatrix& matrix, int order)
+{
+    CPLayerNode& layer = GetLayer(order);
+    ++layer.count;
+    layer.hasTransform = true;
+    layer.transform = matrix;
+}
+
+void CPRender::AddMaterial(CPMaterial* material)
+{
+    if (!material)
+        return;
+    CPLayerNode& layer = GetLayer(material->Order());
+    ++layer.count;
+
+    std::unique_ptr<CPEffectNode>& effectNode = layer.effectNodes[material->Effect().Get()];
+    if (!effectNode)
+        effectNode = std::make_unique<CPEffectNode>();
+    if (++effectNode->count == 1)
+        effectNode->effect = material->Effect();
+
+    std::unique_ptr<CPTextureNode>& textureNode = effectNode->textureNodes[material->Textures().Get()];
+    if (!textureNode)
+        textureNode = std::make_unique<CPTextureNode>();
+    if (++textureNode->count == 1) {
+        textureNode->textures = material->Textures();
+        textureNode->material = material;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+// ---------------------------------------------------------------------------------------------
+void CPRender::Update()
+{
+    if (!m_device || Failed(m_device->TestCooperativeLevel())) {
+        m_lightCount = 0;
+        return;
+    }
+    m_device->SetTransform(GfxTransform::World, MatrixIdentity());
+    m_device->BeginScene();
+    m_device->Clear(GfxClear::Target | GfxClear::ZBuffer, kBlack, 1.0f, 0);
+    SubmitLights();
+    ApplyLayers();
+    m_lightCount = 0;
+    if (m_fade < 256.0f)
+        DrawFade();
+    m_device->EndScene();
+    m_device->Present();
+}
+
+void CPRender::SubmitLights()
+{
+    for (int i = 0; i < kMaxLights; ++i) {
+        if (i < m_lightCount)
+            m_device->SetLight(static_cast<std::uint32_t>(i), m_lights[i]);
+        m_device->LightEnable(static_cast<std::uint32_t>(i), i < m_lightCount);
+    }
+}
+
+// Each layer with content gives its camera and its transform, in ascending order.
+void CPRender::ApplyLayers()
+{
+    for (const auto& [order, layer] : m_layers) {
+        if (layer->count < 1)
+            continue;
+        if (layer->camera) {
+            m_device->SetTransform(GfxTransform::View, layer->camera->View());
+            m_device->SetTransform(GfxTransform::Projection, layer->camera->Projection());
+        }
+        if (layer->hasTransform)
+            m_device->SetTransform(GfxTransform::World, layer->transform);
+    }
+}
+
+void CPRender::DrawFade()
+{
+    GfxDevice& d = *m_device;
+    d.SetTextureStageState(0, GfxStageState::AlphaOp, GfxTextureOp::SelectArg2);
+    d.SetTextureStageState(0, GfxStageState::ColorOp, GfxTextureOp::SelectArg2);
+    d.SetRenderState(GfxRenderState::ZEnable, 0u);
+    d.SetRenderState(GfxRenderState::Lighting, 0u);
+    d.SetRenderState(GfxRenderState::ZWriteEnable, 0u);
+    d.SetFVF(GfxFvf::ScreenQuad);
+    d.SetRenderState(GfxRenderState::CullMode, GfxCull::None);
+    d.SetRenderState(GfxRenderState::AlphaBlendEnable, 1u);
+    d.SetRenderState(GfxRenderState::SrcBlend, GfxBlend::SrcAlpha);
+    d.SetRenderState(GfxRenderState::DestBlend, GfxBlend::InvSrcAlpha);
+
+    const int alpha = std::max(0, 255 - static_cast<int>(m_fade));
+    const GfxColor color = static_cast<GfxColor>(alpha) << 24;
+    const float w = static_cast<float>(CPConfig::screenWidth), h = static_cast<float>(CPConfig::screenHeight);
+    const ScreenVertex quad[4] = {
+        {w - 0.5f, -0.5f, 1, 1, color, 1, 0},
+        {w - 0.5f, h - 0.5f, 1, 1, color, 1, 1},
+        {-0.5f, -0.5f, 1, 1, color, 0, 0},
+        {-0.5f, h - 0.5f, 1, 1, color, 0, 1},
+    };
+    d.DrawPrimitiveUP(GfxPrimitive::TriangleStrip, 2, quad, sizeof(ScreenVertex));
+
+    d.SetRenderState(GfxRenderState::ZEnable, 1u);
+    d.SetRenderState(GfxRenderState::Lighting, 1u);
+    d.SetRenderState(GfxRenderState::ZWriteEnable, 1u);
+    d.SetFVF(kVertexFvf);
+    d.SetTextureStageState(0, GfxStageState::AlphaOp, GfxTextureOp::Disable);
+    d.SetTextureStageState(0, GfxStageState::ColorOp, GfxTextureOp::Modulate);
+    d.SetRenderState(GfxRenderState::AlphaBlendEnable, 0u);
+    d.SetRenderState(GfxRenderState::CullMode, GfxCull::CCW);
+}

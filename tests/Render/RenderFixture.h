@@ -1,0 +1,109 @@
+// The renderer's test bed: a fresh working folder, a small screen, the recording graphics device,
+// the material cache and a capture of the log. Effect and texture files are written per test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/Config.h"
+#include "Core/Log.h"
+#include "Core/ManagedObject.h"
+#include "Platform/RecordingDevice.h"
+#include "Render/Material.h"
+#include "Render/PRender.h"
+#include "Support/TempWorkingFolder.h"
+
+// An effect file that compiles, binds tex0 in its one pass and turns lighting off.
+inline const char* const kPlainEffect =
+    "texture tex0;\n"
+    "technique Main { pass P0 { Lighting = false; Texture[0] = <tex0>; } }\n";
+
+class RenderFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_saved = {CPConfig::screenWidth, CPConfig::screenHeight, CPConfig::screenBPP, CPConfig::fullScreen,
+                   CPConfig::bloom};
+        CPConfig::screenWidth = 64;
+        CPConfig::screenHeight = 48;
+        CPConfig::screenBPP = 32;
+        CPConfig::fullScreen = 0;
+        CPConfig::bloom = 0;
+        m_recorder = std::make_shared<Platform::GfxRecorder>();
+        Platform::GfxUseRecording(m_recorder);
+        CPLog::SetSink([this](int, const std::string& message) { m_log.push_back(message); });
+        PutEffect("shad.fx", kPlainEffect);
+        new CPMaterialCache;
+    }
+
+    void TearDown() override
+    {
+        if (m_renderer)
+            m_renderer->Stop();
+        m_renderer = nullptr;
+        CPManagedObject::CollectGarbage();
+        delete CPMaterialCache::Instance;
+        CPManagedObject::CollectGarbage();
+        Platform::GfxUseOpenGL();
+        CPLog::SetSink({});
+        CPConfig::screenWidth = m_saved[0];
+        CPConfig::screenHeight = m_saved[1];
+        CPConfig::screenBPP = m_saved[2];
+        CPConfig::fullScreen = m_saved[3];
+        CPConfig::bloom = m_saved[4];
+    }
+
+    static void PutEffect(const std::string& name, const std::string& text)
+    {
+        TempWorkingFolder::PutFile("Data/Effects/" + name, text);
+    }
+    static void PutTexture(const std::string& name, const std::string& bytes)
+    {
+        TempWorkingFolder::PutFile("Data/Textures/" + name, bytes);
+    }
+    // A 1 x 1 24-bit TGA of one colour.
+    static std::string Tga(unsigned char b, unsigned char g, unsigned char r)
+    {
+        std::string file(18, '\0');
+        file[2] = 2;
+        file[12] = 1;
+        file[14] = 1;
+        file[16] = 24;
+        file[17] = 0x20;
+        return file + std::string{static_cast<char>(b), static_cast<char>(g), static_cast<char>(r)};
+    }
+
+    // A new renderer; Start is up to the test.
+    CPRender& MakeRenderer()
+    {
+        m_renderer = MakeManaged<CPRender>();
+        return *m_renderer;
+    }
+    CPRender& StartedRenderer()
+    {
+        CPRender& renderer = MakeRenderer();
+        EXPECT_TRUE(renderer.Start());
+        return renderer;
+    }
+
+    bool Logged(const std::string& start) const
+    {
+        for (const std::string& line : m_log) {
+            if (line.rfind(start, 0) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    std::shared_ptr<Platform::GfxRecorder> m_recorder;
+    CPPtr<CPRender> m_renderer;
+    std::vector<std::string> m_log;
+
+private:
+    TempWorkingFolder m_folder;
+    std::array<int, 5> m_saved{};
+};
