@@ -10,6 +10,8 @@
 #include "Core/ManagedObject.h"
 #include "Core/Settings.h"
 #include "Input/NInput.h"
+#include "Render/Material.h"
+#include "Render/PRender.h"
 #include "Script/ScriptManager.h"
 #include "Sound/Audio.h"
 #include "Sound/Music.h"
@@ -23,6 +25,7 @@ namespace {
 // The tasks the application holds for the whole run.
 struct HeldTasks {
     CPPtr<CPMusic> music;
+    CPPtr<CPRender> renderer;
     CPPtr<CPGlobalTimer> timer;
     CPPtr<CPLuaScript> mainScript;
     CPPtr<CNInput> input;
@@ -38,6 +41,7 @@ void CreateSingletons()
     new CPConfig;
     new CPKernel;
     new CPScriptManager;
+    new CPMaterialCache;
     new CNAudio;
     new CPGameData;
 }
@@ -76,6 +80,14 @@ void AddFrameTasks(HeldTasks& held)
     }
 }
 
+// Step 10: without its renderer the game does not run.
+bool AddRenderer(HeldTasks& held)
+{
+    held.renderer = MakeManaged<CPRender>();
+    held.renderer->SetPriority(10000);
+    return CPKernel::Instance->AddTask(held.renderer);
+}
+
 // Steps 15 and 16: without its input the game does not run.
 bool AddInputTask(HeldTasks& held)
 {
@@ -97,6 +109,8 @@ ShutdownFrom StartUp(HeldTasks& held)
     CreateWindowFromSettings(window);
     StartSound(held, window);
     CPKernel::Instance->SetMainWindow(window);
+    if (!AddRenderer(held))
+        return ShutdownFrom::ReleaseRenderer;
     AddFrameTasks(held);
     if (!AddInputTask(held))
         return ShutdownFrom::WriteActions;
@@ -120,11 +134,13 @@ void Shutdown(ShutdownFrom from, HeldTasks& held)
         held.mainScript = nullptr;
         held.timer = nullptr;
     }
+    held.renderer = nullptr;
     CPManagedObject::CollectGarbage();
     held.music = nullptr;
     CPConfig::Instance->Save("config.cfg");
     delete CPKernel::Instance;
     delete CPConfig::Instance;
+    delete CPMaterialCache::Instance;
     delete CNAudio::Instance;
     delete CPGameData::Instance;
     CPManagedObject::DumpObjects();
@@ -171,12 +187,19 @@ void Pause()
 
 void ResumeTimer() { CPKernel::Instance->ResumeTask(FrameTimer()); }
 
+void RestoreDevice()
+{
+    if (CPRender::Instance)
+        CPRender::Instance->RestoreDevice();
+}
+
 void OnSize(std::uintptr_t kind)
 {
     if (kind == Platform::SizeMinimized || kind == Platform::SizeMaxHide) {
         Pause();
         return;
     }
+    RestoreDevice();
     ResumeTimer();
     CPApplication::Active = true;
 }
@@ -186,6 +209,7 @@ void OnActivate(std::uintptr_t state)
     // Only a plain activation counts: the high word is set while the window is minimised.
     if (state == Platform::ActivateActive || state == Platform::ActivateClickActive) {
         ResumeTimer();
+        RestoreDevice();
         CPApplication::Active = true;
         return;
     }

@@ -6,6 +6,7 @@
 #include "Core/Config.h"
 #include "Core/GlobalTimer.h"
 #include "Platform/Window.h"
+#include "Render/Material.h"
 
 CPKernel* CPKernel::Instance = nullptr;
 
@@ -128,6 +129,9 @@ int CPKernel::Run()
         }
         CPManagedObject::CollectGarbage();
     }
+    // No material points at this frame's geometry groups during shutdown.
+    if (CPMaterialCache::Instance)
+        CPMaterialCache::Instance->ClearQueues();
     if (CPConfig::Instance)
         CPConfig::Instance->ReleaseBindings();
     return 0;
