@@ -122,4 +122,24 @@ TEST_F(EffectCacheTest, ABlockBindsOnlyAsManyTexturesAsTheEffectTakes)
     EXPECT_EQ(m_recorder->Draws().back().textures[1], nullptr);
 }
 
+TEST_F(EffectCacheTest, AnEffectFollowsTheDeviceThroughARestore)
+{
+    PutEffect("glow.fx", "technique Main { pass P0 { PixelShader = glow; } }\n"
+                         "glsl glow { vec4 PixelMain() { return Diffuse; } }\n");
+    const CPPtr<CPEffect> effect = Cache().GetEffect("glow.fx");
+    GfxEffect& compiled = *effect->Compiled();
+    std::uint32_t passes = 0;
+
+    // A failed reset leaves the effect lost: the frame cannot begin it.
+    m_recorder->Fail(GfxCall::Reset, HR_GFX_DEVICE_LOST, 1);
+    m_renderer->RestoreDevice();
+    EXPECT_EQ(compiled.Begin(&passes, 0), HR_GFX_INVALID_CALL);
+
+    // The shader is no default-pool resource: the next reset goes through and the effect is back.
+    m_renderer->RestoreDevice();
+    ASSERT_EQ(compiled.Begin(&passes, 0), HR_OK);
+    EXPECT_EQ(passes, 1u);
+    EXPECT_EQ(compiled.End(), HR_OK);
+}
+
 }  // namespace
