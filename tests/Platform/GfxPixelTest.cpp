@@ -1,9 +1,13 @@
 // The GL device on Mesa's software renderer draws what Direct3D 9 draws for the same calls.
+#include <SDL.h>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "GfxTestSupport.h"
+#include "Platform/TextureLoader.h"
+#include "Platform/Window.h"
 
 namespace {
 using namespace GfxTest;
@@ -600,6 +604,114 @@ TEST_F(GfxPixelTest, StateSetToTheValueInForceSendsNothingToGl)
     device->EndScene();
     EXPECT_EQ(unchanged, before);
     EXPECT_GT(device->Statistics().stateCommands, unchanged);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Files and windows: what goes in and out of the device keeps Direct3D's orientation and order.
+// ---------------------------------------------------------------------------------------------
+namespace {
+using namespace GfxTest;
+
+TEST_F(GfxPixelTest, TgaFileDrawsRightSideUpInItsColours)
+{
+    // 2 x 2, 24 bits, stored bottom row first: blue, white below red, green.
+    std::vector<std::uint8_t> tga{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0};
+    for (const GfxColor color : {0xFF0000FFu, 0xFFFFFFFFu, 0xFFFF0000u, 0xFF00FF00u})
+        for (const int shift : {0, 8, 16})
+            tga.push_back(static_cast<std::uint8_t>(color >> shift));
+    std::shared_ptr<GfxTexture> texture;
+    ASSERT_EQ(GfxCreateTextureFromFileInMemory(device.get(), tga.data(), static_cast<std::uint32_t>(tga.size()),
+                                               GfxPool::Managed, &texture),
+              HR_OK);
+    device->SetTexture(0, texture.get());
+    device->SetTextureStageState(0, GfxStageState::ColorOp, GfxTextureOp::SelectArg1);
+    device->SetRenderState(GfxRenderState::ZEnable, false);
+    device->BeginScene();
+    DrawScreenStrip(*device, ScreenQuad(-0.5f, -0.5f, 1.5f, 1.5f, 0, 0xFFFFFFFF));
+    device->EndScene();
+    EXPECT_EQ(Pixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(1, 0), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(0, 1), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(1, 1), 0xFFFFFFFFu);
+}
+
+class GfxWindowTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        device.reset();
+        system.reset();
+        Window::DestroyAll();
+    }
+    // The colour of a pixel of the window's framebuffer, counted from the window's top.
+    GfxColor WindowPixel(int x, int yFromTop)
+    {
+        SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+        SDL_GLContext context = SDL_GL_GetCurrentContext();
+        SDL_GL_MakeCurrent(native, context);
+        GLint readFramebuffer = 0;
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        int width = 0, height = 0;
+        SDL_GL_GetDrawableSize(native, &width, &height);
+        std::uint8_t bgra[4] = {};
+        glReadPixels(x, height - 1 - yFromTop, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
+        SDL_GL_MakeCurrent(previousWindow, context);
+        return (GfxColor{bgra[3]} << 24) | (GfxColor{bgra[2]} << 16) | (GfxColor{bgra[1]} << 8) | bgra[0];
+    }
+
+    using Window = Platform::Window;
+    SDL_Window* native = nullptr;
+    std::unique_ptr<GfxSystem> system;
+    std::unique_ptr<GfxDevice> device;
+};
+
+TEST_F(GfxWindowTest, PresentShowsTheBackBufferTheRightWayUpInTheWindow)
+{
+    HResult result = HR_FAIL;
+    Window* window = Window::Create({"Kestrava", 32, 24, true, nullptr}, result);
+    ASSERT_NE(window, nullptr);
+    native = static_cast<SDL_Window*>(window->NativeHandle());
+    GfxUseOpenGL();
+    system = GfxCreateSystem();
+    ASSERT_NE(system, nullptr);
+    GfxPresentParameters params = WindowedParameters(0, 0, GfxFormat::Unknown);
+    params.deviceWindow = native;
+    ASSERT_EQ(system->CreateDevice(GfxBehaviour::HardwareVertexProcessing, &params, &device), HR_OK);
+    EXPECT_EQ(params.backBufferWidth, 32u);  // the window's client size
+    EXPECT_EQ(params.backBufferHeight, 24u);
+    device->SetRenderState(GfxRenderState::ZEnable, false);
+    device->BeginScene();
+    DrawScreenStrip(*device, ScreenQuad(-0.5f, -0.5f, 31.5f, 11.5f, 0, 0xFFFF0000));
+    DrawScreenStrip(*device, ScreenQuad(-0.5f, 11.5f, 31.5f, 23.5f, 0, 0xFF00FF00));
+    device->EndScene();
+    ASSERT_EQ(device->Present(), HR_OK);
+    EXPECT_EQ(WindowPixel(5, 2) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(WindowPixel(5, 21) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(device->TestCooperativeLevel(), HR_OK);
+}
+
+TEST_F(GfxWindowTest, FullScreenDeviceTakesTheWindowFullScreenAndResetGoesBack)
+{
+    HResult result = HR_FAIL;
+    Window* window = Window::Create({"Kestrava", 64, 48, false, nullptr}, result);
+    ASSERT_NE(window, nullptr);
+    native = static_cast<SDL_Window*>(window->NativeHandle());
+    GfxUseOpenGL();
+    system = GfxCreateSystem();
+    ASSERT_NE(system, nullptr);
+    GfxPresentParameters params = WindowedParameters(64, 48, GfxFormat::X8R8G8B8);
+    params.windowed = false;
+    params.deviceWindow = native;
+    ASSERT_EQ(system->CreateDevice(GfxBehaviour::HardwareVertexProcessing, &params, &device), HR_OK);
+    EXPECT_NE(SDL_GetWindowFlags(native) & SDL_WINDOW_FULLSCREEN, 0u);
+    EXPECT_EQ(device->Present(), HR_OK);
+    params.windowed = true;
+    ASSERT_EQ(device->Reset(&params), HR_OK);
+    EXPECT_EQ(SDL_GetWindowFlags(native) & SDL_WINDOW_FULLSCREEN, 0u);
 }
 
 }  // namespace
