@@ -51,7 +51,7 @@ protected:
 
 private:
     struct SamplerParameters {
-        std::array<GLint, 6> values{-1, -1, -1, -1, -1, -1};  // wrap s, wrap t, min, mag, (unused), (unused)
+        std::array<GLint, 4> values{-1, -1, -1, -1};  // wrap s, wrap t, min filter, mag filter
         float lodBias = -1000.0f;
         float minLod = -1000.0f;
         std::array<float, 4> border{-1.0f, -1.0f, -1.0f, -1.0f};

@@ -657,4 +657,14 @@ TEST_F(GfxDeviceTest, StretchRectNeedsAColourSourceAndATargetDestination)
               HR_GFX_INVALID_CALL);
 }
 
+TEST(GfxResultTest, FailuresHaveTheNameAndDescriptionTheLogWrites)
+{
+    EXPECT_STREQ(GfxErrorName(HR_GFX_DEVICE_LOST), "HR_GFX_DEVICE_LOST");
+    EXPECT_STREQ(GfxErrorName(HR_GFX_INVALID_CALL), "HR_GFX_INVALID_CALL");
+    EXPECT_STREQ(GfxErrorName(HR_FAIL), "HR_FAIL");
+    EXPECT_STREQ(GfxErrorName(static_cast<HResult>(0x80001234u)), "HR_UNKNOWN");
+    EXPECT_GT(std::strlen(GfxErrorDescription(HR_GFX_NOT_AVAILABLE)), 0u);
+    EXPECT_STRNE(GfxErrorDescription(HR_GFX_DEVICE_LOST), GfxErrorDescription(HR_GFX_DEVICE_NOT_RESET));
+}
+
 }  // namespace
