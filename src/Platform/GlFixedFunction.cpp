@@ -91,7 +91,8 @@ void Light(vec3 P, vec3 N)
             continue;
         diffuse += atten * NdotL * u_lightDiffuse[i].rgb;
         if (u_specularEnable != 0) {
-            vec3 H = u_localViewer != 0 ? normalize(normalize(-P) + L) : normalize(vec3(0.0, 0.0, 1.0) + L);
+            // Camera space looks along +z: a viewer at infinity lies towards -z.
+            vec3 H = u_localViewer != 0 ? normalize(normalize(-P) + L) : normalize(vec3(0.0, 0.0, -1.0) + L);
             float NdotH = dot(N, H);
             if (NdotH > 0.0)
                 specular += atten * pow(NdotH, u_materialPower) * u_lightSpecular[i].rgb;

@@ -715,3 +715,112 @@ TEST_F(GfxWindowTest, FullScreenDeviceTakesTheWindowFullScreenAndResetGoesBack)
 }
 
 }  // namespace
+
+namespace {
+using namespace GfxTest;
+
+// A square facing the camera, lit only by what a test enables.
+class GfxLitSquareTest : public GlDeviceFixture {
+protected:
+    void DrawSquare()
+    {
+        device->SetTransform(GfxTransform::Projection, MatrixOrthoLH(2, 2, 0.1f, 10));
+        device->SetRenderState(GfxRenderState::DiffuseMaterialSource, GfxMaterialSource::Material);
+        device->SetRenderState(GfxRenderState::SpecularMaterialSource, GfxMaterialSource::Material);
+        device->Clear(GfxClear::Target | GfxClear::ZBuffer, 0xFF000000, 1.0f, 0);
+        device->BeginScene();
+        DrawMesh({Vertex(-1, 1, 1), Vertex(1, 1, 1), Vertex(-1, -1, 1), Vertex(1, -1, 1)}, {0, 1, 2, 2, 1, 3});
+        device->EndScene();
+    }
+};
+
+TEST_F(GfxLitSquareTest, ThirtyLightsAddUp)
+{
+    GfxMaterial material;
+    material.diffuse = {1, 1, 1, 1};
+    device->SetMaterial(material);
+    for (std::uint32_t i = 0; i < kGfxMaxLights; ++i) {
+        GfxLight light;
+        light.type = GfxLightType::Directional;
+        light.direction = {0, 0, 1};
+        light.diffuse = {0.02f, 0.01f, 0.0f, 1};
+        device->SetLight(i, light);
+        device->LightEnable(i, true);
+    }
+    DrawSquare();
+    EXPECT_TRUE(ColorNear(Pixel(16, 16), ToColor(0.6f, 0.3f, 0.0f)));
+}
+
+struct SpecularCase {
+    const char* name;
+    bool enabled;
+    bool localViewer;
+};
+
+class GfxSpecularTest : public GfxLitSquareTest, public ::testing::WithParamInterface<SpecularCase> {};
+
+TEST_P(GfxSpecularTest, HighlightOfALightFromTheCameraFollowsTheHalfwayVector)
+{
+    const SpecularCase& c = GetParam();
+    GfxMaterial material;
+    material.diffuse = {0, 0, 0, 1};  // the pixel's alpha is the diffuse alpha
+    material.specular = {1, 1, 1, 1};
+    material.power = 10;
+    device->SetMaterial(material);
+    GfxLight light;
+    light.type = GfxLightType::Directional;
+    light.direction = {0, 0, 1};
+    light.specular = {0.5f, 0.25f, 0.75f, 1};
+    device->SetLight(0, light);
+    device->LightEnable(0, true);
+    device->SetRenderState(GfxRenderState::SpecularEnable, c.enabled);
+    device->SetRenderState(GfxRenderState::LocalViewer, c.localViewer);
+    DrawSquare();
+    // Lit at the corners (+-1, +-1, 1), all alike. With a viewer at infinity the halfway vector
+    // is the normal; with the local viewer it leans towards the camera at the origin.
+    const SPVector3 normal{0, 0, -1}, toLight{0, 0, -1};
+    const SPVector3 toViewer = c.localViewer ? Vec3Normalize(SPVector3{-1, -1, -1}) : SPVector3{0, 0, -1};
+    const float highlight = c.enabled ? std::pow(Vec3Dot(normal, Vec3Normalize(toViewer + toLight)), material.power) : 0;
+    const GfxColor expected = ToColor(light.specular.r * highlight, light.specular.g * highlight,
+                                      light.specular.b * highlight);
+    EXPECT_TRUE(ColorNear(Pixel(16, 16), expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewers, GfxSpecularTest,
+                         ::testing::Values(SpecularCase{"off", false, true}, SpecularCase{"localViewer", true, true},
+                                           SpecularCase{"viewerAtInfinity", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct AlphaTestCase {
+    const char* name;
+    GfxCompare func;
+    GfxColor diffuse;
+    bool drawn;
+};
+
+class GfxAlphaTestTest : public GlDeviceFixture, public ::testing::WithParamInterface<AlphaTestCase> {};
+
+TEST_P(GfxAlphaTestTest, PixelsFailingTheAlphaTestAreNotDrawn)
+{
+    const AlphaTestCase& c = GetParam();
+    device->SetRenderState(GfxRenderState::ZEnable, false);
+    device->SetRenderState(GfxRenderState::AlphaTestEnable, true);
+    device->SetRenderState(GfxRenderState::AlphaFunc, c.func);
+    device->SetRenderState(GfxRenderState::AlphaRef, 0x80u);
+    device->Clear(GfxClear::Target, 0xFF000000, 1.0f, 0);
+    device->BeginScene();
+    DrawScreenStrip(*device, ScreenQuad(-0.5f, -0.5f, 31.5f, 31.5f, 0, c.diffuse));
+    device->EndScene();
+    EXPECT_EQ(Pixel(16, 16), c.drawn ? c.diffuse : 0xFF000000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Functions, GfxAlphaTestTest,
+                         ::testing::Values(AlphaTestCase{"greaterBelow", GfxCompare::Greater, 0x7FFFFFFF, false},
+                                           AlphaTestCase{"greaterEqualRef", GfxCompare::Greater, 0x80FFFFFF, false},
+                                           AlphaTestCase{"greaterAbove", GfxCompare::Greater, 0x81FFFFFF, true},
+                                           AlphaTestCase{"greaterEqualAtRef", GfxCompare::GreaterEqual, 0x80FFFFFF, true},
+                                           AlphaTestCase{"equal", GfxCompare::Equal, 0x80FFFFFF, true},
+                                           AlphaTestCase{"never", GfxCompare::Never, 0xFFFFFFFF, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

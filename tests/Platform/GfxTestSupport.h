@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -160,7 +161,11 @@ inline ::testing::AssertionResult ColorNear(GfxColor actual, GfxColor expected, 
 {
     for (const int shift : {0, 8, 16, 24})
         if (std::abs(Channel(actual, shift) - Channel(expected, shift)) > tolerance)
-            return ::testing::AssertionFailure() << std::hex << "colour 0x" << actual << " is not near 0x" << expected;
+        {
+            char text[64];
+            std::snprintf(text, sizeof(text), "colour %08X is not near %08X", actual, expected);
+            return ::testing::AssertionFailure() << text;
+        }
     return ::testing::AssertionSuccess();
 }
 
