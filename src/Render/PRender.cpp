@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "Core/Config.h"
+#include "Core/GlobalTimer.h"
 #include "Core/Kernel.h"
 #include "Core/Log.h"
 #include "Core/Utilities.h"
@@ -13,6 +15,8 @@
 #include "Render/Material.h"
 #include "Render/PEffect.h"
 #include "Render/PTexture.h"
+#include "Render/RenderBlock.h"
+#include "Render/Renderable.h"
 
 using namespace Platform;
 
@@ -27,6 +31,9 @@ constexpr const char* kStartMessage =
 constexpr int kLineCreateDevice = 91;
 constexpr int kLineWindowedDevice = 616;
 constexpr int kLineFullScreenDevice = 725;
+constexpr int kLineDrawMerged = 339;
+// Queue nodes idle for more frames than this are dropped.
+constexpr std::uint32_t kIdleFrames = 10;
 
 constexpr GfxColor kBlack = 0xFF000000u;
 
@@ -55,8 +62,10 @@ CPRender::CPRender() { Instance = this; }
 
 CPRender::~CPRender()
 {
+    m_dynamicBlock = nullptr;
     m_layers.clear();
     m_shadowMaterial = nullptr;
+    m_pendingBlocks.clear();
     m_chunks.clear();
     if (Instance == this)
         Instance = nullptr;
@@ -77,6 +86,8 @@ bool CPRender::Start()
         m_device.reset();
         return false;
     }
+    m_dynamicBlock = MakeManaged<CPRenderBlock>();
+    m_dynamicBlock->CreateBuffer(false, 0, 0);
     SetupStates();
     DecideBloom();
     if (CPMaterialCache::Instance)
@@ -86,6 +97,8 @@ bool CPRender::Start()
 }
 
 CPPtr<CPMaterial> CPRender::GetShadowMaterial() const { return m_shadowMaterial; }
+
+CPPtr<CPRenderBlock> CPRender::GetDynamicBlock() const { return m_dynamicBlock; }
 
 void CPRender::Stop()
 {
@@ -243,6 +256,8 @@ void CPRender::RestoreDevice()
         return;
     const HResult reset = m_device->Reset(&m_presentParameters);
     if (Failed(reset)) {
+        if (m_dynamicBlock)
+            m_dynamicBlock->Clear();
         m_lightCount = 0;
         return;
     }
@@ -359,25 +374,57 @@ void CPRender::AddMaterial(CPMaterial* material)
     }
 }
 
+void CPRender::AddPendingBlock(const CPPtr<CPRenderBlock>& block)
+{
+    if (block)
+        m_pendingBlocks.push_back(block);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The frame
 // ---------------------------------------------------------------------------------------------
 void CPRender::Update()
 {
-    if (!m_device || Failed(m_device->TestCooperativeLevel())) {
-        m_lightCount = 0;
+    if (!m_device)
+        return;
+    // A lost device draws nothing, and no block is rewritten into buffers it has let go.
+    if (Failed(m_device->TestCooperativeLevel())) {
+        DropFrame();
         return;
     }
+    RewritePendingBlocks();
     m_device->SetTransform(GfxTransform::World, MatrixIdentity());
+    // This frame's groups go to their materials; they are written at the start of the next.
+    if (m_dynamicBlock)
+        m_dynamicBlock->Enqueue();
+    ForgetBoundBuffers();
     m_device->BeginScene();
     m_device->Clear(GfxClear::Target | GfxClear::ZBuffer, kBlack, 1.0f, 0);
     SubmitLights();
-    ApplyLayers();
+    DrawLayers();
     m_lightCount = 0;
     if (m_fade < 256.0f)
         DrawFade();
     m_device->EndScene();
     m_device->Present();
+    if (m_dynamicBlock)
+        m_dynamicBlock->Clear();
+}
+
+void CPRender::RewritePendingBlocks()
+{
+    for (const CPPtr<CPRenderBlock>& block : m_pendingBlocks)
+        block->Rewrite();
+    m_pendingBlocks.clear();
+}
+
+// What was queued for a frame that cannot be drawn is dropped.
+void CPRender::DropFrame()
+{
+    m_pendingBlocks.clear();
+    if (m_dynamicBlock)
+        m_dynamicBlock->Clear();
+    m_lightCount = 0;
 }
 
 void CPRender::SubmitLights()
@@ -389,19 +436,161 @@ void CPRender::SubmitLights()
     }
 }
 
-// Each layer with content gives its camera and its transform, in ascending order.
-void CPRender::ApplyLayers()
+// The layers in ascending order, each with its camera and transform, then its effect nodes.
+void CPRender::DrawLayers()
 {
+    const auto frame = static_cast<std::uint32_t>(CPGlobalTimer::FrameCount);
+    bool bloomDone = false;
+    m_worldDirty = false;
     for (const auto& [order, layer] : m_layers) {
-        if (layer->count < 1)
+        if (order >= kScreenLayer && !bloomDone) {
+            // The place of the bloom pass, before the screen layers; whatever it binds is
+            // forgotten.
+            bloomDone = true;
+            ForgetBoundBuffers();
+        }
+        // An empty layer draws nothing, but its idle effect nodes still go.
+        if (layer->count < 1) {
+            DropIdleEffectNodes(*layer, frame);
             continue;
+        }
         if (layer->camera) {
             m_device->SetTransform(GfxTransform::View, layer->camera->View());
             m_device->SetTransform(GfxTransform::Projection, layer->camera->Projection());
         }
         if (layer->hasTransform)
             m_device->SetTransform(GfxTransform::World, layer->transform);
+        DrawEffectNodes(*layer, frame);
     }
+}
+
+void CPRender::DropIdleEffectNodes(CPLayerNode& layer, std::uint32_t frame)
+{
+    for (auto it = layer.effectNodes.begin(); it != layer.effectNodes.end();) {
+        const CPEffectNode& node = *it->second;
+        it = node.count < 1 && frame - node.lastUsedFrame > kIdleFrames ? layer.effectNodes.erase(it) : std::next(it);
+    }
+}
+
+void CPRender::DrawEffectNodes(CPLayerNode& layer, std::uint32_t frame)
+{
+    for (auto it = layer.effectNodes.begin(); it != layer.effectNodes.end();) {
+        CPEffectNode& node = *it->second;
+        if (node.count < 1) {
+            it = frame - node.lastUsedFrame > kIdleFrames ? layer.effectNodes.erase(it) : std::next(it);
+            continue;
+        }
+        GfxEffect* effect = node.effect ? node.effect->Compiled() : nullptr;
+        std::uint32_t passes = 0;
+        if (effect != nullptr && Failed(effect->Begin(&passes, 0)))
+            effect = nullptr;
+        // An effect that cannot begin draws nothing, but its materials still let go of this
+        // frame's groups, so that their lists do not grow from frame to frame.
+        if (effect != nullptr)
+            node.lastUsedFrame = frame;
+        DrawTextureNodes(layer, node, effect, passes, frame);
+        if (effect != nullptr)
+            effect->End();
+        ++it;
+    }
+}
+
+void CPRender::DrawTextureNodes(CPLayerNode& layer, CPEffectNode& node, GfxEffect* effect, std::uint32_t passes,
+                                std::uint32_t frame)
+{
+    for (auto it = node.textureNodes.begin(); it != node.textureNodes.end();) {
+        CPTextureNode& textureNode = *it->second;
+        CPMaterial* material = textureNode.material.Get();
+        if (material == nullptr || material->Blocks().empty()) {
+            if (frame - textureNode.lastUsedFrame > kIdleFrames) {
+                if (material != nullptr)
+                    material->SetQueued(false);
+                it = node.textureNodes.erase(it);
+                --node.count;
+                --layer.count;
+            } else {
+                ++it;
+            }
+            continue;
+        }
+        textureNode.lastUsedFrame = frame;
+        if (effect != nullptr) {
+            if (textureNode.textures)
+                node.effect->SetTextures(*textureNode.textures);
+            for (const CPIVBlock* group : material->Blocks()) {
+                if (!group->IsWritten())
+                    continue;
+                DrawMerged(layer, *group, *effect, passes);
+                DrawAlone(layer, *group, *effect, passes);
+            }
+        }
+        material->ClearBlocks();
+        ++it;
+    }
+}
+
+// A group's merged geometry: one indexed call per pass over its range of the shared buffer.
+void CPRender::DrawMerged(const CPLayerNode& layer, const CPIVBlock& group, GfxEffect& effect, std::uint32_t passes)
+{
+    if (group.VertexCount() <= 0)
+        return;
+    if (m_worldDirty) {
+        m_device->SetTransform(GfxTransform::World, layer.hasTransform ? layer.transform : MatrixIdentity());
+        m_worldDirty = false;
+    }
+    BindBuffers(group.DeviceVertexBuffer(), group.DeviceIndexBuffer());
+    for (std::uint32_t pass = 0; pass < passes; ++pass) {
+        if (Failed(effect.BeginPass(pass)))
+            continue;
+        const HResult drawn = m_device->DrawIndexedPrimitive(
+            GfxPrimitive::TriangleList, 0, static_cast<std::uint32_t>(group.FirstVertex()),
+            static_cast<std::uint32_t>(group.VertexCount()), static_cast<std::uint32_t>(group.FirstIndex()),
+            static_cast<std::uint32_t>(group.IndexCount() / 3));
+        if (Failed(drawn))
+            LogGfxError(drawn, kLineDrawMerged);
+        effect.EndPass();
+    }
+}
+
+// A group's objects drawn alone, each from its chunk with its own world matrix.
+void CPRender::DrawAlone(const CPLayerNode& layer, const CPIVBlock& group, GfxEffect& effect, std::uint32_t passes)
+{
+    if (group.Alone().empty())
+        return;
+    for (std::uint32_t pass = 0; pass < passes; ++pass) {
+        if (Failed(effect.BeginPass(pass)))
+            continue;
+        for (const CPPtr<CPRenderable>& object : group.Alone()) {
+            m_worldDirty = true;
+            const SPRenderChunk* chunk = object->DrawChunk();
+            if (chunk == nullptr || !chunk->vertexBuffer || !chunk->indexBuffer)
+                continue;
+            m_device->SetTransform(GfxTransform::World, layer.hasTransform
+                                                            ? MatrixMultiply(object->WorldMatrix(), layer.transform)
+                                                            : object->WorldMatrix());
+            BindBuffers(chunk->vertexBuffer.get(), chunk->indexBuffer.get());
+            m_device->DrawIndexedPrimitive(GfxPrimitive::TriangleList, 0, 0,
+                                           static_cast<std::uint32_t>(chunk->vertexCount), 0,
+                                           static_cast<std::uint32_t>(chunk->triangleCount));
+        }
+        effect.EndPass();
+    }
+}
+
+void CPRender::BindBuffers(GfxVertexBuffer* vertexBuffer, GfxIndexBuffer* indexBuffer)
+{
+    if (vertexBuffer == m_boundVertexBuffer && indexBuffer == m_boundIndexBuffer)
+        return;
+    m_boundVertexBuffer = vertexBuffer;
+    m_boundIndexBuffer = indexBuffer;
+    m_device->SetStreamSource(0, vertexBuffer, 0, kVertexStride);
+    m_device->SetIndices(indexBuffer);
+}
+
+void CPRender::ForgetBoundBuffers()
+{
+    m_boundVertexBuffer = nullptr;
+    m_boundIndexBuffer = nullptr;
 }
 
 void CPRender::DrawFade()

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "Core/Task.h"
 #include "Platform/Gfx.h"
@@ -18,8 +19,14 @@
 #include "Render/RenderNode.h"
 #include "Render/Vertex.h"
 
+namespace Platform {
+class GfxEffect;
+}
+
 class CPBaseCamera;
+class CPIVBlock;
 class CPMaterial;
+class CPRenderBlock;
 
 // A named geometry chunk: managed-pool buffers drawn for objects that are drawn alone. Owned by
 // the renderer for its whole life; its buffers survive a lost device.
@@ -57,6 +64,8 @@ public:
     Platform::GfxDevice* GetDevice() const { return m_device.get(); }
     // The default shadow material: order 16, "shad.fx", no textures.
     CPPtr<CPMaterial> GetShadowMaterial() const;
+    // The block everything drawn this frame is added to; empty before Start.
+    CPPtr<CPRenderBlock> GetDynamicBlock() const;
 
     // Appends a light to this frame's list; the 31st light of a frame is dropped.
     void AddLight(const Platform::GfxLight& light);
@@ -79,6 +88,8 @@ public:
     void SetLayerTransform(const SPMatrix& matrix, int order);
     // Files a material under its layer, effect and texture block, making the nodes it needs.
     void AddMaterial(CPMaterial* material);
+    // Lists a block to be rewritten at the start of the next frame.
+    void AddPendingBlock(const CPPtr<CPRenderBlock>& block);
 
     bool BloomEnabled() const { return m_bloomEnabled; }
     float Fade() const { return m_fade; }
@@ -103,15 +114,29 @@ private:
     void DecideBloom();
     bool FillChunk(SPRenderChunk& chunk, const SPVertex* vertices, int vertexCount, const std::uint16_t* indices,
                    int indexCount);
+    void RewritePendingBlocks();
+    void DropFrame();
     void SubmitLights();
-    void ApplyLayers();
+    void DrawLayers();
+    void DropIdleEffectNodes(CPLayerNode& layer, std::uint32_t frame);
+    void DrawEffectNodes(CPLayerNode& layer, std::uint32_t frame);
+    void DrawTextureNodes(CPLayerNode& layer, CPEffectNode& node, Platform::GfxEffect* effect, std::uint32_t passes,
+                          std::uint32_t frame);
+    void DrawMerged(const CPLayerNode& layer, const CPIVBlock& group, Platform::GfxEffect& effect, std::uint32_t passes);
+    void DrawAlone(const CPLayerNode& layer, const CPIVBlock& group, Platform::GfxEffect& effect, std::uint32_t passes);
+    void BindBuffers(Platform::GfxVertexBuffer* vertexBuffer, Platform::GfxIndexBuffer* indexBuffer);
+    void ForgetBoundBuffers();
     void DrawFade();
 
     bool m_bloomEnabled = false;
     std::unordered_map<std::string, std::unique_ptr<SPRenderChunk>> m_chunks;
+    std::vector<CPPtr<CPRenderBlock>> m_pendingBlocks;
     CPPtr<CPMaterial> m_shadowMaterial;
     std::array<Platform::GfxLight, kMaxLights> m_lights{};
     int m_lightCount = 0;
+    Platform::GfxVertexBuffer* m_boundVertexBuffer = nullptr;  // no reference: the device holds what is bound
+    Platform::GfxIndexBuffer* m_boundIndexBuffer = nullptr;
+    bool m_worldDirty = false;  // an object drawn alone changed the world matrix
     Platform::GfxPresentParameters m_presentParameters;
     std::unique_ptr<Platform::GfxSystem> m_system;
     std::unique_ptr<Platform::GfxDevice> m_device;
@@ -119,6 +144,7 @@ private:
     Platform::GfxFormat m_format32 = Platform::GfxFormat::Unknown;
     std::uint32_t m_behaviourFlags = 0;
     std::map<int, std::unique_ptr<CPLayerNode>> m_layers;
+    CPPtr<CPRenderBlock> m_dynamicBlock;
     float m_fade = 256.0f;
     int m_fadeMaximum = 256;
 };

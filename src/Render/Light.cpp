@@ -1,0 +1,12 @@
+#include "Render/Light.h"
+
+#include "World/GameObject.h"
+
+const Platform::GfxLight& CPLight::GetLight()
+{
+    if (m_owner != nullptr) {
+        const SPMatrix& world = m_owner->WorldMatrix();
+        m_light.position = {world[3][0], world[3][1], world[3][2]};
+    }
+    return m_light;
+}
