@@ -1,0 +1,240 @@
+// The CPU cost of one frame of the batch on the recording device: 2,000 boxes of 24 vertices in four
+// materials and 500 sprites are submitted to the dynamic block, packed into the shared buffers,
+// handed to their materials and drawn through the render queue. The boxes either rest (their world
+// vertices are copied) or all move (each is re-transformed in its fill).
+//
+// A counting allocator checks the batch's promise: once warm, a frame makes no heap allocation;
+// the benchmark fails when one does.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../tests/Support/TempWorkingFolder.h"
+#include "Core/Config.h"
+#include "Core/GlobalTimer.h"
+#include "Platform/RecordingDevice.h"
+#include "Render/Camera.h"
+#include "Render/Material.h"
+#include "Render/PRender.h"
+#include "Render/RenderBlock.h"
+#include "Render/RenderObject.h"
+#include "Render/Sprite.h"
+#include "World/GameObject.h"
+
+namespace {
+long g_allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    ++g_allocations;
+    if (void* memory = std::malloc(size != 0 ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    ++g_allocations;
+    return std::malloc(size != 0 ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+
+namespace {
+
+constexpr int kBoxes = 2000;
+constexpr int kSprites = 500;
+constexpr int kBoxMaterials = 4;
+constexpr int kWarmFrames = 3;
+
+const char* const kEffect = "texture tex0;\ntechnique Main { pass P0 { Lighting = false; Texture[0] = <tex0>; } }\n";
+
+// A unit box: four vertices and two triangles per face.
+void MakeBox(CPRenderObject& body)
+{
+    const SPVector3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const SPVector3& n : normals) {
+        const SPVector3 u = n.x != 0 ? SPVector3(0, 1, 0) : SPVector3(1, 0, 0);
+        const SPVector3 v = Vec3Cross(n, u);
+        const auto base = static_cast<std::uint16_t>(body.Vertices().size());
+        for (const auto [a, b] : {std::pair{-1.0f, -1.0f}, std::pair{1.0f, -1.0f}, std::pair{1.0f, 1.0f},
+                                  std::pair{-1.0f, 1.0f}}) {
+            SPVertex vertex;
+            vertex.position = (n + u * a + v * b) * 0.5f;
+            vertex.normal = n;
+            vertex.diffuse = 0xFFFFFFFFu;
+            vertex.tex0 = {(a + 1) * 0.5f, (b + 1) * 0.5f};
+            body.Vertices().push_back(vertex);
+        }
+        for (const int corner : {0, 1, 2, 0, 2, 3})
+            body.Indices().push_back(static_cast<std::uint16_t>(base + corner));
+    }
+    body.WorldVertices() = body.Vertices();
+}
+
+// The renderer on the recording device with the scene of the benchmark.
+class FrameScene {
+public:
+    FrameScene()
+    {
+        CPConfig::screenWidth = 640;
+        CPConfig::screenHeight = 480;
+        CPConfig::fullScreen = 0;
+        CPConfig::bloom = 0;
+        TempWorkingFolder::PutFile("Data/Effects/shad.fx", kEffect);
+        TempWorkingFolder::PutFile("Data/Effects/box.fx", kEffect);
+        TempWorkingFolder::PutFile("Data/Effects/sprite.fx", kEffect);
+        m_recorder = std::make_shared<Platform::GfxRecorder>();
+        Platform::GfxUseRecording(m_recorder);
+        new CPMaterialCache;
+        m_renderer = MakeManaged<CPRender>();
+        m_started = m_renderer->Start();
+        if (!m_started)
+            return;
+        m_block = m_renderer->GetDynamicBlock();
+
+        m_camera = MakeManaged<CPPerspectiveCamera>();
+        m_camera->SetEye({0, -80, 60});
+        m_camera->SetLookAt({0, 0, 0});
+        m_camera->SetUp({0, 0, 1});
+        m_camera->SetFieldOfView(1.0f);
+        m_camera->SetClipDistances(1, 500);
+        m_camera->Update();
+        g_CurrentCamera = m_camera.Get();
+        m_renderer->SetLayerCamera(19, m_camera);
+
+        for (int i = 0; i < kBoxes; ++i)
+            m_objects.push_back(Box(i));
+        const CPPtr<CPMaterial> sprites = CPMaterialCache::Instance->GetMaterial(22, "sprite.fx", {});
+        for (int i = 0; i < kSprites; ++i)
+            m_objects.push_back(Sprite(i, sprites));
+    }
+    ~FrameScene()
+    {
+        g_CurrentCamera = nullptr;
+        m_objects.clear();
+        m_camera = nullptr;
+        m_block = nullptr;
+        if (m_started)
+            m_renderer->Stop();
+        m_renderer = nullptr;
+        CPManagedObject::CollectGarbage();
+        delete CPMaterialCache::Instance;
+        CPManagedObject::CollectGarbage();
+        Platform::GfxUseOpenGL();
+    }
+
+    bool Started() const { return m_started; }
+
+    // One frame: every object is submitted, then the renderer packs, queues and draws.
+    void Frame(bool moving)
+    {
+        if (moving)
+            MoveBoxes();
+        for (const CPPtr<CPGameObject>& object : m_objects)
+            m_block->AddObjectTree(object);
+        ++CPGlobalTimer::FrameCount;
+        m_renderer->Update();
+    }
+    // The recording device keeps every call; its records are emptied between frames.
+    void ForgetRecords() { m_recorder->ClearRecords(); }
+    std::size_t Draws() const { return m_recorder->Draws().size(); }
+
+private:
+    CPPtr<CPGameObject> Box(int i)
+    {
+        const std::string effect = "box.fx";
+        CPPtr<CPGameObject> object = MakeManaged<CPGameObject>("box");
+        object->SetKind(CPGameObject::kStaticMesh);
+        CPPtr<CPRenderObject> body = MakeManaged<CPRenderObject>(object.Get());
+        MakeBox(*body);
+        body->SetMaterial(CPMaterialCache::Instance->GetMaterial(20 + i % kBoxMaterials, effect, {}));
+        object->SetBody(body);
+        object->SetPosition(GridPosition(i, 0));
+        object->UpdateTransform();
+        return object;
+    }
+    static CPPtr<CPGameObject> Sprite(int i, const CPPtr<CPMaterial>& material)
+    {
+        CPPtr<CPGameObject> object = MakeManaged<CPGameObject>("spark");
+        object->SetKind(CPGameObject::kSprite);
+        CPPtr<CPSprite> sprite = MakeManaged<CPSprite>(0.5f);
+        sprite->SetMaterial(material);
+        sprite->SetOwner(object);
+        sprite->SetAngle(static_cast<float>(i));
+        object->SetBody(sprite);
+        object->SetPosition(GridPosition(i, 3));
+        object->UpdateTransform();
+        return object;
+    }
+    static SPVector3 GridPosition(int i, float height)
+    {
+        return {static_cast<float>(i % 50) * 2 - 50, static_cast<float>(i / 50) * 2 - 40, height};
+    }
+    void MoveBoxes()
+    {
+        m_step = 1 - m_step;
+        for (int i = 0; i < kBoxes; ++i) {
+            CPGameObject& box = *m_objects[static_cast<std::size_t>(i)];
+            box.SetPosition(GridPosition(i, static_cast<float>(m_step)));
+            box.UpdateTransform();
+        }
+    }
+
+    std::shared_ptr<Platform::GfxRecorder> m_recorder;
+    CPPtr<CPRender> m_renderer;
+    CPPtr<CPRenderBlock> m_block;
+    CPPtr<CPPerspectiveCamera> m_camera;
+    std::vector<CPPtr<CPGameObject>> m_objects;
+    bool m_started = false;
+    int m_step = 0;
+};
+
+void RunFrames(benchmark::State& state, bool moving)
+{
+    TempWorkingFolder folder;
+    FrameScene scene;
+    if (!scene.Started()) {
+        state.SkipWithError("the recording renderer did not start");
+        return;
+    }
+    for (int i = 0; i < kWarmFrames; ++i) {
+        scene.Frame(moving);
+        scene.ForgetRecords();
+    }
+    long allocations = 0;
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        const long before = g_allocations;
+        scene.Frame(moving);
+        allocations += g_allocations - before;
+        ++frames;
+        state.PauseTiming();
+        scene.ForgetRecords();
+        state.ResumeTiming();
+    }
+    const double perFrame = frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+    state.counters["objects"] = kBoxes + kSprites;
+    state.counters["heap_allocations_per_frame"] = perFrame;
+    state.SetItemsProcessed(frames * (kBoxes + kSprites));
+    if (allocations != 0)
+        state.SkipWithError("a warm frame allocated on the heap");
+}
+
+void BM_FrameOfRestingBoxesAndSprites(benchmark::State& state) { RunFrames(state, false); }
+BENCHMARK(BM_FrameOfRestingBoxesAndSprites)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameOfMovingBoxesAndSprites(benchmark::State& state) { RunFrames(state, true); }
+BENCHMARK(BM_FrameOfMovingBoxesAndSprites)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
