@@ -43,7 +43,9 @@ TEST_F(RenderQueueTest, LayersDrawInAscendingOrderWithTheCameraInForce)
     CPPtr<CPGameObject> screen = Mesh(Material(200), 4, 200);
     CPPtr<CPGameObject> world = Mesh(Material(20), 5, 20);
     CPPtr<CPGameObject> below = Mesh(Material(18), 6, 18);
+    m_recorder->ClearRecords();
     FrameWith({screen, world, below});
+    EXPECT_TRUE(IndexedDraws().empty()) << "the first frame after start draws nothing batched";
     m_recorder->ClearRecords();
     FrameWith({screen, world, below});
 
