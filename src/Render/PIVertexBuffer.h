@@ -40,7 +40,7 @@ public:
     // locked, when the pair's buffers are missing or when a lock fails.
     bool Lock(int vertexCount, int indexCount);
     // Reports every written index that points past the written vertices, unlocks and moves on
-    // to the next pair. Nothing but the report when not locked.
+    // to the next pair. Does nothing when not locked: there is nothing to check.
     void Unlock();
     // Writes one geometry group at the cursors: into the current fill when it fits, else into a
     // fresh fill of the other pair while the frame has one left; merged objects that still do
