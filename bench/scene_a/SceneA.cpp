@@ -185,16 +185,16 @@ void SceneA::MakeLights()
 {
     Platform::GfxLight& sun = m_lights[0];
     sun.type = Platform::GfxLightType::Directional;
-    sun.diffuse = Colour(0.55f, 0.55f, 0.5f);
+    sun.diffuse = Colour(0.3f, 0.3f, 0.28f);
     sun.direction = Vec3Normalize({0.3f, 0.5f, -1.0f});
     for (int i = 0; i < kPointLights; ++i) {
         Platform::GfxLight& lamp = m_lights[static_cast<std::size_t>(i + 1)];
         lamp.type = Platform::GfxLightType::Point;
-        lamp.diffuse = Colour(1.0f, 0.85f, 0.6f);
+        lamp.diffuse = Colour(1.0f, 0.8f, 0.5f);
         lamp.position = {(static_cast<float>(i) - (kPointLights - 1) * 0.5f) * kPointLightSpacing, 0,
                          kPointLightHeight};
         lamp.range = kPointLightRange;
-        lamp.attenuation0 = 1.0f;
+        lamp.attenuation0 = 0.5f;
         lamp.attenuation1 = 0.1f;
     }
 }
