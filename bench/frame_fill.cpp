@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "../tests/Support/BoxMesh.h"
 #include "../tests/Support/TempWorkingFolder.h"
 #include "Core/Config.h"
 #include "Core/GlobalTimer.h"
@@ -58,29 +59,6 @@ constexpr int kBoxMaterials = 4;
 constexpr int kWarmFrames = 3;
 
 const char* const kEffect = "texture tex0;\ntechnique Main { pass P0 { Lighting = false; Texture[0] = <tex0>; } }\n";
-
-// A unit box: four vertices and two triangles per face.
-void MakeBox(CPRenderObject& body)
-{
-    const SPVector3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    for (const SPVector3& n : normals) {
-        const SPVector3 u = n.x != 0 ? SPVector3(0, 1, 0) : SPVector3(1, 0, 0);
-        const SPVector3 v = Vec3Cross(n, u);
-        const auto base = static_cast<std::uint16_t>(body.Vertices().size());
-        for (const auto [a, b] : {std::pair{-1.0f, -1.0f}, std::pair{1.0f, -1.0f}, std::pair{1.0f, 1.0f},
-                                  std::pair{-1.0f, 1.0f}}) {
-            SPVertex vertex;
-            vertex.position = (n + u * a + v * b) * 0.5f;
-            vertex.normal = n;
-            vertex.diffuse = 0xFFFFFFFFu;
-            vertex.tex0 = {(a + 1) * 0.5f, (b + 1) * 0.5f};
-            body.Vertices().push_back(vertex);
-        }
-        for (const int corner : {0, 1, 2, 0, 2, 3})
-            body.Indices().push_back(static_cast<std::uint16_t>(base + corner));
-    }
-    body.WorldVertices() = body.Vertices();
-}
 
 // The renderer on the recording device with the scene of the benchmark.
 class FrameScene {
@@ -157,7 +135,7 @@ private:
         CPPtr<CPGameObject> object = MakeManaged<CPGameObject>("box");
         object->SetKind(CPGameObject::kStaticMesh);
         CPPtr<CPRenderObject> body = MakeManaged<CPRenderObject>(object.Get());
-        MakeBox(*body);
+        FillBoxMesh(*body, 1.0f);
         body->SetMaterial(CPMaterialCache::Instance->GetMaterial(20 + i % kBoxMaterials, effect, {}));
         object->SetBody(body);
         object->SetPosition(GridPosition(i, 0));

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "../../tests/Support/BoxMesh.h"
 #include "Core/GlobalTimer.h"
 #include "Core/Random.h"
 #include "Platform/Gfx.h"
@@ -27,32 +28,6 @@ constexpr float kPointLightSpacing = 12.0f;
 float RandomBetween(float low, float high)
 {
     return low + (high - low) * static_cast<float>(GameRand()) / static_cast<float>(kRandMax);
-}
-
-// A box of that edge around the origin: four vertices and two triangles per face, clockwise
-// seen from outside, the whole texture on each face.
-void FillBox(CPRenderObject& body, float edge)
-{
-    const SPVector3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    const std::pair<float, float> corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    body.Vertices().reserve(24);
-    body.Indices().reserve(36);
-    for (const SPVector3& n : normals) {
-        const SPVector3 u = n.x != 0 ? SPVector3(0, 1, 0) : SPVector3(1, 0, 0);
-        const SPVector3 v = Vec3Cross(n, u);
-        const auto base = static_cast<std::uint16_t>(body.Vertices().size());
-        for (const auto& [a, b] : corners) {
-            SPVertex vertex;
-            vertex.position = (n + u * a + v * b) * (edge * 0.5f);
-            vertex.normal = n;
-            vertex.diffuse = 0xFFFFFFFFu;
-            vertex.tex0 = {(a + 1) * 0.5f, (b + 1) * 0.5f};
-            body.Vertices().push_back(vertex);
-        }
-        for (const int corner : {0, 1, 2, 0, 2, 3})
-            body.Indices().push_back(static_cast<std::uint16_t>(base + corner));
-    }
-    body.WorldVertices() = body.Vertices();
 }
 
 Platform::GfxColorValue Colour(float r, float g, float b) { return {r, g, b, 1}; }
@@ -153,7 +128,7 @@ CPPtr<CPGameObject> SceneA::MakeBox(int index, const CPPtr<CPMaterial>& material
     CPPtr<CPGameObject> object = MakeManaged<CPGameObject>("box");
     object->SetKind(CPGameObject::kStaticMesh);
     CPPtr<CPRenderObject> body = MakeManaged<CPRenderObject>(object.Get());
-    FillBox(*body, kBoxEdge);
+    FillBoxMesh(*body, kBoxEdge);
     body->SetMaterial(material);
     object->SetBody(body);
     object->SetPosition(BoxCentre(index));
