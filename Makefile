@@ -8,7 +8,7 @@ deps:
 	@bash scripts/install-deps.sh
 
 play: deps
-	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRAVA_TESTS=OFF -DKESTRAVA_BENCH=OFF
+	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRAVA_TESTS=OFF -DKESTRAVA_BENCH=ON
 	cmake --build build -j $(JOBS)
 	cd build/bin && ./game
 

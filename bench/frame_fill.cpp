@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../tests/Support/BoxMesh.h"
+#include "../tests/Support/CountingAllocator.h"
 #include "../tests/Support/TempWorkingFolder.h"
 #include "Core/Config.h"
 #include "Core/GlobalTimer.h"
@@ -25,31 +26,6 @@
 #include "Render/RenderObject.h"
 #include "Render/Sprite.h"
 #include "World/GameObject.h"
-
-namespace {
-long g_allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    ++g_allocations;
-    if (void* memory = std::malloc(size != 0 ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    ++g_allocations;
-    return std::malloc(size != 0 ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 
 namespace {
 
@@ -193,9 +169,9 @@ void RunFrames(benchmark::State& state, bool moving)
     long allocations = 0;
     std::int64_t frames = 0;
     for (auto _ : state) {
-        const long before = g_allocations;
+        const long before = CountedAllocations();
         scene.Frame(moving);
-        allocations += g_allocations - before;
+        allocations += CountedAllocations() - before;
         ++frames;
         state.PauseTiming();
         scene.ForgetRecords();

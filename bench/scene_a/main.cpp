@@ -19,6 +19,7 @@
 #include <new>
 #include <string>
 
+#include "../../tests/Support/CountingAllocator.h"
 #include "../../tests/Support/TempWorkingFolder.h"
 #include "Core/Config.h"
 #include "Core/GlobalTimer.h"
@@ -28,50 +29,6 @@
 #include "Render/PRender.h"
 #include "Render/RenderBlock.h"
 #include "SceneA.h"
-
-namespace {
-long g_allocations = 0;
-
-void* CountedAllocation(std::size_t size)
-{
-    ++g_allocations;
-    return std::malloc(size != 0 ? size : 1);
-}
-void* CountedAlignedAllocation(std::size_t size, std::align_val_t alignment)
-{
-    ++g_allocations;
-    const auto align = static_cast<std::size_t>(alignment);
-    const std::size_t rounded = (size + align - 1) / align * align;
-    return std::aligned_alloc(align, rounded != 0 ? rounded : align);
-}
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    if (void* memory = CountedAllocation(size))
-        return memory;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedAllocation(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return CountedAllocation(size); }
-void* operator new(std::size_t size, std::align_val_t alignment)
-{
-    if (void* memory = CountedAlignedAllocation(size, alignment))
-        return memory;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t alignment) { return operator new(size, alignment); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -177,9 +134,9 @@ int Run(int frames)
     long allocations = 0;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) {
-        const long before = g_allocations;
+        const long before = CountedAllocations();
         benchmark.Frame(times);
-        allocations += g_allocations - before;
+        allocations += CountedAllocations() - before;
         if (!PumpMessages())
             return 1;
     }
