@@ -9,18 +9,26 @@
 
 CPConfig* CPConfig::Instance = nullptr;
 
-std::int32_t CPConfig::screenWidth = 640;
-std::int32_t CPConfig::screenHeight = 480;
-std::int32_t CPConfig::screenBPP = 16;
-std::int32_t CPConfig::fullScreen = 0;
-std::int32_t CPConfig::bboxes = 0;
-std::int32_t CPConfig::channels = 2;
-std::int32_t CPConfig::frequency = 22050;
-std::int32_t CPConfig::bitrate = 8;
-float CPConfig::soundVolume = 0.5f;
-float CPConfig::musicVolume = 0.5f;
-float CPConfig::mouse = 0.0f;
-std::int32_t CPConfig::bloom = 0;
+namespace {
+// The initial values, which the settings hold from the start and get back with every new store.
+constexpr std::int32_t kScreenWidth = 640, kScreenHeight = 480, kScreenBPP = 16, kFullScreen = 0, kBboxes = 0;
+constexpr std::int32_t kChannels = 2, kFrequency = 22050, kBitrate = 8;
+constexpr float kSoundVolume = 0.5f, kMusicVolume = 0.5f, kMouse = 0.0f;
+constexpr std::int32_t kBloom = 0;
+}  // namespace
+
+std::int32_t CPConfig::screenWidth = kScreenWidth;
+std::int32_t CPConfig::screenHeight = kScreenHeight;
+std::int32_t CPConfig::screenBPP = kScreenBPP;
+std::int32_t CPConfig::fullScreen = kFullScreen;
+std::int32_t CPConfig::bboxes = kBboxes;
+std::int32_t CPConfig::channels = kChannels;
+std::int32_t CPConfig::frequency = kFrequency;
+std::int32_t CPConfig::bitrate = kBitrate;
+float CPConfig::soundVolume = kSoundVolume;
+float CPConfig::musicVolume = kMusicVolume;
+float CPConfig::mouse = kMouse;
+std::int32_t CPConfig::bloom = kBloom;
 
 namespace {
 constexpr std::size_t kSettingCount = 12;
@@ -40,30 +48,32 @@ constexpr std::array<const char*, kSettingCount> kSaveOrder = {
     "fullScreen", "bloom",    "screenBPP",   "musicVolume", "mouse",     "bitrate",
     "channels",   "bboxes",   "soundVolume", "screenWidth", "frequency", "screenHeight",
 };
+}  // namespace
 
-void ResetSettings(std::int32_t initialBloom)
+void CPConfig::RestoreInitialValues(std::int32_t initialBloom)
 {
-    CPConfig::screenWidth = 640;
-    CPConfig::screenHeight = 480;
-    CPConfig::screenBPP = 16;
-    CPConfig::fullScreen = 0;
-    CPConfig::bboxes = 0;
-    CPConfig::channels = 2;
-    CPConfig::frequency = 22050;
-    CPConfig::bitrate = 8;
-    CPConfig::soundVolume = 0.5f;
-    CPConfig::musicVolume = 0.5f;
-    CPConfig::mouse = 0.0f;
-    CPConfig::bloom = initialBloom;
+    screenWidth = kScreenWidth;
+    screenHeight = kScreenHeight;
+    screenBPP = kScreenBPP;
+    fullScreen = kFullScreen;
+    bboxes = kBboxes;
+    channels = kChannels;
+    frequency = kFrequency;
+    bitrate = kBitrate;
+    soundVolume = kSoundVolume;
+    musicVolume = kMusicVolume;
+    mouse = kMouse;
+    bloom = initialBloom;
 }
 
+namespace {
 std::string LowerCopy(std::string text) { return ToLower(text); }
 }  // namespace
 
 CPConfig::CPConfig(std::int32_t initialBloom) : m_bindings(kBucketCount)
 {
     Instance = this;
-    ResetSettings(initialBloom);
+    RestoreInitialValues(initialBloom);
     RegisterDefaults();
 }
 

@@ -32,6 +32,9 @@ public:
     static float mouse;                // mouse movement is multiplied by mouse + 1 (0)
     static std::int32_t bloom;         // bloom pass on or off (0; the launcher passes 1)
 
+    // Sets the twelve settings to their initial values, bloom to `initialBloom`.
+    static void RestoreInitialValues(std::int32_t initialBloom = 0);
+
     // Sets Instance, resets the twelve settings to their initial values (bloom to `initialBloom`)
     // and registers their bindings.
     explicit CPConfig(std::int32_t initialBloom = 0);

@@ -37,11 +37,7 @@ protected:
         CPManagedObject::CollectGarbage();
         Platform::SelectSoundOutput(Platform::SoundOutput::System);
         CPLog::SetSink({});
-        CPConfig::channels = 2;
-        CPConfig::frequency = 22050;
-        CPConfig::bitrate = 8;
-        CPConfig::soundVolume = 0.5f;
-        CPConfig::musicVolume = 0.5f;
+        CPConfig::RestoreInitialValues();
         CNSound::SetGlobalVolume(0.5f);
         CNSound::SetFrequencyFactor(1.0f);
     }

@@ -55,10 +55,7 @@ protected:
         CPManagedObject::CollectGarbage();
         Platform::SelectSoundOutput(Platform::SoundOutput::System);
         CPLog::SetSink({});
-        CPConfig::channels = 2;
-        CPConfig::frequency = 22050;
-        CPConfig::bitrate = 8;
-        CPConfig::musicVolume = 0.5f;
+        CPConfig::RestoreInitialValues();
     }
 
     // Runs the task for a number of frames; the level of what was heard.

@@ -31,7 +31,7 @@ protected:
     {
         CNSound::SetGlobalVolume(1.0f);
         CNSound::SetFrequencyFactor(1.0f);
-        CPConfig::bitrate = 8;
+        CPConfig::RestoreInitialValues();
         CPManagedObject::CollectGarbage();
         CPLog::SetSink({});
     }
