@@ -557,8 +557,9 @@ TEST_P(GfxTextureCreationTest, TexturesFollowDirect3DsCreationRules)
     std::shared_ptr<GfxTexture> texture;
     EXPECT_EQ(device->CreateTexture(c.width, c.height, c.levels, c.usage, c.format, c.pool, &texture), c.expected);
     EXPECT_EQ(texture != nullptr, c.expected == HR_OK);
-    if (texture)
+    if (texture) {
         EXPECT_EQ(texture->LevelCount(), c.levelsMade);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

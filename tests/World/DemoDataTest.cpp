@@ -23,8 +23,9 @@ private:
 template <class Table>
 void ExpectKnown(const Table& table, const std::string& key, const char* slot)
 {
-    if (!key.empty())
+    if (!key.empty()) {
         EXPECT_NE(table.Find(key), nullptr) << slot << " " << key;
+    }
 }
 
 void ExpectConfigKnown(const CPGameData& data, const SPCarConfig& config)
