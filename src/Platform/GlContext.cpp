@@ -1,11 +1,8 @@
 #include "Platform/GlContext.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
-#include <link.h>
 
-#include <cstring>
-
+#include "Platform/DriverModules.h"
 #include "Platform/GfxResult.h"
 
 namespace Platform {
@@ -25,26 +22,6 @@ bool Current(SDL_Window* window, void* context)
     g_currentWindow = window;
     g_currentContext = context;
     return true;
-}
-
-// The GL driver (Mesa's DRI module and the LLVM it runs shaders with) is unloaded at exit
-// before leak checkers look, which turns what it still holds into reported leaks. Keeping the
-// modules mapped (they are loaded anyway) leaves those blocks reachable.
-int PinModule(struct dl_phdr_info* info, std::size_t, void*)
-{
-    const char* name = info->dlpi_name;
-    if (name != nullptr && (std::strstr(name, "/dri/") || std::strstr(name, "libLLVM") || std::strstr(name, "libgallium")))
-        dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-    return 0;
-}
-
-void PinDriverModules()
-{
-    static bool pinned = false;
-    if (!pinned) {
-        dl_iterate_phdr(PinModule, nullptr);
-        pinned = true;
-    }
 }
 
 bool HasClipControl() { return epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control"); }
@@ -67,7 +44,7 @@ HResult GlContext::Create(std::shared_ptr<GlContext>* context)
     made->m_context = SDL_GL_CreateContext(made->m_window);
     if (made->m_context == nullptr || !made->MakeCurrent())
         return HR_GFX_NOT_AVAILABLE;
-    PinDriverModules();
+    PinGraphicsDriverModules();
     if (epoxy_gl_version() < 33 || !HasClipControl())
         return HR_GFX_NOT_AVAILABLE;
     // Direct3D's clip space: depth 0..1, and surfaces stored top row first.

@@ -1,6 +1,5 @@
 #include "Platform/Window.h"
 
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <deque>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "Platform/CodePage.h"
+#include "Platform/DriverModules.h"
 #include "Platform/SdlEvents.h"
 
 namespace Platform {
@@ -42,14 +42,6 @@ void Post(Window* window, std::uint32_t id, std::uintptr_t wParam = 0)
 
 bool SdlVideoUp() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 bool SdlEventsUp() { return SDL_WasInit(SDL_INIT_EVENTS) != 0; }
-
-// Mesa's EGL vendor library leaves allocations behind when SDL unloads it at video shutdown;
-// keeping it resident keeps them reachable, so leak checks see only our own leaks.
-void PinEglVendorLibrary()
-{
-    static void* pinned = dlopen("libEGL_mesa.so.0", RTLD_LAZY | RTLD_NODELETE);
-    (void)pinned;
-}
 }  // namespace
 
 Window* Window::Create(const Desc& desc, HResult& result)
@@ -58,7 +50,6 @@ Window* Window::Create(const Desc& desc, HResult& result)
     // Events first: SIGINT and SIGTERM then arrive as SDL_QUIT even when video fails.
     if (!SdlEventsUp() && SDL_InitSubSystem(SDL_INIT_EVENTS) != 0)
         return nullptr;
-    PinEglVendorLibrary();
     if (!SdlVideoUp() && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return nullptr;
     const Uint32 style = SDL_WINDOW_SHOWN | (desc.windowed ? 0u : static_cast<Uint32>(SDL_WINDOW_BORDERLESS));
@@ -69,6 +60,7 @@ Window* Window::Create(const Desc& desc, HResult& result)
                                   desc.clientWidth, desc.clientHeight, style);
     if (!native)
         return nullptr;
+    PinGraphicsDriverModules();
     std::unique_ptr<Window> window(new Window);
     window->m_native = native;
     window->m_nativeId = SDL_GetWindowID(native);
