@@ -1,18 +1,13 @@
 #include "Platform/Audio.h"
 
 #include "Platform/OpenALAudio.h"
+#include "Platform/ResultText.h"
 
 namespace Platform {
 namespace {
 SoundOutput g_output = SoundOutput::System;
 
-struct ErrorText {
-    HResult result;
-    const char* name;
-    const char* description;
-};
-
-constexpr ErrorText kErrors[] = {
+constexpr ResultText kErrors[] = {
     {HR_OK, "DS_OK", "The method succeeded."},
     {HR_FAIL, "E_FAIL", "An undetermined error occurred inside the sound subsystem."},
     {HR_INVALID_ARG, "DSERR_INVALIDPARAM", "An invalid parameter was passed to the returning function."},
@@ -26,13 +21,7 @@ constexpr ErrorText kErrors[] = {
     {HR_AUDIO_INVALID_CALL, "DSERR_INVALIDCALL", "This function is not valid for the current state of this object."},
 };
 
-const ErrorText* FindError(HResult result)
-{
-    for (const ErrorText& error : kErrors)
-        if (error.result == result)
-            return &error;
-    return nullptr;
-}
+constexpr ResultText kUnknownError{0, "DSERR_GENERIC", "An undetermined error occurred inside the sound subsystem."};
 
 // The KSDATAFORMAT_SUBTYPE GUIDs of the extensible format share their last 14 bytes.
 constexpr std::uint8_t kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
@@ -41,16 +30,11 @@ constexpr std::size_t kExtensibleExtraBytes = 22;
 constexpr std::size_t kSubFormatOffset = 6;
 }  // namespace
 
-const char* AudioErrorName(HResult result)
-{
-    const ErrorText* error = FindError(result);
-    return error ? error->name : "DSERR_GENERIC";
-}
+const char* AudioErrorName(HResult result) { return FindResultText(kErrors, result, kUnknownError).name; }
 
 const char* AudioErrorDescription(HResult result)
 {
-    const ErrorText* error = FindError(result);
-    return error ? error->description : "An undetermined error occurred inside the sound subsystem.";
+    return FindResultText(kErrors, result, kUnknownError).description;
 }
 
 std::uint16_t WaveFormat::SampleTag() const

@@ -1,13 +1,9 @@
 #include "Platform/GfxResult.h"
 
+#include "Platform/ResultText.h"
+
 namespace Platform {
 namespace {
-struct ResultText {
-    HResult code;
-    const char* name;
-    const char* description;
-};
-
 constexpr ResultText kResults[] = {
     {HR_OK, "HR_OK", "The call succeeded."},
     {HR_FALSE, "HR_FALSE", "The call succeeded with nothing to do."},
@@ -25,25 +21,14 @@ constexpr ResultText kResults[] = {
     {HR_GFX_INVALID_DATA, "HR_GFX_INVALID_DATA", "The data is not valid and cannot be decoded."},
 };
 
-const ResultText* Find(HResult result)
-{
-    for (const ResultText& entry : kResults)
-        if (entry.code == result)
-            return &entry;
-    return nullptr;
-}
+constexpr ResultText kUnknown{0, "HR_UNKNOWN", "An unknown result code."};
 }  // namespace
 
-const char* GfxErrorName(HResult result)
-{
-    const ResultText* entry = Find(result);
-    return entry ? entry->name : "HR_UNKNOWN";
-}
+const char* GfxErrorName(HResult result) { return FindResultText(kResults, result, kUnknown).name; }
 
 const char* GfxErrorDescription(HResult result)
 {
-    const ResultText* entry = Find(result);
-    return entry ? entry->description : "An unknown result code.";
+    return FindResultText(kResults, result, kUnknown).description;
 }
 
 }  // namespace Platform

@@ -13,18 +13,13 @@ extern "C" {
 #include <vector>
 
 #include "Platform/Audio.h"
+#include "Platform/ResultText.h"
 #include "Platform/Files.h"
 
 namespace Platform {
 namespace {
 
-struct ErrorText {
-    HResult result;
-    const char* name;
-    const char* description;
-};
-
-constexpr ErrorText kErrors[] = {
+constexpr ResultText kErrors[] = {
     {HR_OK, "S_OK", "Success."},
     {HR_FAIL, "E_FAIL", "Unspecified error."},
     {HR_INVALID_ARG, "E_INVALIDARG", "An invalid parameter was passed to the returning function."},
@@ -37,6 +32,7 @@ constexpr ErrorText kErrors[] = {
     {HR_MEDIA_UNSUPPORTED_STREAM, "VFW_E_UNSUPPORTED_STREAM",
      "Cannot play back the file. The format is not supported."},
 };
+constexpr ResultText kUnknownError{0, "E_UNEXPECTED", "Catastrophic failure."};
 
 // A stream of this many blocks of this many frames keeps about 0.75 s queued at 44.1 kHz.
 constexpr int kStreamBlocks = 8;
@@ -47,20 +43,11 @@ constexpr int kMaxDecodeErrors = 64;
 
 }  // namespace
 
-const char* MediaErrorName(HResult result)
-{
-    for (const ErrorText& error : kErrors)
-        if (error.result == result)
-            return error.name;
-    return "E_UNEXPECTED";
-}
+const char* MediaErrorName(HResult result) { return FindResultText(kErrors, result, kUnknownError).name; }
 
 const char* MediaErrorDescription(HResult result)
 {
-    for (const ErrorText& error : kErrors)
-        if (error.result == result)
-            return error.description;
-    return "Catastrophic failure.";
+    return FindResultText(kErrors, result, kUnknownError).description;
 }
 
 // ---------------------------------------------------------------------------------------------
