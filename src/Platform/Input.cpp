@@ -1,10 +1,23 @@
 #include "Platform/Input.h"
 
 #include "Platform/InputSdl.h"
+#include "Platform/ResultText.h"
 
 namespace Platform {
 namespace {
 InputBackend* g_installed = nullptr;
+
+constexpr ResultText kResults[] = {
+    {HR_OK, "HR_OK", "The operation completed successfully."},
+    {HR_FALSE, "HR_FALSE", "The device was already in the requested state."},
+    {HR_INPUT_LOST, "HR_INPUT_LOST", "Access to the input device has been lost. It must be acquired again."},
+    {HR_NOT_ACQUIRED, "HR_NOT_ACQUIRED", "The operation cannot be performed unless the device is acquired."},
+    {HR_INVALID_ARG, "HR_INVALID_ARG", "An invalid parameter was passed to the function."},
+    {HR_OUT_OF_MEMORY, "HR_OUT_OF_MEMORY", "There is not enough memory to perform the operation."},
+    {HR_NOT_IMPLEMENTED, "HR_NOT_IMPLEMENTED", "The function is not supported."},
+    {HR_FAIL, "HR_FAIL", "An undetermined error occurred."},
+};
+constexpr ResultText kUnknown{0, "unknown result", "An unknown error occurred."};
 }  // namespace
 
 InputBackend& InputBackend::Current() { return g_installed ? *g_installed : SdlInputBackend(); }
@@ -13,34 +26,11 @@ void InputBackend::Install(InputBackend* backend) { g_installed = backend; }
 
 HResult CreateInputSystem(std::unique_ptr<InputSystem>& system) { return InputBackend::Current().CreateSystem(system); }
 
-const char* InputResultName(HResult result)
-{
-    switch (result) {
-    case HR_OK: return "HR_OK";
-    case HR_FALSE: return "HR_FALSE";
-    case HR_INPUT_LOST: return "HR_INPUT_LOST";
-    case HR_NOT_ACQUIRED: return "HR_NOT_ACQUIRED";
-    case HR_INVALID_ARG: return "HR_INVALID_ARG";
-    case HR_OUT_OF_MEMORY: return "HR_OUT_OF_MEMORY";
-    case HR_NOT_IMPLEMENTED: return "HR_NOT_IMPLEMENTED";
-    case HR_FAIL: return "HR_FAIL";
-    default: return "unknown result";
-    }
-}
+const char* InputResultName(HResult result) { return FindResultText(kResults, result, kUnknown).name; }
 
 const char* InputResultDescription(HResult result)
 {
-    switch (result) {
-    case HR_OK: return "The operation completed successfully.";
-    case HR_FALSE: return "The device was already in the requested state.";
-    case HR_INPUT_LOST: return "Access to the input device has been lost. It must be acquired again.";
-    case HR_NOT_ACQUIRED: return "The operation cannot be performed unless the device is acquired.";
-    case HR_INVALID_ARG: return "An invalid parameter was passed to the function.";
-    case HR_OUT_OF_MEMORY: return "There is not enough memory to perform the operation.";
-    case HR_NOT_IMPLEMENTED: return "The function is not supported.";
-    case HR_FAIL: return "An undetermined error occurred.";
-    default: return "An unknown error occurred.";
-    }
+    return FindResultText(kResults, result, kUnknown).description;
 }
 
 }  // namespace Platform
