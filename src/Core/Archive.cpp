@@ -169,7 +169,7 @@ HResult MountArchives()
         archive.path = "Data\\" + finder.Name();
         if (!ReadArchive(archive)) {
             archive.entries.clear();
-            CPLog::Print(CPLog::Instance(), 0, "Cannot read game archive\n");
+            CPLog::Print(CPLog::Instance(), CPLog::kError, "Cannot read game archive\n");
             result = HR_FAIL;
         }
     } while (finder.FindNext());

@@ -194,7 +194,7 @@ void CPConfig::SetValue(const std::string& key, const std::string& value, int mo
 HResult CPConfig::Save(const std::string& path)
 {
     if (!m_unreadablePath.empty() && LowerCopy(path) == m_unreadablePath) {
-        CPLog::Print(CPLog::Instance(), 0, "File - %s not saved: it could not be read\n", path.c_str());
+        CPLog::Print(CPLog::Instance(), CPLog::kError, "File - %s not saved: it could not be read\n", path.c_str());
         return HR_FAIL;
     }
     CPFileWriter writer(path, false);

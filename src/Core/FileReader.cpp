@@ -33,13 +33,13 @@ HResult CPFileReader::LoadLoose(bool& found)
     if (!found)
         return HR_FAIL;
     if (file.Size() > Platform::kMaxFileSize) {
-        CPLog::Print(CPLog::Instance(), 0, "Unknown error in file - %s\n", m_path.c_str());
+        CPLog::Print(CPLog::Instance(), CPLog::kError, "Unknown error in file - %s\n", m_path.c_str());
         return HR_FAIL;
     }
     m_data.resize(static_cast<std::size_t>(file.Size()));
     if (!file.ReadAt(0, m_data.data(), m_data.size())) {
         m_data.clear();
-        CPLog::Print(CPLog::Instance(), 0, "Unknown error in file - %s\n", m_path.c_str());
+        CPLog::Print(CPLog::Instance(), CPLog::kError, "Unknown error in file - %s\n", m_path.c_str());
         return HR_FAIL;
     }
     m_size = static_cast<int>(m_data.size());
@@ -57,13 +57,13 @@ HResult CPFileReader::LoadArchived()
             continue;
         Platform::ReadOnlyFile file;
         if (!file.OpenHostPath(archive.hostPath)) {
-            CPLog::Print(CPLog::Instance(), 0, "File - %s not found\n", archive.path.c_str());
+            CPLog::Print(CPLog::Instance(), CPLog::kError, "File - %s not found\n", archive.path.c_str());
             continue;
         }
         m_data.resize(static_cast<std::size_t>(entry->size));
         if (!file.ReadAt(entry->offset, m_data.data(), m_data.size())) {
             m_data.clear();
-            CPLog::Print(CPLog::Instance(), 0, "Unknown error in file - %s\n", m_path.c_str());
+            CPLog::Print(CPLog::Instance(), CPLog::kError, "Unknown error in file - %s\n", m_path.c_str());
             return HR_FAIL;
         }
         m_size = entry->size;

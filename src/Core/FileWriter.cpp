@@ -41,6 +41,6 @@ HResult CPFileWriter::Save()
     }
     if (status == Platform::FileStatus::Ok)
         return HR_OK;
-    CPLog::Print(CPLog::Instance(), 0, "File - %s not found\n", m_path.c_str());
+    CPLog::Print(CPLog::Instance(), CPLog::kError, "File - %s not found\n", m_path.c_str());
     return HR_FAIL;
 }

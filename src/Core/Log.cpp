@@ -45,8 +45,17 @@ void CPLog::Print(CPLog*, int level, const char* format, ...)
 
 void CPLog::SetSink(Sink sink) { CurrentSink() = std::move(sink); }
 
-void LogDXError(const char* call, int line, const char* errorName, const char* description)
+void LogDXError(const char* file, HResult result, const Platform::ResultTable& results, int line)
 {
-    CPLog::Print(CPLog::Instance(), 0, "DXError if %s on line %d\n%s\n%s\n", call ? call : "", line,
-                 errorName ? errorName : "", description ? description : "");
+    const Platform::ResultText& text = results.Find(result);
+    CPLog::Print(CPLog::Instance(), CPLog::kError, "DXError if %s on line %d\n%s\n%s\n", file ? file : "", line,
+                 text.name, text.description);
+}
+
+bool CheckDXResult(const char* file, HResult result, const Platform::ResultTable& results, int line)
+{
+    if (Succeeded(result))
+        return true;
+    LogDXError(file, result, results, line);
+    return false;
 }

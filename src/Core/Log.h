@@ -3,10 +3,19 @@
 #pragma once
 
 #include <functional>
+#include <source_location>
 #include <string>
+
+#include "Platform/ResultText.h"
 
 class CPLog {
 public:
+    // The level numbers messages carry.
+    enum Level : int {
+        kError = 0,     // failures, and the reports at exit
+        kProgress = 3,  // the progress of loading and unloading
+    };
+
     using Sink = std::function<void(int level, const std::string& message)>;
 
     // The log, created on the first call.
@@ -27,5 +36,10 @@ private:
 };
 
 // Logs a failed platform call the way the engine reports failed device calls:
-// "DXError if <call> on line <line>\n<name>\n<description>\n".
-void LogDXError(const char* call, int line, const char* errorName, const char* description);
+// "DXError if <file> on line <line>\n<name>\n<description>\n", the name and description from the
+// platform piece's result table. The line is the caller's unless the report has a fixed one.
+void LogDXError(const char* file, HResult result, const Platform::ResultTable& results,
+                int line = static_cast<int>(std::source_location::current().line()));
+// Logs the DXError line when the result is a failure; true when it succeeded.
+bool CheckDXResult(const char* file, HResult result, const Platform::ResultTable& results,
+                   int line = static_cast<int>(std::source_location::current().line()));

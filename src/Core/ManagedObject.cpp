@@ -85,12 +85,12 @@ void CPManagedObject::CollectGarbage()
 void CPManagedObject::DumpObjects()
 {
     CPLog* log = CPLog::Instance();
-    CPLog::Print(log, 0, "\n\n\nStart dump memory managed objects --------------------------------\n");
+    CPLog::Print(log, CPLog::kError, "\n\n\nStart dump memory managed objects --------------------------------\n");
     for (const CPManagedObject* object : Pending()) {
         if (!object)
             continue;
         // "Deleted object: references, class, size", in code page 1251.
-        CPLog::Print(log, 0,
+        CPLog::Print(log, CPLog::kError,
                      "\xD3\xE4\xE0\xEB\xE5\xED\xED\xFB\xE9 \xEE\xE1\xFA\xE5\xEA\xF2: "
                      "\xF1\xF1\xFB\xEB\xEE\xEA - %d, \xEA\xEB\xE0\xF1\xF1 - %s, "
                      "\xF0\xE0\xE7\xEC\xE5\xF0 - %d bytes",
@@ -103,10 +103,10 @@ void CPManagedObject::DumpObjects()
     for (const auto& [name, count] : counts) {
         auto earlier = record.find(name);
         const int reported = earlier == record.end() ? count : earlier->second - count;
-        CPLog::Print(log, 0, "%s - %d\n", name.c_str(), reported);
+        CPLog::Print(log, CPLog::kError, "%s - %d\n", name.c_str(), reported);
         record[name] = count;
     }
-    CPLog::Print(log, 0, "\nEnd dump memory managed objects --------------------------------\n\n\n");
+    CPLog::Print(log, CPLog::kError, "\nEnd dump memory managed objects --------------------------------\n\n\n");
 }
 
 const std::list<CPManagedObject*>& CPManagedObject::LiveList() { return Live(); }

@@ -58,14 +58,10 @@ float StepCoordinate(float position, float step, int extent)
     return std::clamp(position + step, 0.0f, last);
 }
 
-// Logs a failed device call with the reporting file and the caller's line.
-bool Check(HResult result, std::source_location where = std::source_location::current())
+// Logs a failed device call at the caller's line; true when it succeeded.
+bool Check(HResult result, int line = static_cast<int>(std::source_location::current().line()))
 {
-    if (Succeeded(result))
-        return true;
-    LogDXError("NInput", static_cast<int>(where.line()), Platform::InputResultName(result),
-               Platform::InputResultDescription(result));
-    return false;
+    return CheckDXResult("NInput", result, Platform::InputResults(), line);
 }
 
 }  // namespace

@@ -30,11 +30,10 @@ constexpr std::size_t kExtensibleExtraBytes = 22;
 constexpr std::size_t kSubFormatOffset = 6;
 }  // namespace
 
-const char* AudioErrorName(HResult result) { return FindResultText(kErrors, result, kUnknownError).name; }
-
-const char* AudioErrorDescription(HResult result)
+const ResultTable& AudioResults()
 {
-    return FindResultText(kErrors, result, kUnknownError).description;
+    static constexpr ResultTable table(kErrors, kUnknownError);
+    return table;
 }
 
 std::uint16_t WaveFormat::SampleTag() const

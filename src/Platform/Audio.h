@@ -14,6 +14,7 @@
 
 #include "Platform/Math.h"
 #include "Platform/Result.h"
+#include "Platform/ResultText.h"
 
 namespace Platform {
 
@@ -28,9 +29,8 @@ constexpr HResult HR_AUDIO_BUFFER_LOST = static_cast<HResult>(0x88780096u);
 constexpr HResult HR_AUDIO_CONTROL_UNAVAILABLE = static_cast<HResult>(0x8878001Eu);
 constexpr HResult HR_AUDIO_INVALID_CALL = static_cast<HResult>(0x88780032u);
 
-// The name and description of a result, for the "DXError" log line.
-const char* AudioErrorName(HResult result);
-const char* AudioErrorDescription(HResult result);
+// Our names and descriptions of the audio results, for the "DXError if ..." log line.
+const ResultTable& AudioResults();
 
 // ---------------------------------------------------------------------------------------------
 // Formats

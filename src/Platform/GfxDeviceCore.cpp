@@ -771,7 +771,7 @@ HResult GfxDeviceCore::CreatePixelShader(const std::string& code, std::shared_pt
     shader->reset();
     HResult hr = Injected(GfxCall::CreatePixelShader);
     if (Failed(hr) && errors)
-        *errors = GfxErrorDescription(hr);
+        *errors = GfxResults().Find(hr).description;
     if (Succeeded(hr))
         hr = MakePixelShader(code, shader, errors);
     return Done(GfxCall::CreatePixelShader, hr, code.size());

@@ -24,11 +24,10 @@ constexpr ResultText kResults[] = {
 constexpr ResultText kUnknown{0, "HR_UNKNOWN", "An unknown result code."};
 }  // namespace
 
-const char* GfxErrorName(HResult result) { return FindResultText(kResults, result, kUnknown).name; }
-
-const char* GfxErrorDescription(HResult result)
+const ResultTable& GfxResults()
 {
-    return FindResultText(kResults, result, kUnknown).description;
+    static constexpr ResultTable table(kResults, kUnknown);
+    return table;
 }
 
 }  // namespace Platform

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Platform/Result.h"
+#include "Platform/ResultText.h"
 
 namespace Platform {
 
@@ -23,9 +24,7 @@ constexpr HResult HR_GFX_DRIVER_INTERNAL_ERROR = static_cast<HResult>(0x88760827
 // A file in memory could not be decoded.
 constexpr HResult HR_GFX_INVALID_DATA = static_cast<HResult>(0x88760B59u);
 
-// The name of a result ("HR_GFX_DEVICE_LOST"); unknown codes give "HR_UNKNOWN".
-const char* GfxErrorName(HResult result);
-// A one-line description of a result.
-const char* GfxErrorDescription(HResult result);
+// Our names and descriptions of the graphics results, for the "DXError if ..." log line.
+const ResultTable& GfxResults();
 
 }  // namespace Platform

@@ -26,11 +26,10 @@ void InputBackend::Install(InputBackend* backend) { g_installed = backend; }
 
 HResult CreateInputSystem(std::unique_ptr<InputSystem>& system) { return InputBackend::Current().CreateSystem(system); }
 
-const char* InputResultName(HResult result) { return FindResultText(kResults, result, kUnknown).name; }
-
-const char* InputResultDescription(HResult result)
+const ResultTable& InputResults()
 {
-    return FindResultText(kResults, result, kUnknown).description;
+    static constexpr ResultTable table(kResults, kUnknown);
+    return table;
 }
 
 }  // namespace Platform

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "Platform/Result.h"
+#include "Platform/ResultText.h"
 
 namespace Platform {
 
@@ -78,8 +79,7 @@ public:
 // A new input system from the current backend.
 HResult CreateInputSystem(std::unique_ptr<InputSystem>& system);
 
-// Our name and description of an input result, for the "DXError if ..." log line.
-const char* InputResultName(HResult result);
-const char* InputResultDescription(HResult result);
+// Our names and descriptions of the input results, for the "DXError if ..." log line.
+const ResultTable& InputResults();
 
 }  // namespace Platform

@@ -43,11 +43,10 @@ constexpr int kMaxDecodeErrors = 64;
 
 }  // namespace
 
-const char* MediaErrorName(HResult result) { return FindResultText(kErrors, result, kUnknownError).name; }
-
-const char* MediaErrorDescription(HResult result)
+const ResultTable& MediaResults()
 {
-    return FindResultText(kErrors, result, kUnknownError).description;
+    static constexpr ResultTable table(kErrors, kUnknownError);
+    return table;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Platform/Result.h"
+#include "Platform/ResultText.h"
 
 namespace Platform {
 
@@ -25,9 +26,8 @@ constexpr HResult HR_MEDIA_UNKNOWN_FILE_TYPE = static_cast<HResult>(0x80040240u)
 constexpr HResult HR_MEDIA_NO_AUDIO_HARDWARE = static_cast<HResult>(0x80040256u);
 constexpr HResult HR_MEDIA_UNSUPPORTED_STREAM = static_cast<HResult>(0x80040265u);
 
-// The name and description of a result, for the "DXError" log line.
-const char* MediaErrorName(HResult result);
-const char* MediaErrorDescription(HResult result);
+// Our names and descriptions of the media results, for the "DXError if ..." log line.
+const ResultTable& MediaResults();
 
 // Event codes.
 constexpr long kMediaEventComplete = 1;  // the whole track has been heard

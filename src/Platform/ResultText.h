@@ -14,14 +14,28 @@ struct ResultText {
     const char* description;
 };
 
-// The table's entry for the code, or `unknown` when the table has none.
-template <std::size_t N>
-constexpr const ResultText& FindResultText(const ResultText (&table)[N], HResult code, const ResultText& unknown)
-{
-    for (const ResultText& entry : table)
-        if (entry.code == code)
-            return entry;
-    return unknown;
-}
+// One piece's results, with the entry that stands for every code it does not list.
+class ResultTable {
+public:
+    template <std::size_t N>
+    constexpr ResultTable(const ResultText (&entries)[N], const ResultText& unknown)
+        : m_entries(entries), m_count(N), m_unknown(unknown)
+    {
+    }
+
+    // The table's entry for the code, or the unknown entry.
+    constexpr const ResultText& Find(HResult code) const
+    {
+        for (std::size_t i = 0; i < m_count; ++i)
+            if (m_entries[i].code == code)
+                return m_entries[i];
+        return m_unknown;
+    }
+
+private:
+    const ResultText* m_entries;
+    std::size_t m_count;
+    const ResultText& m_unknown;
+};
 
 }  // namespace Platform

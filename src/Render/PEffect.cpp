@@ -59,9 +59,9 @@ bool CPEffect::Compile(const char* data, int size, int failureLine)
         GfxCreateEffect(device, data, static_cast<std::uint32_t>(size > 0 ? size : 0), &m_effect, &errors);
     if (Succeeded(result))
         return true;
-    LogDXError(kSourceFile, failureLine, GfxErrorName(result), GfxErrorDescription(result));
+    LogDXError(kSourceFile, result, GfxResults(), failureLine);
     if (failureLine == kLineDefaultFailed)
-        CPLog::Print(CPLog::Instance(), 0, "%s", errors.c_str());
+        CPLog::Print(CPLog::Instance(), CPLog::kError, "%s", errors.c_str());
     m_effect.reset();
     return false;
 }

@@ -15,11 +15,6 @@ constexpr int kLineLockVertexBuffer = 152;
 constexpr int kLineLockIndexBuffer = 157;
 constexpr std::uint32_t kLockFlags = Platform::GfxLock::Discard | Platform::GfxLock::NoSysLock;
 
-void LogFailure(int line, HResult result)
-{
-    LogDXError(kSourceFile, line, Platform::GfxErrorName(result), Platform::GfxErrorDescription(result));
-}
-
 Platform::GfxDevice* RendererDevice() { return CPRender::Instance ? CPRender::Instance->GetDevice() : nullptr; }
 
 // Whether `count` records of `size` bytes make a buffer length the device can take.
@@ -67,7 +62,7 @@ bool CPIVertexBuffer::CreatePair(int pair, Platform::GfxDevice& device)
                                                GfxUsage::WriteOnly | GfxUsage::DoNotClip | dynamic, kVertexFvf,
                                                GfxPool::Default, &m_vertexBuffers[pair]);
     if (Failed(result)) {
-        LogFailure(kLineCreateVertexBuffer, result);
+        LogDXError(kSourceFile, result, Platform::GfxResults(), kLineCreateVertexBuffer);
         m_vertexBuffers[pair].reset();
         created = false;
     }
@@ -75,7 +70,7 @@ bool CPIVertexBuffer::CreatePair(int pair, Platform::GfxDevice& device)
                                       GfxUsage::WriteOnly | dynamic, GfxFormat::Index16, GfxPool::Default,
                                       &m_indexBuffers[pair]);
     if (Failed(result)) {
-        LogFailure(kLineCreateIndexBuffer, result);
+        LogDXError(kSourceFile, result, Platform::GfxResults(), kLineCreateIndexBuffer);
         m_indexBuffers[pair].reset();
         created = false;
     }
@@ -97,7 +92,7 @@ bool CPIVertexBuffer::Lock(int vertexCount, int indexCount)
     void* vertexData = nullptr;
     HResult result = vertices->Lock(0, static_cast<std::uint32_t>(vertexCount) * kVertexStride, &vertexData, kLockFlags);
     if (Failed(result) || vertexData == nullptr) {
-        LogFailure(kLineLockVertexBuffer, Failed(result) ? result : HR_FAIL);
+        LogDXError(kSourceFile, Failed(result) ? result : HR_FAIL, Platform::GfxResults(), kLineLockVertexBuffer);
         if (Succeeded(result))
             vertices->Unlock();
         return false;
@@ -106,7 +101,7 @@ bool CPIVertexBuffer::Lock(int vertexCount, int indexCount)
     result = indices->Lock(static_cast<std::uint32_t>(m_indicesWritten) * sizeof(std::uint16_t),
                            static_cast<std::uint32_t>(indexCount) * sizeof(std::uint16_t), &indexData, kLockFlags);
     if (Failed(result) || indexData == nullptr) {
-        LogFailure(kLineLockIndexBuffer, Failed(result) ? result : HR_FAIL);
+        LogDXError(kSourceFile, Failed(result) ? result : HR_FAIL, Platform::GfxResults(), kLineLockIndexBuffer);
         if (Succeeded(result))
             indices->Unlock();
         vertices->Unlock();
@@ -132,7 +127,7 @@ void CPIVertexBuffer::CheckIndices() const
 {
     for (int i = 0; i < m_indicesWritten; ++i)
         if (m_indexStart[i] >= m_verticesWritten)
-            CPLog::Print(CPLog::Instance(), 0, "\n\n\nERROR IN INDICES%s\n\n\n\n",
+            CPLog::Print(CPLog::Instance(), CPLog::kError, "\n\n\nERROR IN INDICES%s\n\n\n\n",
                          "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!");
 }
 

@@ -37,11 +37,6 @@ constexpr std::uint32_t kIdleFrames = 10;
 
 constexpr GfxColor kBlack = 0xFF000000u;
 
-void LogGfxError(HResult result, int line)
-{
-    LogDXError(kSourceFile, line, GfxErrorName(result), GfxErrorDescription(result));
-}
-
 void* MainWindowHandle()
 {
     Window* window = CPKernel::Instance ? CPKernel::Instance->MainWindow() : nullptr;
@@ -76,13 +71,13 @@ CPRender::~CPRender()
 // ---------------------------------------------------------------------------------------------
 bool CPRender::Start()
 {
-    CPLog::Print(CPLog::Instance(), 0, "%s", kStartMessage);
+    CPLog::Print(CPLog::Instance(), CPLog::kError, "%s", kStartMessage);
     m_system = GfxCreateSystem();
     if (!m_system)
         return false;
     const HResult created = CreateDevice();
     if (Failed(created)) {
-        LogGfxError(created, kLineCreateDevice);
+        LogDXError(kSourceFile, created, GfxResults(), kLineCreateDevice);
         m_device.reset();
         return false;
     }
@@ -136,14 +131,14 @@ HResult CPRender::CreateWindowedDevice()
     p.flags = 0;
     const HResult result = m_system->CreateDevice(m_behaviourFlags, &p, &m_device);
     if (Failed(result))
-        LogGfxError(result, kLineWindowedDevice);
+        LogDXError(kSourceFile, result, GfxResults(), kLineWindowedDevice);
     return result;
 }
 
 HResult CPRender::CreateFullScreenDevice()
 {
     if (!ProbeBackBufferFormats()) {
-        CPLog::Print(CPLog::Instance(), 0, "Cannot found backbuffer format\n");
+        CPLog::Print(CPLog::Instance(), CPLog::kError, "Cannot found backbuffer format\n");
         return HR_FAIL;
     }
     GfxPresentParameters& p = m_presentParameters;
@@ -159,7 +154,7 @@ HResult CPRender::CreateFullScreenDevice()
     p.deviceWindow = MainWindowHandle();
     const HResult result = m_system->CreateDevice(m_behaviourFlags, &p, &m_device);
     if (Failed(result))
-        LogGfxError(result, kLineFullScreenDevice);
+        LogDXError(kSourceFile, result, GfxResults(), kLineFullScreenDevice);
     return result;
 }
 
@@ -547,7 +542,7 @@ void CPRender::DrawMerged(const CPLayerNode& layer, const CPIVBlock& group, GfxE
             static_cast<std::uint32_t>(group.VertexCount()), static_cast<std::uint32_t>(group.FirstIndex()),
             static_cast<std::uint32_t>(group.IndexCount() / 3));
         if (Failed(drawn))
-            LogGfxError(drawn, kLineDrawMerged);
+            LogDXError(kSourceFile, drawn, GfxResults(), kLineDrawMerged);
         effect.EndPass();
     }
 }

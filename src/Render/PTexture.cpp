@@ -46,7 +46,7 @@ bool CPTexture::Load(const std::string& name)
     const HResult result = GfxCreateTextureFromFileInMemory(
         device, file.Data(), static_cast<std::uint32_t>(file.Size()), GfxPool::Managed, &texture);
     if (Failed(result)) {
-        LogDXError(kSourceFile, kLineDecodeFailed, GfxErrorName(result), GfxErrorDescription(result));
+        LogDXError(kSourceFile, result, GfxResults(), kLineDecodeFailed);
         return false;
     }
     GfxSurfaceDesc desc;

@@ -92,7 +92,7 @@ bool ArgumentIsNumber(const std::string& argument, const char* message)
 {
     if (IsNumber(argument))
         return true;
-    CPLog::Print(CPLog::Instance(), 0, "%s", message);
+    CPLog::Print(CPLog::Instance(), CPLog::kError, "%s", message);
     return false;
 }
 
@@ -101,7 +101,7 @@ bool CountIs(const std::vector<std::string>& arguments, std::size_t count, const
     if (arguments.size() == count)
         return true;
     if (message != nullptr)
-        CPLog::Print(CPLog::Instance(), 0, "%s", message);
+        CPLog::Print(CPLog::Instance(), CPLog::kError, "%s", message);
     return false;
 }
 
@@ -126,7 +126,7 @@ std::unique_ptr<CPVertexEffect> CreateAnim(const std::vector<std::string>& argum
     // A sheet without cells, too many cells or a clock running backwards would divide by zero or
     // index outside the tables: refused with the message of the argument out of range.
     if (!CPAnimTexEffect::IsValid(columns, rows, framesPerSecond)) {
-        CPLog::Print(CPLog::Instance(), 0, "%s", AnimRangeMessage(columns, rows));
+        CPLog::Print(CPLog::Instance(), CPLog::kError, "%s", AnimRangeMessage(columns, rows));
         return nullptr;
     }
     return std::make_unique<CPAnimTexEffect>(columns, rows, framesPerSecond);

@@ -21,9 +21,6 @@ constexpr const char* kSyntaxError = "\xCE\xF9\xE8\xE1\xEA\xE0\n%s - %s\n";
 constexpr const char* kCompileError = "\n\xCE\xF8\xE8\xE1\xEA\xE0!\n%s\n\n";
 constexpr const char* kRunError = "\n\xCE\xF8\xE8\xE1\xEA\xE0!\n%s\n";
 
-constexpr int kLogError = 0;
-constexpr int kLogProgress = 3;
-
 const char* TextAt(lua_State* state, int index)
 {
     const char* text = lua_tostring(state, index);
@@ -33,7 +30,7 @@ const char* TextAt(lua_State* state, int index)
 // Errors outside any resume end up here; the runtime ends the program after it returns.
 int ScriptPanic(lua_State* state)
 {
-    CPLog::Print(CPLog::Instance(), kLogError, "\nScript Error!\n%s\n", TextAt(state, -1));
+    CPLog::Print(CPLog::Instance(), CPLog::kError, "\nScript Error!\n%s\n", TextAt(state, -1));
     return 0;
 }
 
@@ -78,7 +75,7 @@ void CPLuaScript::Update()
         return;
     if (m_finished) {
         // Started once more after its end: the dead coroutine fails at once, as a resume of it would.
-        CPLog::Print(CPLog::Instance(), kLogError, kRunError, "cannot resume dead coroutine");
+        CPLog::Print(CPLog::Instance(), CPLog::kError, kRunError, "cannot resume dead coroutine");
         SetKill(true);
         m_done = true;
         return;
@@ -107,7 +104,7 @@ void CPLuaScript::AfterFailure()
     // The error value is at the top of the thread's stack. One that is not a text leaves the task
     // in the kernel, idle.
     if (lua_gettop(m_thread) >= 1 && lua_type(m_thread, -1) == LUA_TSTRING) {
-        CPLog::Print(CPLog::Instance(), kLogError, kRunError, TextAt(m_thread, -1));
+        CPLog::Print(CPLog::Instance(), CPLog::kError, kRunError, TextAt(m_thread, -1));
         SetKill(true);
     }
 }
@@ -117,11 +114,11 @@ int CPLuaScript::Load(const std::string& name)
     m_name = name;
     const std::string path = "Data\\Scripts\\" + name + ".lua";
     CPLog* log = CPLog::Instance();
-    CPLog::Print(log, kLogProgress, kAnalysisBegins, path.c_str());
+    CPLog::Print(log, CPLog::kProgress, kAnalysisBegins, path.c_str());
     CPFileReader file(path, false);
     const HResult read = file.Load();
     if (Failed(read)) {
-        CPLog::Print(log, kLogProgress, kAnalysisFinished, path.c_str());
+        CPLog::Print(log, CPLog::kProgress, kAnalysisFinished, path.c_str());
         return read;
     }
     m_source.assign(file.Data(), file.Data() + file.Size());
@@ -130,12 +127,12 @@ int CPLuaScript::Load(const std::string& name)
     CreateState();
     if (!m_thread || luaL_loadbuffer(m_thread, m_source.data(), m_source.size(), m_name.c_str()) != 0) {
         // The thread keeps the error text in place of the chunk, so its first resume fails.
-        CPLog::Print(log, kLogError, kCompileError, m_name.c_str());
+        CPLog::Print(log, CPLog::kError, kCompileError, m_name.c_str());
         return 0;
     }
     PushHandle(m_state, this);
     lua_setglobal(m_state, "globalObject");
-    CPLog::Print(log, kLogProgress, kAnalysisFinished, path.c_str());
+    CPLog::Print(log, CPLog::kProgress, kAnalysisFinished, path.c_str());
     return read;
 }
 
@@ -145,7 +142,7 @@ void CPLuaScript::CheckSyntax() const
     if (!scratch)
         return;
     if (luaL_loadbuffer(scratch, m_source.data(), m_source.size(), m_name.c_str()) != 0)
-        CPLog::Print(CPLog::Instance(), kLogError, kSyntaxError, m_name.c_str(), TextAt(scratch, -1));
+        CPLog::Print(CPLog::Instance(), CPLog::kError, kSyntaxError, m_name.c_str(), TextAt(scratch, -1));
     lua_close(scratch);
 }
 

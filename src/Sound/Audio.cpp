@@ -14,13 +14,6 @@ CNAudio* CNAudio::Instance = nullptr;
 namespace {
 constexpr const char* kSourceFile = "NAudio";
 constexpr const char* kSoundTablePath = "Data\\Sounds\\Sounds.dat";
-
-// Logs a failed device call and hands its result on.
-HResult Report(int line, HResult result)
-{
-    LogDXError(kSourceFile, line, Platform::AudioErrorName(result), Platform::AudioErrorDescription(result));
-    return result;
-}
 }  // namespace
 
 CNAudio::CNAudio() { Instance = this; }
@@ -57,11 +50,11 @@ HResult CNAudio::Init(Platform::Window* window)
 HResult CNAudio::SetUpDevice()
 {
     HResult result = Platform::CreateSoundDevice(m_device);
-    if (Failed(result))
-        return Report(__LINE__, result);
+    if (!CheckDXResult(kSourceFile, result, Platform::AudioResults()))
+        return result;
     result = m_device->SetCooperativeLevel(m_window, Platform::kSoundLevelExclusive);
-    if (Failed(result))
-        return Report(__LINE__, result);
+    if (!CheckDXResult(kSourceFile, result, Platform::AudioResults()))
+        return result;
     m_cache = std::make_unique<CNSoundCache>(m_device.get());
     return HR_OK;
 }
@@ -70,12 +63,12 @@ HResult CNAudio::SetPrimaryFormat()
 {
     std::unique_ptr<Platform::PrimarySoundBuffer> primary;
     HResult result = m_device->CreatePrimaryBuffer(Platform::kSoundPrimaryBuffer, primary);
-    if (Failed(result))
-        return Report(__LINE__, result);
+    if (!CheckDXResult(kSourceFile, result, Platform::AudioResults()))
+        return result;
     const Platform::WaveFormat format = Platform::MakePcmFormat(CPConfig::channels, CPConfig::frequency, CPConfig::bitrate);
     result = primary->SetFormat(format);
-    if (Failed(result))
-        return Report(__LINE__, result);
+    if (!CheckDXResult(kSourceFile, result, Platform::AudioResults()))
+        return result;
     return HR_OK;
 }
 
@@ -83,14 +76,14 @@ HResult CNAudio::TakeListener()
 {
     std::unique_ptr<Platform::PrimarySoundBuffer> primary;
     HResult result = m_device->CreatePrimaryBuffer(Platform::kSoundPrimaryBuffer | Platform::kSoundCtrl3D, primary);
-    if (Failed(result))
-        return Report(__LINE__, result);
+    if (!CheckDXResult(kSourceFile, result, Platform::AudioResults()))
+        return result;
     result = primary->QueryListener(m_listener);
-    if (Failed(result))
-        return Report(__LINE__, result);
+    if (!CheckDXResult(kSourceFile, result, Platform::AudioResults()))
+        return result;
     result = m_listener->GetAllParameters(m_listenerParams);
-    if (Failed(result))
-        return Report(__LINE__, result);
+    if (!CheckDXResult(kSourceFile, result, Platform::AudioResults()))
+        return result;
     return result;
 }
 

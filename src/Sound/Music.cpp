@@ -13,13 +13,10 @@ constexpr const char* kSourceFile = "PMusic";
 constexpr const char* kMusicFolder = "Data\\Music";
 constexpr std::uint32_t kStateTimeoutMs = 1;
 
-// Logs a failed graph call; true when it succeeded.
-bool Check(int line, HResult result)
+// Logs a failed graph call at the caller's line; true when it succeeded.
+bool Check(HResult result, int line = static_cast<int>(std::source_location::current().line()))
 {
-    if (Succeeded(result))
-        return true;
-    LogDXError(kSourceFile, line, Platform::MediaErrorName(result), Platform::MediaErrorDescription(result));
-    return false;
+    return CheckDXResult(kSourceFile, result, Platform::MediaResults(), line);
 }
 }  // namespace
 
@@ -40,7 +37,7 @@ HResult CPMusic::Play(const std::string& fileName, bool loop)
     Platform::SoundDevice* device = CNAudio::Instance ? CNAudio::Instance->Device() : nullptr;
     const std::string path = std::string(kMusicFolder) + "\\" + fileName;
     const HResult result = Platform::MusicGraph::RenderFile(device, path, m_graph);
-    if (!Check(__LINE__, result))
+    if (!Check(result))
         return result;
     m_ready = true;
     SetVolume(m_volume);
@@ -53,7 +50,7 @@ bool CPMusic::Start()
     bool running = true;
     if (m_ready) {
         const HResult result = m_graph->Run();
-        running = Check(__LINE__, result) && result == HR_OK;
+        running = Check(result) && result == HR_OK;
     }
     SetVolume(m_volume);
     return running;
@@ -68,12 +65,12 @@ void CPMusic::Update()
     if (Succeeded(m_graph->GetEvent(event, 0)) && event == Platform::kMediaEventComplete && !StopAndRewind())
         return;
     Platform::MediaState state = Platform::MediaState::Stopped;
-    if (!Check(__LINE__, m_graph->GetState(kStateTimeoutMs, state)))
+    if (!Check(m_graph->GetState(kStateTimeoutMs, state)))
         return;
     if (state == Platform::MediaState::Running || !m_loop)
         return;
-    if (Check(__LINE__, m_graph->SetPosition(0.0)))
-        Check(__LINE__, m_graph->Run());
+    if (Check(m_graph->SetPosition(0.0)))
+        Check(m_graph->Run());
 }
 
 void CPMusic::Stop()
@@ -85,14 +82,14 @@ void CPMusic::Stop()
 
 bool CPMusic::StopAndRewind()
 {
-    return Check(__LINE__, m_graph->Stop()) && Check(__LINE__, m_graph->SetPosition(0.0));
+    return Check(m_graph->Stop()) && Check(m_graph->SetPosition(0.0));
 }
 
 void CPMusic::SetVolume(float volume)
 {
     m_volume = ClampVolume(volume);
     if (m_graph)
-        Check(__LINE__, m_graph->SetVolume(VolumeToMillibels(m_volume)));
+        Check(m_graph->SetVolume(VolumeToMillibels(m_volume)));
 }
 
 void CPMusic::ReleaseGraph()

@@ -18,11 +18,6 @@ constexpr std::uint32_t kBufferFlags2D = Platform::kSoundCtrlVolume | Platform::
 constexpr std::uint32_t kBufferFlags3D = kBufferFlags2D | Platform::kSoundCtrl3D;
 constexpr auto kRestoreWait = std::chrono::milliseconds(10);
 
-void LogFailure(int line, HResult result)
-{
-    LogDXError(kSourceFile, line, Platform::AudioErrorName(result), Platform::AudioErrorDescription(result));
-}
-
 // The rate as a DirectSound DWORD would carry it: truncated toward zero, and out of range (so
 // refused by the buffer) when negative, NaN or too large.
 std::uint32_t ScaledRate(std::uint32_t rate, float factor)
@@ -41,8 +36,8 @@ CNSound::CNSound(Platform::SoundDevice* device, const std::string& path, bool is
     m_dataSize = Succeeded(opened) ? m_waveFile->GetSize() : 0;
     const HResult created = CreateBuffer(device, path);
     if (Failed(created)) {
-        LogFailure(__LINE__, created);
-        CPLog::Print(CPLog::Instance(), 0, "%s\n", path.c_str());
+        LogDXError(kSourceFile, created, Platform::AudioResults());
+        CPLog::Print(CPLog::Instance(), CPLog::kError, "%s\n", path.c_str());
         m_buffer.reset();
         m_waveFile.reset();  // nothing will ever be filled from it
         return;
@@ -84,7 +79,7 @@ void CNSound::Initialise3D()
         params.mode = Platform::kSound3DModeNormal;
     });
     if (Failed(result))
-        LogFailure(__LINE__, result);
+        LogDXError(kSourceFile, result, Platform::AudioResults());
 }
 
 // Whether the buffer was lost and came back. Restore is tried a bounded number of times, so a
@@ -125,7 +120,7 @@ void CNSound::FillBuffer()
     m_buffer->Unlock();
     const HResult result = m_buffer->GetFrequency(m_frequency);
     if (Failed(result))
-        LogFailure(__LINE__, result);
+        LogDXError(kSourceFile, result, Platform::AudioResults());
 }
 
 HResult CNSound::Play(std::int32_t priority, std::uint32_t flags)
@@ -144,7 +139,7 @@ HResult CNSound::Play(std::int32_t priority, std::uint32_t flags)
     }
     const HResult rate = m_buffer->SetFrequency(ScaledRate(m_frequency, s_frequencyFactor));
     if (Failed(rate)) {
-        LogFailure(__LINE__, rate);
+        LogDXError(kSourceFile, rate, Platform::AudioResults());
         return rate;
     }
     return m_buffer->Play(static_cast<std::uint32_t>(priority), flags);
@@ -174,7 +169,7 @@ HResult CNSound::ApplyVolume()
         return HR_OK;
     const HResult result = m_buffer->SetVolume(VolumeToMillibels(s_volume));
     if (Failed(result))
-        LogFailure(__LINE__, result);
+        LogDXError(kSourceFile, result, Platform::AudioResults());
     return result;
 }
 

@@ -61,9 +61,9 @@ void CNSoundCache::UnloadAll()
 {
     if (m_entries.empty())
         return;
-    CPLog::Print(CPLog::Instance(), 3, "%d sounds found in memory\n", static_cast<int>(m_entries.size()));
+    CPLog::Print(CPLog::Instance(), CPLog::kProgress, "%d sounds found in memory\n", static_cast<int>(m_entries.size()));
     for (const Entry& entry : m_entries)
         entry.sound->Stop();
     m_entries.clear();
-    CPLog::Print(CPLog::Instance(), 3, "sounds unloaded from memory successfully\n");
+    CPLog::Print(CPLog::Instance(), CPLog::kProgress, "sounds unloaded from memory successfully\n");
 }

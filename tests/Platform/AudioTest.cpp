@@ -315,7 +315,7 @@ TEST(AudioDevice, NoOutputMeansNoDriver)
     EXPECT_EQ(CreateSoundDevice(device), HR_AUDIO_NO_DRIVER);
     EXPECT_FALSE(device);
     SelectSoundOutput(SoundOutput::System);
-    EXPECT_STREQ(AudioErrorName(HR_AUDIO_NO_DRIVER), "DSERR_NODRIVER");
+    EXPECT_STREQ(AudioResults().Find(HR_AUDIO_NO_DRIVER).name, "DSERR_NODRIVER");
 }
 
 TEST(AudioDevice, ExtensibleFormatsNameTheirSampleEncoding)

@@ -660,12 +660,12 @@ TEST_F(GfxDeviceTest, StretchRectNeedsAColourSourceAndATargetDestination)
 
 TEST(GfxResultTest, FailuresHaveTheNameAndDescriptionTheLogWrites)
 {
-    EXPECT_STREQ(GfxErrorName(HR_GFX_DEVICE_LOST), "HR_GFX_DEVICE_LOST");
-    EXPECT_STREQ(GfxErrorName(HR_GFX_INVALID_CALL), "HR_GFX_INVALID_CALL");
-    EXPECT_STREQ(GfxErrorName(HR_FAIL), "HR_FAIL");
-    EXPECT_STREQ(GfxErrorName(static_cast<HResult>(0x80001234u)), "HR_UNKNOWN");
-    EXPECT_GT(std::strlen(GfxErrorDescription(HR_GFX_NOT_AVAILABLE)), 0u);
-    EXPECT_STRNE(GfxErrorDescription(HR_GFX_DEVICE_LOST), GfxErrorDescription(HR_GFX_DEVICE_NOT_RESET));
+    EXPECT_STREQ(GfxResults().Find(HR_GFX_DEVICE_LOST).name, "HR_GFX_DEVICE_LOST");
+    EXPECT_STREQ(GfxResults().Find(HR_GFX_INVALID_CALL).name, "HR_GFX_INVALID_CALL");
+    EXPECT_STREQ(GfxResults().Find(HR_FAIL).name, "HR_FAIL");
+    EXPECT_STREQ(GfxResults().Find(static_cast<HResult>(0x80001234u)).name, "HR_UNKNOWN");
+    EXPECT_GT(std::strlen(GfxResults().Find(HR_GFX_NOT_AVAILABLE).description), 0u);
+    EXPECT_STRNE(GfxResults().Find(HR_GFX_DEVICE_LOST).description, GfxResults().Find(HR_GFX_DEVICE_NOT_RESET).description);
 }
 
 }  // namespace

@@ -171,6 +171,6 @@ TEST_F(MusicGraphTest, RefusesWhatItCannotPlay)
     }
     std::unique_ptr<MusicGraph> graph;
     EXPECT_EQ(MusicGraph::RenderFile(nullptr, "Data\\Music\\Tone.ogg", graph), HR_MEDIA_NO_AUDIO_HARDWARE);
-    EXPECT_STREQ(MediaErrorName(HR_MEDIA_NOT_FOUND), "VFW_E_NOT_FOUND");
+    EXPECT_STREQ(MediaResults().Find(HR_MEDIA_NOT_FOUND).name, "VFW_E_NOT_FOUND");
 }
 }  // namespace
