@@ -25,7 +25,7 @@
 #include "Render/RenderBlock.h"
 #include "Render/RenderObject.h"
 #include "Render/Sprite.h"
-#include "World/GameObject.h"
+#include "Scene/GameObject.h"
 
 namespace {
 

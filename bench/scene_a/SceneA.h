@@ -12,7 +12,7 @@
 #include "Core/ManagedObject.h"
 #include "Platform/GfxTypes.h"
 #include "Render/Camera.h"
-#include "World/GameObject.h"
+#include "Scene/GameObject.h"
 
 class CPMaterial;
 class CPRender;

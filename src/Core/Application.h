@@ -1,11 +1,7 @@
-// CPApplication: the game program's start-up, main loop and shutdown, in their fixed orders, and
-// the window procedure that turns window events into engine actions.
+// CPApplication: the game program's object and the process-wide flags that the main loop and the
+// input task read. Run, with its fixed start-up and shutdown orders, is the program's own and is
+// defined on top of every layer, in src/Game.
 #pragma once
-
-#include <cstdint>
-
-#include "Platform/Result.h"
-#include "Platform/Window.h"
 
 class CPApplication {
 public:
@@ -23,10 +19,3 @@ public:
     // Brings the engine up, runs the main loop until it ends and takes the engine down.
     void Run();
 };
-
-// Creates and shows the main window centred on the screen; `window` receives it.
-HResult CreateMainWindow(Platform::Window*& window, bool windowed, int clientWidth, int clientHeight,
-                         const char* title);
-
-std::intptr_t WindowProc(Platform::Window* window, std::uint32_t message, std::uintptr_t wParam,
-                         std::intptr_t lParam);

@@ -6,7 +6,6 @@
 #include "Core/Config.h"
 #include "Core/GlobalTimer.h"
 #include "Platform/Window.h"
-#include "Render/Material.h"
 
 CPKernel* CPKernel::Instance = nullptr;
 
@@ -129,9 +128,8 @@ int CPKernel::Run()
         }
         CPManagedObject::CollectGarbage();
     }
-    // No material points at this frame's geometry groups during shutdown.
-    if (CPMaterialCache::Instance)
-        CPMaterialCache::Instance->ClearQueues();
+    if (m_loopEndHook)
+        m_loopEndHook();
     if (CPConfig::Instance)
         CPConfig::Instance->ReleaseBindings();
     return 0;

@@ -2,6 +2,7 @@
 // priorities in insertion order) and the suspended ones, and runs the program's main loop.
 #pragma once
 
+#include <functional>
 #include <list>
 
 #include "Core/Task.h"
@@ -27,6 +28,9 @@ public:
     void KillAllTasks();
     // The main loop; returns 0 when the task list is empty.
     int Run();
+    // Work the program has done when the main loop ends, before the settings let go of their
+    // bindings (the renderer's materials drop the frame's geometry groups there).
+    void SetLoopEndHook(std::function<void()> hook) { m_loopEndHook = std::move(hook); }
 
     Platform::Window* MainWindow() const { return m_window; }
     void SetMainWindow(Platform::Window* window) { m_window = window; }
@@ -43,6 +47,7 @@ private:
     void RemoveRunning(const CPPtr<CPTask>& task);
 
     Platform::Window* m_window = nullptr;
+    std::function<void()> m_loopEndHook;
     std::list<CPPtr<CPTask>> m_running;
     std::list<CPPtr<CPTask>> m_suspended;
     // The walk's position, kept in step when an update removes the entry it stands on.

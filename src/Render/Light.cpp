@@ -1,6 +1,6 @@
 #include "Render/Light.h"
 
-#include "World/GameObject.h"
+#include "Scene/GameObject.h"
 
 const Platform::GfxLight& CPLight::GetLight()
 {

@@ -7,7 +7,7 @@
 #include "Render/PIVertexBuffer.h"
 #include "Render/PRender.h"
 #include "Render/Renderable.h"
-#include "World/GameObject.h"
+#include "Scene/GameObject.h"
 
 namespace {
 bool HasRenderableBody(int kind)

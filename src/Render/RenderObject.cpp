@@ -5,7 +5,7 @@
 
 #include "Render/Material.h"
 #include "Render/PRender.h"
-#include "World/GameObject.h"
+#include "Scene/GameObject.h"
 
 CPRenderObject::CPRenderObject(CPGameObject* owner) : m_owner(owner) {}
 

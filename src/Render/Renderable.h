@@ -1,19 +1,18 @@
 // CPRenderable: anything the render block can batch. A renderable answers how it is drawn (its
 // draw mode), how much it writes into the shared batch buffers, writes it on request (Fill) and
 // names the material it is drawn with. Objects drawn alone also name the chunk they are drawn
-// from and their world matrix.
+// from and are drawn with their owner's world matrix.
 #pragma once
 
 #include <cstdint>
 
-#include "Core/ManagedObject.h"
-#include "Platform/Math.h"
 #include "Render/Vertex.h"
+#include "Scene/RenderBody.h"
 
 class CPMaterial;
 struct SPRenderChunk;
 
-class CPRenderable : public CPManagedObject {
+class CPRenderable : public CPRenderBody {
 public:
     enum DrawMode : int {
         kDrawMerged = 0,    // written into the material group's range every frame
@@ -34,10 +33,4 @@ public:
 
     // Drawing alone: the chunk to draw now, null when there is none (the object is not drawn).
     virtual const SPRenderChunk* DrawChunk() const { return nullptr; }
-    // Drawing alone: the world matrix, copied from the owner whenever its transform is rebuilt.
-    const SPMatrix& WorldMatrix() const { return m_world; }
-    void SetWorldMatrix(const SPMatrix& world) { m_world = world; }
-
-private:
-    SPMatrix m_world = MatrixIdentity();
 };

@@ -4,7 +4,7 @@
 
 #include "Render/Camera.h"
 #include "Render/Material.h"
-#include "World/GameObject.h"
+#include "Scene/GameObject.h"
 
 CPSprite::CPSprite(float halfSize) : m_halfSize(halfSize) {}
 

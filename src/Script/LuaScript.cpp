@@ -4,9 +4,9 @@
 
 #include "Core/FileReader.h"
 #include "Core/Log.h"
+#include "Script/ScriptFunctions.h"
 #include "Script/ScriptHandle.h"
 #include "Script/ScriptLibraries.h"
-#include "ScriptApi/Registration.h"
 
 namespace {
 // The log texts, in code page 1251: "script analysis begins", "script analysis finished",

@@ -1,6 +1,6 @@
 #include "ScriptApi/Registration.h"
 
-#include "Script/LuaScript.h"
+#include "ScriptApi/FunctionTables.h"
 
 // Commands, scripts, objects and utilities, in their registration order.
 const luaL_Reg kObjectCommandFunctions[] = {
@@ -19,19 +19,7 @@ const luaL_Reg kSecondGameFunctions[] = {
     {nullptr, nullptr},
 };
 
-void RegisterFunctionTable(lua_State* state, const luaL_Reg* table)
+std::vector<const luaL_Reg*> GameScriptFunctionTables()
 {
-    for (const luaL_Reg* entry = table; entry->name; ++entry) {
-        lua_pushcclosure(state, entry->func, 0);
-        lua_setglobal(state, entry->name);
-    }
-}
-
-void RegisterScriptFunctions(lua_State* state)
-{
-    lua_pushcclosure(state, ScriptUpdate, 0);
-    lua_setglobal(state, "Update");
-    RegisterFunctionTable(state, kObjectCommandFunctions);
-    RegisterFunctionTable(state, kFirstGameFunctions);
-    RegisterFunctionTable(state, kSecondGameFunctions);
+    return {kObjectCommandFunctions, kFirstGameFunctions, kSecondGameFunctions};
 }

@@ -1,17 +1,11 @@
-// The native functions of every script state, registered as globals in a fixed order: "Update",
-// then the object and command table, then the first and the second game table. The order is part
-// of the scripts' interface: each function takes its own place in its table as soon as it exists,
-// and a function that does not exist yet is not listed.
+// The game's native functions for the scripts, handed to the script host in their fixed
+// registration order (see ScriptApi/FunctionTables.h).
 #pragma once
 
-#include <lua.hpp>
+#include <vector>
 
-// Each table ends with an entry whose name is null.
-extern const luaL_Reg kObjectCommandFunctions[];
-extern const luaL_Reg kFirstGameFunctions[];
-extern const luaL_Reg kSecondGameFunctions[];
+struct luaL_Reg;
 
-// Registers the functions of a table as globals, each a closure with no up-values.
-void RegisterFunctionTable(lua_State* state, const luaL_Reg* table);
-// Registers every native function, in registration order.
-void RegisterScriptFunctions(lua_State* state);
+// The object and command table, then the first and the second game table, for
+// SetScriptFunctionTables.
+std::vector<const luaL_Reg*> GameScriptFunctionTables();

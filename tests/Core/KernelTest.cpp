@@ -122,10 +122,12 @@ TEST_F(KernelTest, LoopUpdatesInOrderAndEndsWhenEveryTaskIsKilled)
         if (++frames == 2)
             kernel->KillAllTasks();
     };
+    kernel->SetLoopEndHook([] { g_events.push_back("loop end"); });
     g_events.clear();
     EXPECT_EQ(kernel->Run(), 0);
-    // The kill lands during the second frame: the later task is stopped without its update.
-    EXPECT_EQ(g_events, (std::vector<std::string>{"first", "second", "first", "stop second", "stop first"}));
+    // The kill lands during the second frame: the later task is stopped without its update; the
+    // program hears of the end once, after the last task went.
+    EXPECT_EQ(g_events, (std::vector<std::string>{"first", "second", "first", "stop second", "stop first", "loop end"}));
 }
 
 TEST_F(KernelTest, KilledTaskIsNeverUpdatedAndTasksAddedBehindTheWalkRunAtOnce)

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "Platform/Audio.h"
-#include "Sound/LoopbackMeter.h"
-#include "Sound/WaveBytes.h"
+#include "Support/LoopbackMeter.h"
+#include "Support/WaveBytes.h"
 
 using namespace Platform;
 

@@ -4,9 +4,9 @@
 
 #include "Platform/Audio.h"
 #include "Platform/Media.h"
-#include "Sound/LoopbackMeter.h"
-#include "Sound/OggTone.h"
-#include "Sound/WaveBytes.h"
+#include "Support/LoopbackMeter.h"
+#include "Support/OggTone.h"
+#include "Support/WaveBytes.h"
 #include "Support/TempWorkingFolder.h"
 
 using namespace Platform;

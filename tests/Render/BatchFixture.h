@@ -14,7 +14,7 @@
 #include "Render/RenderBlock.h"
 #include "Render/RenderObject.h"
 #include "RenderFixture.h"
-#include "World/GameObject.h"
+#include "Scene/GameObject.h"
 
 class BatchFixture : public RenderFixture {
 protected:

@@ -12,7 +12,7 @@
 #include "Render/RenderObject.h"
 #include "Render/Sprite.h"
 #include "RenderFixture.h"
-#include "World/GameObject.h"
+#include "Scene/GameObject.h"
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "Script/LuaScript.h"
+#include "Script/ScriptFunctions.h"
+#include "ScriptApi/FunctionTables.h"
 
 namespace {
 using Names = std::vector<std::string>;
@@ -120,6 +122,7 @@ TEST(RegistrationTest, TheTwoSharedFunctionsAreOneFunctionEach)
 
 TEST(RegistrationTest, AStateGetsUpdateAndEveryTableAsGlobals)
 {
+    SetScriptFunctionTables(GameScriptFunctionTables());
     lua_State* state = luaL_newstate();
     RegisterScriptFunctions(state);
     lua_getglobal(state, "Update");
@@ -133,4 +136,5 @@ TEST(RegistrationTest, AStateGetsUpdateAndEveryTableAsGlobals)
         }
     }
     lua_close(state);
+    SetScriptFunctionTables({});
 }

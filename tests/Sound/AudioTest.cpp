@@ -8,9 +8,9 @@
 #include "Core/Config.h"
 #include "Core/Log.h"
 #include "Sound/Audio.h"
-#include "Sound/LoopbackMeter.h"
+#include "Support/LoopbackMeter.h"
 #include "Sound/Music.h"
-#include "Sound/WaveBytes.h"
+#include "Support/WaveBytes.h"
 #include "Support/TempWorkingFolder.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "Core/Log.h"
 #include "Platform/Media.h"
 #include "Sound/Audio.h"
-#include "Sound/LoopbackMeter.h"
+#include "Support/LoopbackMeter.h"
 #include "Sound/Music.h"
-#include "Sound/OggTone.h"
+#include "Support/OggTone.h"
 #include "Sound/Volume.h"
 #include "Support/TempWorkingFolder.h"
 

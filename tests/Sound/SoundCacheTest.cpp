@@ -6,7 +6,7 @@
 #include "Sound/Audio.h"
 #include "Sound/FakeSoundDevice.h"
 #include "Sound/SoundCache.h"
-#include "Sound/WaveBytes.h"
+#include "Support/WaveBytes.h"
 #include "Support/TempWorkingFolder.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "Core/Log.h"
 #include "Sound/FakeSoundDevice.h"
 #include "Sound/Sound.h"
-#include "Sound/WaveBytes.h"
+#include "Support/WaveBytes.h"
 #include "Support/TempWorkingFolder.h"
 
 namespace {

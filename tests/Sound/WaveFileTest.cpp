@@ -4,7 +4,7 @@
 
 #include <dirent.h>
 
-#include "Sound/WaveBytes.h"
+#include "Support/WaveBytes.h"
 #include "Sound/WaveFile.h"
 #include "Support/TempWorkingFolder.h"
 

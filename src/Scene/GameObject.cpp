@@ -1,8 +1,8 @@
-#include "World/GameObject.h"
+#include "Scene/GameObject.h"
 
 #include <utility>
 
-#include "Render/Renderable.h"
+#include "Scene/RenderBody.h"
 
 CPGameObject::CPGameObject(std::string name) : m_name(std::move(name)) {}
 
@@ -41,8 +41,8 @@ void CPGameObject::CopyWorldToBody()
 {
     if (m_kind != kStaticMesh && m_kind != kAnimatedMesh)
         return;
-    if (auto* renderable = dynamic_cast<CPRenderable*>(m_body.Get()))
-        renderable->SetWorldMatrix(m_world);
+    if (auto* body = dynamic_cast<CPRenderBody*>(m_body.Get()))
+        body->SetWorldMatrix(m_world);
 }
 
 void CPGameObject::AddChild(const CPPtr<CPGameObject>& child)

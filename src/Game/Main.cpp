@@ -1,13 +1,16 @@
 // The game program: runs the application, then opens the publisher's statistics page.
+#include <memory>
+
 #include "Core/Application.h"
-#include "Core/Settings.h"
 #include "Core/Utilities.h"
+#include "Game/Settings.h"
+#include "Platform/Window.h"
 
 int main()
 {
-    auto* application = new CPApplication;
+    auto application = std::make_unique<CPApplication>();
     application->Run();
-    delete application;
+    application.reset();
     CPApplication::ShuttingDown = true;
     ShellOpen("", kStatisticsPageUrl, nullptr);
     Platform::Window::DestroyAll();

@@ -3,10 +3,11 @@
 #include "Core/Application.h"
 #include "Core/GlobalTimer.h"
 #include "Core/Kernel.h"
+#include "Game/WindowProc.h"
 #include "Platform/Clock.h"
 #include "Platform/Window.h"
 #include "Render/DeviceListener.h"
-#include "RenderFixture.h"
+#include "Render/RenderFixture.h"
 #include "Script/ScriptManager.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include "Core/Application.h"
 #include "Core/GlobalTimer.h"
 #include "Core/Kernel.h"
+#include "Game/WindowProc.h"
 #include "Platform/Clock.h"
 #include "Platform/Window.h"
 #include "Script/ScriptManager.h"

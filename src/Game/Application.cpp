@@ -1,0 +1,190 @@
+// The program's start-up and shutdown in their fixed orders. The program owns every service it
+// creates; each service's Instance pointer is only a lookup.
+#include "Core/Application.h"
+
+#include <memory>
+
+#include "Core/Archive.h"
+#include "Core/Config.h"
+#include "Core/GlobalTimer.h"
+#include "Core/Kernel.h"
+#include "Core/Log.h"
+#include "Core/ManagedObject.h"
+#include "Game/Settings.h"
+#include "Game/WindowProc.h"
+#include "Input/NInput.h"
+#include "Render/Material.h"
+#include "Render/PRender.h"
+#include "Script/ScriptFunctions.h"
+#include "Script/ScriptManager.h"
+#include "ScriptApi/Registration.h"
+#include "Sound/Audio.h"
+#include "Sound/Music.h"
+#include "World/GameData.h"
+
+namespace {
+// The services, in their order of creation.
+struct Services {
+    std::unique_ptr<CPConfig> config;
+    std::unique_ptr<CPKernel> kernel;
+    std::unique_ptr<CPScriptManager> scripts;
+    std::unique_ptr<CPMaterialCache> materials;
+    std::unique_ptr<CNAudio> audio;
+    std::unique_ptr<CPGameData> gameData;
+};
+
+// The tasks the application holds for the whole run.
+struct HeldTasks {
+    CPPtr<CPMusic> music;
+    CPPtr<CPRender> renderer;
+    CPPtr<CPGlobalTimer> timer;
+    CPPtr<CPLuaScript> mainScript;
+    CPPtr<CNInput> input;
+};
+
+// Where shutdown begins: the whole way, or later when a vital task could not start.
+enum class ShutdownFrom { Start, WriteActions, ReleaseRenderer };
+
+void CreateServices(Services& services)
+{
+    services.config = std::make_unique<CPConfig>();
+    services.kernel = std::make_unique<CPKernel>();
+    services.scripts = std::make_unique<CPScriptManager>();
+    services.materials = std::make_unique<CPMaterialCache>();
+    services.audio = std::make_unique<CNAudio>();
+    services.gameData = std::make_unique<CPGameData>();
+}
+
+// The last deletions, in their fixed order; the script manager went first.
+void DeleteServices(Services& services)
+{
+    services.kernel.reset();
+    services.config.reset();
+    services.materials.reset();
+    services.audio.reset();
+    services.gameData.reset();
+}
+
+// No material points at the frame's geometry groups once the loop has ended.
+void ClearMaterialQueuesAtLoopEnd()
+{
+    CPKernel::Instance->SetLoopEndHook([] {
+        if (CPMaterialCache::Instance)
+            CPMaterialCache::Instance->ClearQueues();
+    });
+}
+
+void CreateWindowFromSettings(Platform::Window*& window)
+{
+    const bool windowed = CPConfig::fullScreen == 0;
+    CreateMainWindow(window, windowed, CPConfig::screenWidth, CPConfig::screenHeight, kWindowTitle);
+}
+
+// The music task exists before the sound system starts, which gives it the music volume.
+void StartSound(HeldTasks& held, Platform::Window* window)
+{
+    held.music = MakeManaged<CPMusic>();
+    held.music->SetPriority(12);
+    CPKernel::Instance->AddTask(held.music);
+
+    CNAudio::Instance->Init(window);
+    CNAudio::Instance->SetListenerPosition(SPVector3(0, 0, 0), SPVector3(0, 0, 0));
+    CNAudio::Instance->SetListenerOrientation(SPVector3(0, 0, 1), SPVector3(0, -1, 0));
+}
+
+void AddFrameTasks(HeldTasks& held)
+{
+    held.timer = MakeManaged<CPGlobalTimer>();
+    held.timer->SetPriority(10);
+    CPKernel::Instance->AddTask(held.timer);
+
+    held.mainScript = CPScriptManager::Instance->FindScript("main");
+    if (held.mainScript) {
+        held.mainScript->SetPriority(20);
+        CPKernel::Instance->AddTask(held.mainScript);
+    }
+}
+
+// Without its renderer the game does not run.
+bool AddRenderer(HeldTasks& held)
+{
+    held.renderer = MakeManaged<CPRender>();
+    held.renderer->SetPriority(10000);
+    return CPKernel::Instance->AddTask(held.renderer);
+}
+
+// Without its input the game does not run.
+bool AddInputTask(HeldTasks& held)
+{
+    held.input = MakeManaged<CNInput>();
+    held.input->SetPriority(12);
+    return CPKernel::Instance->AddTask(held.input);
+}
+
+ShutdownFrom StartUp(Services& services, HeldTasks& held)
+{
+    MountArchives();
+    CPLog::Instance();
+    SetScriptFunctionTables(GameScriptFunctionTables());
+    CreateServices(services);
+    ClearMaterialQueuesAtLoopEnd();
+    // The scripts load before config.cfg; whatever of the list fails to load is left out.
+    CPScriptManager::Instance->LoadList();
+    CPConfig::Instance->Load("config.cfg");
+    // A missing table leaves its part of the game empty.
+    CPGameData::Instance->Load();
+    Platform::Window* window = nullptr;
+    CreateWindowFromSettings(window);
+    StartSound(held, window);
+    CPKernel::Instance->SetMainWindow(window);
+    if (!AddRenderer(held))
+        return ShutdownFrom::ReleaseRenderer;
+    AddFrameTasks(held);
+    if (!AddInputTask(held))
+        return ShutdownFrom::WriteActions;
+    return ShutdownFrom::Start;
+}
+
+void UnloadSounds()
+{
+    CNAudio::Instance->ClearSounds();
+    if (CNSoundCache::Instance)
+        CNSoundCache::Instance->UnloadAll();
+}
+
+// Refused when Actions.cfg never loaded, so a file that could not be read stays as it was.
+void WriteActionsAndReleaseFrameTasks(HeldTasks& held)
+{
+    held.input->WriteActions(CNInput::kActionsFile);
+    CPManagedObject::CollectGarbage();
+    held.input = nullptr;
+    held.mainScript = nullptr;
+    held.timer = nullptr;
+}
+
+void Shutdown(ShutdownFrom from, Services& services, HeldTasks& held)
+{
+    // The script manager goes on the early paths too: nothing later deletes it.
+    services.scripts.reset();
+    if (from == ShutdownFrom::Start)
+        UnloadSounds();
+    if (from != ShutdownFrom::ReleaseRenderer)
+        WriteActionsAndReleaseFrameTasks(held);
+    held.renderer = nullptr;
+    CPManagedObject::CollectGarbage();
+    held.music = nullptr;
+    CPConfig::Instance->Save("config.cfg");
+    DeleteServices(services);
+    CPManagedObject::DumpObjects();
+}
+}  // namespace
+
+void CPApplication::Run()
+{
+    Services services;
+    HeldTasks held;
+    const ShutdownFrom from = StartUp(services, held);
+    if (from == ShutdownFrom::Start)
+        CPKernel::Instance->Run();
+    Shutdown(from, services, held);
+}
