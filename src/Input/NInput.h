@@ -83,9 +83,7 @@ public:
     const KeyBindingTable& KeyBindings() const { return m_keyBindings; }
     const ActionMap& ActionTable() const { return m_actionTable; }
     const std::vector<std::string>& ActionOrder() const { return m_actionOrder; }
-    bool ActionsEnabled() const { return m_actionsEnabled; }
     bool KeyAssignArmed() const { return m_keyAssign; }
-    bool ActionsLoaded() const { return m_actionsLoaded; }
 
 protected:
     ~CNInput() override;

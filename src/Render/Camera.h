@@ -69,9 +69,6 @@ public:
     const SPVector3& LookAt() const { return m_lookAt; }
     const SPVector3& Up() const { return m_up; }
     float FieldOfView() const { return m_fieldOfView; }
-    float NearClip() const { return m_near; }
-    float FarClip() const { return m_far; }
-    bool IsViewDirty() const { return m_viewDirty; }
     bool IsProjectionDirty() const { return m_projectionDirty; }
     const SPPlane& FrustumPlane(Plane plane) const { return m_planes[plane]; }
     const SPMatrix& ViewProjection() const { return m_viewProjection; }
@@ -127,16 +124,10 @@ public:
     // Every setter raises the changed flag.
     void SetDistance(float distance) { m_distance = distance; m_changed = true; }
     void SetAngle(float angle) { m_angle = angle; m_changed = true; }
-    void SetTargetAngle(float angle) { m_targetAngle = angle; m_changed = true; }
     void SetZoomTarget(float zoom) { m_zoomTarget = zoom; m_changed = true; }
     void SetLookAt(const SPVector3& point) { m_lookAt = point; m_changed = true; }
-    void MarkChanged() { m_changed = true; }
 
-    float Distance() const { return m_distance; }
     float Angle() const { return m_angle; }
-    float TargetAngle() const { return m_targetAngle; }
-    float TurnSpeed() const { return m_turnSpeed; }
-    float ZoomTarget() const { return m_zoomTarget; }
     float Zoom() const { return m_zoom; }
     bool IsChanged() const { return m_changed; }
     const SPVector3& LookAt() const { return m_lookAt; }

@@ -61,13 +61,8 @@ public:
     bool Fits(int vertices, int indices) const;
 
     bool IsLocked() const { return m_locked; }
-    bool IsStatic() const { return m_static; }
     int PairCount() const { return m_pairCount; }
     int Current() const { return m_current; }
-    int VertexCapacity() const { return m_vertexCapacity; }
-    int IndexCapacity() const { return m_indexCapacity; }
-    int VerticesWritten() const { return m_verticesWritten; }
-    int IndicesWritten() const { return m_indicesWritten; }
     Platform::GfxVertexBuffer* VertexBuffer(int pair) const { return m_vertexBuffers[pair].get(); }
     Platform::GfxIndexBuffer* IndexBuffer(int pair) const { return m_indexBuffers[pair].get(); }
 

@@ -95,8 +95,6 @@ public:
     float Fade() const { return m_fade; }
     int LightCount() const { return m_lightCount; }
     const Platform::GfxLight& Light(int index) const { return m_lights[index]; }
-    Platform::GfxFormat Format16() const { return m_format16; }
-    Platform::GfxFormat Format32() const { return m_format32; }
     std::uint32_t BehaviourFlags() const { return m_behaviourFlags; }
     const Platform::GfxPresentParameters& PresentParameters() const { return m_presentParameters; }
     const std::map<int, std::unique_ptr<CPLayerNode>>& Layers() const { return m_layers; }

@@ -30,7 +30,6 @@ public:
     void SetMaterial(CPPtr<CPMaterial> material);
 
     CPGameObject* Owner() const { return m_owner; }
-    float HalfSize() const { return m_halfSize; }
     float Angle() const { return m_angle; }
     void SetAngle(float angle) { m_angle = angle; }
     std::uint32_t Colour() const { return m_colour; }

@@ -75,8 +75,6 @@ public:
     void Update(float dt) override;
     std::unique_ptr<CPVertexEffect> Clone() const override { return std::make_unique<CPMovingTexEffect>(*this); }
 
-    float USpeed() const { return m_uSpeed; }
-    float VSpeed() const { return m_vSpeed; }
     float UOffset() const { return m_uOffset; }
     float VOffset() const { return m_vOffset; }
     void SetOffsets(float u, float v);
@@ -108,7 +106,6 @@ public:
     // sin(time x frequency) x amplitude + middle, recomputed by every update; no vertex uses it.
     int FlickerLevel() const { return m_flickerLevel; }
     float Amplitude() const { return m_amplitude; }
-    float Time() const { return m_time; }
 
 protected:
     void Change(SPVertex& vertex) const override;
@@ -139,11 +136,8 @@ public:
 
     int Columns() const { return m_columns; }
     int Rows() const { return m_rows; }
-    float FramesPerSecond() const { return m_framesPerSecond; }
     int CurrentCell() const { return m_currentCell; }
     int CellCount() const { return m_cellCount; }
-    float CellU(int cell) const { return m_cellU[cell]; }
-    float CellV(int cell) const { return m_cellV[cell]; }
 
 protected:
     void Change(SPVertex& vertex) const override;

@@ -9,17 +9,17 @@ const luaL_Reg kObjectCommandFunctions[] = {
 
 // Menus, levels, the player, enemies, the shop, saves, settings and sounds, in their registration
 // order.
-const luaL_Reg kFirstGameFunctions[] = {
+const luaL_Reg kMenuLevelAndShopFunctions[] = {
     {nullptr, nullptr},
 };
 
 // Scores, the car, video, animation, the in-game interface and the global timer, in their
 // registration order.
-const luaL_Reg kSecondGameFunctions[] = {
+const luaL_Reg kScoreCarAndPlayFunctions[] = {
     {nullptr, nullptr},
 };
 
 std::vector<const luaL_Reg*> GameScriptFunctionTables()
 {
-    return {kObjectCommandFunctions, kFirstGameFunctions, kSecondGameFunctions};
+    return {kObjectCommandFunctions, kMenuLevelAndShopFunctions, kScoreCarAndPlayFunctions};
 }

@@ -6,6 +6,5 @@
 
 struct luaL_Reg;
 
-// The object and command table, then the first and the second game table, for
-// SetScriptFunctionTables.
+// The three tables in registration order, for SetScriptFunctionTables.
 std::vector<const luaL_Reg*> GameScriptFunctionTables();

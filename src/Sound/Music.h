@@ -41,7 +41,6 @@ public:
     // The name last given to Play, as given.
     const std::string& FileName() const { return m_fileName; }
     bool IsReady() const { return m_ready; }
-    bool IsLooping() const { return m_loop; }
     float Volume() const { return m_volume; }
     // The current track, for the tests; null without one.
     Platform::MusicGraph* Graph() const { return m_graph.get(); }

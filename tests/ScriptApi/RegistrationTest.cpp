@@ -24,7 +24,7 @@ const Names kObjectCommandOrder = {
     "SetAnimation", "GetParentObject", "ActivateObject", "DeactivateObject", "SetFade",
     "LockButton", "UnlockButton", "KillAllTasks", "ToInt", "PlayMusic",
 };
-const Names kFirstGameOrder = {
+const Names kMenuLevelAndShopOrder = {
     "SetKills", "GetChar", "GetAICount", "InitPlayer", "Shot", "GetEnemyData", "StopScript",
     "CrossPlayerRay", "ClearTimer", "SetActions", "PlaySpecialSound3D", "PlaySpecialSound",
     "UpdateInterface", "CreateInterface", "ActivateInterface", "DeactivateInterface",
@@ -45,7 +45,7 @@ const Names kFirstGameOrder = {
     "SetDifficulty", "GetDifficult", "IsTimerStopped", "GetString", "GetInt", "SaveActions",
     "Execute", "GetScreenSize",
 };
-const Names kSecondGameOrder = {
+const Names kScoreCarAndPlayOrder = {
     "AddScore", "GetScore", "IsInTable", "SetScoreLine", "GetScoreLine", "PlayerShot", "Jump",
     "SetCursor", "EngineState", "GetCursor", "PlayVideo", "StopVideo", "UpdateScore", "UpdateTime",
     "ShowCheckPoint", "KillPlayer", "DamagePlayer", "SetShot", "SetMineShot", "IsRigid",
@@ -93,8 +93,8 @@ TEST(RegistrationTest, EveryTableKeepsTheRegistrationOrderOfItsNames)
         const luaL_Reg* functions;
         const Names& order;
     } tables[] = {{"object and command", kObjectCommandFunctions, kObjectCommandOrder},
-                  {"first game", kFirstGameFunctions, kFirstGameOrder},
-                  {"second game", kSecondGameFunctions, kSecondGameOrder}};
+                  {"menu, level and shop", kMenuLevelAndShopFunctions, kMenuLevelAndShopOrder},
+                  {"score, car and play", kScoreCarAndPlayFunctions, kScoreCarAndPlayOrder}};
     std::set<std::string> seen = {"Update"};
     for (const Table& table : tables) {
         SCOPED_TRACE(table.label);
@@ -110,7 +110,7 @@ TEST(RegistrationTest, EveryTableKeepsTheRegistrationOrderOfItsNames)
 TEST(RegistrationTest, TheTwoSharedFunctionsAreOneFunctionEach)
 {
     const auto objects = Registered(kObjectCommandFunctions);
-    const auto game = Registered(kFirstGameFunctions);
+    const auto game = Registered(kMenuLevelAndShopFunctions);
     for (const auto& [own, shared] : {std::pair{"DeactivateObject", "DeactivateInterface"}, std::pair{"ToInt", "GetInt"}}) {
         const auto first = objects.find(own);
         const auto second = game.find(shared);
@@ -128,7 +128,7 @@ TEST(RegistrationTest, AStateGetsUpdateAndEveryTableAsGlobals)
     lua_getglobal(state, "Update");
     EXPECT_EQ(lua_tocfunction(state, -1), ScriptUpdate);
     lua_pop(state, 1);
-    for (const luaL_Reg* table : {kObjectCommandFunctions, kFirstGameFunctions, kSecondGameFunctions}) {
+    for (const luaL_Reg* table : {kObjectCommandFunctions, kMenuLevelAndShopFunctions, kScoreCarAndPlayFunctions}) {
         for (const luaL_Reg* entry = table; entry->name; ++entry) {
             lua_getglobal(state, entry->name);
             EXPECT_EQ(lua_tocfunction(state, -1), entry->func) << entry->name;

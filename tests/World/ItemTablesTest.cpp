@@ -35,27 +35,27 @@ TEST_F(GameDataTest, ItemTablesFillTheirRecordsColumnByColumn)
     ASSERT_NE(weapon, nullptr);
     EXPECT_EQ(weapon->nameKey, "w_mgun");
     EXPECT_EQ(weapon->price, 100);
-    EXPECT_EQ(weapon->number2, 2);
-    EXPECT_FLOAT_EQ(weapon->number3, 3.5f);
-    EXPECT_EQ(weapon->number4, 4);
-    EXPECT_FLOAT_EQ(weapon->number5, 5.5f);
-    EXPECT_FLOAT_EQ(weapon->number6, 6.5f);
-    EXPECT_EQ(weapon->number7, 7);
-    EXPECT_FLOAT_EQ(weapon->number8, 8.5f);
-    EXPECT_FLOAT_EQ(weapon->number9, 9.5f);
+    EXPECT_EQ(weapon->ammoPerShot, 2);
+    EXPECT_FLOAT_EQ(weapon->shopFigure3, 3.5f);
+    EXPECT_EQ(weapon->shopFigure4, 4);
+    EXPECT_FLOAT_EQ(weapon->shotStrength, 5.5f);
+    EXPECT_FLOAT_EQ(weapon->ammoPerSecond, 6.5f);
+    EXPECT_EQ(weapon->ammoCapacity, 7);
+    EXPECT_FLOAT_EQ(weapon->shotsPerSecond, 8.5f);
+    EXPECT_FLOAT_EQ(weapon->shopFigure9, 9.5f);
     EXPECT_EQ(weapon->descriptionKey, "w_mgun_d");
     EXPECT_EQ(weapon->firstMission, 3);
 
     const SPMineInfo* mine = data.Mines().Find("mine");
     ASSERT_NE(mine, nullptr);
     EXPECT_EQ(mine->price, 50);
-    EXPECT_EQ(mine->number2, 1);
-    EXPECT_FLOAT_EQ(mine->number3, 2.5f);
-    EXPECT_FLOAT_EQ(mine->number4, 3.5f);
-    EXPECT_EQ(mine->number5, 4);
-    EXPECT_FLOAT_EQ(mine->number6, 5.5f);
-    EXPECT_FLOAT_EQ(mine->number7, 6.5f);
-    EXPECT_FLOAT_EQ(mine->number8, 7.5f);
+    EXPECT_EQ(mine->stockPerMine, 1);
+    EXPECT_FLOAT_EQ(mine->shopFigure3, 2.5f);
+    EXPECT_FLOAT_EQ(mine->stockPerSecond, 3.5f);
+    EXPECT_EQ(mine->stockCapacity, 4);
+    EXPECT_FLOAT_EQ(mine->minesPerSecond, 5.5f);
+    EXPECT_FLOAT_EQ(mine->triggerRadius, 6.5f);
+    EXPECT_FLOAT_EQ(mine->shopFigure8, 7.5f);
     EXPECT_EQ(mine->descriptionKey, "m_mine_d");
     EXPECT_EQ(mine->firstMission, 2);
 
@@ -75,10 +75,10 @@ TEST_F(GameDataTest, ItemTablesFillTheirRecordsColumnByColumn)
 
     const SPEngineInfo* engine = data.Engines().Find("engine1");
     ASSERT_NE(engine, nullptr);
-    EXPECT_FLOAT_EQ(engine->engineValue1, 1.5f);
-    EXPECT_FLOAT_EQ(engine->engineValue3, 3.5f);
-    EXPECT_FLOAT_EQ(engine->engineValue4, 0.25f);
-    EXPECT_FLOAT_EQ(engine->engineValue5, 0.5f);
+    EXPECT_FLOAT_EQ(engine->carParam1, 1.5f);
+    EXPECT_FLOAT_EQ(engine->carParam3, 3.5f);
+    EXPECT_FLOAT_EQ(engine->heatingPerSecond, 0.25f);
+    EXPECT_FLOAT_EQ(engine->coolingPerSecond, 0.5f);
     EXPECT_EQ(engine->descriptionKey, "d_1_d");
     EXPECT_EQ(engine->firstMission, 5);
 }
@@ -120,7 +120,7 @@ TEST_F(GameDataTest, ItemLinesKeepQuotesDuplicatesShortLinesAndCommentsAsTheFile
     EXPECT_TRUE(bare->nameKey.empty());
     EXPECT_TRUE(bare->descriptionKey.empty());
     EXPECT_EQ(bare->price, 0);
-    EXPECT_EQ(bare->number7, 0);
+    EXPECT_EQ(bare->ammoCapacity, 0);
     EXPECT_EQ(bare->firstMission, 0);
 }
 
