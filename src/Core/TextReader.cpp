@@ -41,6 +41,9 @@ bool CPTextReader::NextLine(std::string& out)
         Trim(m_line);
     } while (m_line.empty() && m_cursor < m_size);
 
+    // Whether a line was found is settled before the brackets go: "[]" is an empty section
+    // name, not the end of the data.
+    const bool found = !m_line.empty();
     if (m_line.size() >= 2 && m_line.front() == '[' && m_line.back() == ']') {
         m_line = m_line.substr(1, m_line.size() - 2);
         m_plainLine = 0;
@@ -48,5 +51,5 @@ bool CPTextReader::NextLine(std::string& out)
         m_plainLine = 1;
     }
     out = m_line;
-    return !out.empty();
+    return found;
 }

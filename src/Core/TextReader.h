@@ -13,7 +13,8 @@ public:
     CPTextReader(const char* data, int size);
     virtual ~CPTextReader() = default;
 
-    // The next non-empty line into `out`; false, with `out` empty, when the data is exhausted.
+    // The next non-empty line into `out` (a section line "[]" gives an empty name); false, with
+    // `out` empty, when the data is exhausted.
     bool NextLine(std::string& out);
     // 0 when the last line returned was a section line, 1 otherwise.
     int IsPlainLine() const { return m_plainLine; }

@@ -11,44 +11,40 @@ CPTokenizer::CPTokenizer(const std::string& text, const std::string& separator, 
 bool CPTokenizer::Next(std::string& out)
 {
     out.clear();
-    const int length = static_cast<int>(m_text.size());
-    if (m_cursor >= length)
+    const std::size_t length = m_text.size();
+    if (static_cast<std::size_t>(m_cursor) >= length)
         return false;
 
-    const int separatorLength = static_cast<int>(m_separator.size());
+    std::size_t cursor = static_cast<std::size_t>(m_cursor);
     bool inQuote = false;
-    int matched = 0;
-    // Separator characters matched so far turn out to be field text after all.
-    auto flushMatched = [&] {
-        out.append(m_separator, 0, static_cast<std::size_t>(matched));
-        matched = 0;
-    };
-
-    while (m_cursor < length) {
-        const char c = m_text[m_cursor++];
+    while (cursor < length) {
+        const char c = m_text[cursor];
         if (c == '"' && m_quotes) {
+            ++cursor;
             if (!inQuote) {
-                flushMatched();
                 inQuote = true;
-            } else if (m_cursor < length && m_text[m_cursor] == '"') {
+            } else if (cursor < length && m_text[cursor] == '"') {
                 out += '"';
-                ++m_cursor;
+                ++cursor;
             } else {
                 inQuote = false;
             }
-        } else if (inQuote) {
-            out += c;
-        } else if (matched < separatorLength && c == m_separator[static_cast<std::size_t>(matched)]) {
-            if (++matched == separatorLength)
-                break;
+        } else if (!inQuote && SeparatorAt(cursor)) {
+            cursor += m_separator.size();
+            break;
         } else {
-            flushMatched();
             out += c;
+            ++cursor;
         }
     }
-    if (matched < separatorLength)
-        flushMatched();
+    m_cursor = static_cast<int>(cursor);
     if (out != " ")
         Trim(out);
     return true;
+}
+
+// A separator is found wherever its whole text starts, also right after a partial match.
+bool CPTokenizer::SeparatorAt(std::size_t position) const
+{
+    return !m_separator.empty() && m_text.compare(position, m_separator.size(), m_separator) == 0;
 }

@@ -5,6 +5,7 @@
 // none. Fields are trimmed, except a field of exactly one blank.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class CPTokenizer {
@@ -17,6 +18,8 @@ public:
     bool Next(std::string& out);
 
 private:
+    bool SeparatorAt(std::size_t position) const;
+
     std::string m_text;
     std::string m_separator;
     bool m_quotes;

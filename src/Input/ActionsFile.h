@@ -1,6 +1,7 @@
 // The lines of Actions.cfg: action name, label and key name, separated by ";" with double quotes
-// grouping. Lines are written with every field quoted, so that a label holding ";" or the key
-// named ";" reads back as it was written.
+// grouping. Lines are written plain, "%s;%s;%s"; a field is quoted only where it must be to read
+// back as it was: when it holds ";" or a double quote, where "//", "/*" or "*/" would make the
+// line reader take the line for a comment, and where the line would read as a section line.
 #pragma once
 
 #include <string>

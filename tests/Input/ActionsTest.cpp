@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "Core/TextReader.h"
 #include "Input/ActionsFile.h"
 #include "Input/InputFixture.h"
 #include "Input/KeyNames.h"
@@ -23,26 +24,38 @@ protected:
     const SPKeyBinding& Binding(int code) const { return input->KeyBindings()[static_cast<std::size_t>(code)]; }
 };
 
-TEST(ActionLineTest, WrittenFieldsReadBackAsTheyWere)
+TEST(ActionLineTest, WrittenLinesReadBackThroughTheLineReader)
 {
     const SPActionLine cases[] = {
         {"fire", "Fire", "Space"},
-        {"menu", "Menu; main", ";"},           // the separator in a label and as a key name
-        {"say", "say \"hi\"", "\""},           // quotes inside fields
+        {"menu", "Menu; main", ";"},      // the separator in a label and as a key name
+        {"say", "say \"hi\"", "\""},      // quotes inside fields
         {"comma", "a,b", ","},
+        {"menu", "/*", "M"},              // would open a block comment and drop every later line
+        {"back", "*/", "B"},
+        {"note", "a // b", "N"},          // would drop the line
+        {"mixed", "x;//*/\"", "/"},
+        {"[menu", "Menu", "]"},           // would read as a section line
+        {" ", "blank", " "},              // one blank at either end of the line
         {"", "", ""},
-        {"a", "  ", "undefined"},              // a blank label reads as empty, like any trimmed field
+        {"last", "Last", "L"},
     };
+    std::string file;
+    for (const SPActionLine& c : cases)
+        file += FormatActionLine(c);
+    CPTextReader reader(file.data(), static_cast<int>(file.size()));
+    std::string line;
     for (const SPActionLine& c : cases) {
-        const std::string written = FormatActionLine(c);
-        ASSERT_GE(written.size(), 2u);
-        EXPECT_EQ(written.substr(written.size() - 2), "\r\n");
-        SPActionLine expected = c;
-        if (expected.label == "  ")
-            expected.label.clear();
-        EXPECT_EQ(FieldsOf(ParseActionLine(written)), FieldsOf(expected)) << written;
+        ASSERT_TRUE(reader.NextLine(line)) << "lost from " << FieldsOf(c);
+        EXPECT_EQ(FieldsOf(ParseActionLine(line)), FieldsOf(c)) << line;
     }
-    EXPECT_EQ(FormatActionLine({"fire", "Fire", "Space"}), "\"fire\";\"Fire\";\"Space\"\r\n");
+}
+
+TEST(ActionLineTest, PlainFieldsAreWrittenWithoutQuotes)
+{
+    EXPECT_EQ(FormatActionLine({"fire", "Fire", "Space"}), "fire;Fire;Space\r\n");
+    EXPECT_EQ(FormatActionLine({"menu", "Menu; main", ";"}), "menu;\"Menu; main\";\";\"\r\n");
+    EXPECT_EQ(FormatActionLine({"menu", "/*", "M"}), "menu;/\"\"*;M\r\n");
 }
 
 TEST(ActionLineTest, HandMadeLinesSplitAtSemicolons)
@@ -88,7 +101,7 @@ TEST_F(ActionsTest, DuplicateActionsAndKeysKeepTheLaterLine)
 
     ASSERT_EQ(input->SaveActions(), HR_OK);
     EXPECT_EQ(TempWorkingFolder::FileText("Actions.cfg"),
-              "\"fire\";\"Shoot\";\"E\"\r\n\"fire\";\"Shoot\";\"E\"\r\n\"use\";\"Use\";\"E\"\r\n");
+              "fire;Shoot;E\r\nfire;Shoot;E\r\nuse;Use;E\r\n");
 }
 
 TEST_F(ActionsTest, UnknownKeyNameBindsNoKeyAndIsKept)
@@ -197,7 +210,7 @@ TEST_F(ActionsTest, FileIsFoundAndWrittenWhateverTheLetterCaseOfItsName)
     for (const auto& entry : std::filesystem::directory_iterator("."))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"ACTIONS.CFG"});
-    EXPECT_EQ(TempWorkingFolder::FileText("ACTIONS.CFG").rfind("\"fire\";\"Fire\";\"Space\"\r\n", 0), 0u);
+    EXPECT_EQ(TempWorkingFolder::FileText("ACTIONS.CFG").rfind("fire;Fire;Space\r\n", 0), 0u);
 }
 
 TEST_F(ActionsTest, FileThatFailedToLoadIsNeverWritten)
