@@ -8,8 +8,10 @@
 
 class CPObjUpdater : public CPTask {
 public:
+    // Calls `member` on `target` at every update; Kind answers `kind`.
     template <class Target>
-    CPObjUpdater(Target* target, void (Target::*member)()) : m_update([target, member] { (target->*member)(); })
+    CPObjUpdater(Target* target, void (Target::*member)(), int kind = 0)
+        : m_kind(kind), m_update([target, member] { (target->*member)(); })
     {
     }
 

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,7 +113,7 @@ std::optional<std::string> ResolveParts(const std::vector<std::string>& parts, s
 }
 
 // Resolves for writing: the folders must exist, the file may not. Sets `status` on failure.
-std::optional<std::string> ResolveForWrite(std::string_view gamePath, FileStatus& status)
+std::optional<std::string> ResolveParentAndName(std::string_view gamePath, FileStatus& status)
 {
     std::vector<std::string> parts;
     if (!SplitGamePath(gamePath, parts) || parts.empty()) {
@@ -153,6 +154,24 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size)
     return true;
 }
 
+// While it lives, a write past the file-size limit fails with EFBIG instead of killing the
+// process, so the temporary is removed like after any other failed write.
+class FileSizeSignalIgnored {
+public:
+    FileSizeSignalIgnored()
+    {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGXFSZ, &ignore, &m_previous);
+    }
+    ~FileSizeSignalIgnored() { ::sigaction(SIGXFSZ, &m_previous, nullptr); }
+    FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+    FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+
+private:
+    struct sigaction m_previous = {};
+};
+
 // Writes the bytes to a new temporary beside `target` and renames it over the target.
 bool ReplaceFile(const std::string& target, const void* data, std::size_t size, mode_t mode)
 {
@@ -160,6 +179,7 @@ bool ReplaceFile(const std::string& target, const void* data, std::size_t size, 
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string temporary = folder + "." + name + ".XXXXXX";
+    const FileSizeSignalIgnored fileSizeSignalIgnored;
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -186,6 +206,12 @@ std::optional<std::string> ResolvePath(std::string_view gamePath)
     return host;
 }
 
+std::optional<std::string> ResolvePathForWrite(std::string_view gamePath)
+{
+    FileStatus status = FileStatus::Ok;
+    return ResolveParentAndName(gamePath, status);
+}
+
 FileStatus ReadWholeFile(std::string_view gamePath, std::vector<std::uint8_t>& bytes)
 {
     bytes.clear();
@@ -209,7 +235,7 @@ FileStatus ReadWholeFile(std::string_view gamePath, std::vector<std::uint8_t>& b
 FileStatus WriteWholeFile(std::string_view gamePath, const void* data, std::size_t size)
 {
     FileStatus status = FileStatus::Ok;
-    std::optional<std::string> target = ResolveForWrite(gamePath, status);
+    std::optional<std::string> target = ResolveParentAndName(gamePath, status);
     if (!target)
         return status;
     struct stat info;

@@ -35,6 +35,10 @@ constexpr std::int64_t kMaxFileSize = 0x7FFFFFFF;
 // or nothing when the path is refused or does not exist. The empty path is the working folder.
 std::optional<std::string> ResolvePath(std::string_view gamePath);
 
+// The host path to create or replace the file at the game path: its folders must exist; the file
+// may not, and then keeps the name's letter case as given unless a name of another case is there.
+std::optional<std::string> ResolvePathForWrite(std::string_view gamePath);
+
 // Reads the whole regular file at the game path into `bytes` (emptied first).
 FileStatus ReadWholeFile(std::string_view gamePath, std::vector<std::uint8_t>& bytes);
 

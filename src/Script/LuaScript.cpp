@@ -7,6 +7,7 @@
 #include "Script/ScriptFunctions.h"
 #include "Script/ScriptHandle.h"
 #include "Script/ScriptLibraries.h"
+#include "Script/ScriptSandbox.h"
 
 namespace {
 // The log texts, in code page 1251: "script analysis begins", "script analysis finished",
@@ -20,6 +21,7 @@ constexpr const char* kAnalysisFinished =
 constexpr const char* kSyntaxError = "\xCE\xF9\xE8\xE1\xEA\xE0\n%s - %s\n";
 constexpr const char* kCompileError = "\n\xCE\xF8\xE8\xE1\xEA\xE0!\n%s\n\n";
 constexpr const char* kRunError = "\n\xCE\xF8\xE8\xE1\xEA\xE0!\n%s\n";
+constexpr const char* kPrecompiledRefused = "Precompiled script refused - %s\n";
 
 const char* TextAt(lua_State* state, int index)
 {
@@ -123,6 +125,15 @@ int CPLuaScript::Load(const std::string& name)
     }
     m_source.assign(file.Data(), file.Data() + file.Size());
     CloseState();
+    if (IsPrecompiledChunk(m_source.data(), m_source.size())) {
+        // Precompiled code cannot be checked: the script fails at its first resume, as one that
+        // did not compile.
+        CPLog::Print(log, CPLog::kError, kPrecompiledRefused, path.c_str());
+        CreateState();
+        if (m_thread)
+            lua_pushstring(m_thread, "precompiled chunks are refused");
+        return 0;
+    }
     CheckSyntax();
     CreateState();
     if (!m_thread || luaL_loadbuffer(m_thread, m_source.data(), m_source.size(), m_name.c_str()) != 0) {

@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include "Core/Random.h"
+#include "Script/ScriptSandbox.h"
 
 namespace {
 // math.random with the runtime's own rules: no argument gives [0, 1), one gives 1 .. u, two give
@@ -68,4 +69,5 @@ void OpenScriptLibraries(lua_State* state)
     OpenLibrary(state, luaopen_math, LUA_MATHLIBNAME);
     OpenLibrary(state, luaopen_table, LUA_TABLIBNAME);
     UseGameRandom(state);
+    ConfineScriptLibraries(state);
 }

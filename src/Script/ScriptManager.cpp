@@ -81,7 +81,8 @@ void CPScriptManager::AddScript(const CPPtr<CPLuaScript>& script)
 
 CPPtr<CPLuaScript> CPScriptManager::FindScript(const std::string& name) const
 {
-    auto found = m_byName.find(name);
+    std::string key = name;
+    auto found = m_byName.find(ToLower(key));
     return found == m_byName.end() ? CPPtr<CPLuaScript>() : found->second;
 }
 

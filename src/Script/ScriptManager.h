@@ -29,7 +29,8 @@ public:
     // Files a script under its name, replacing an earlier one, and appends it to each of its
     // categories.
     void AddScript(const CPPtr<CPLuaScript>& script);
-    // The script filed under exactly that name (names are filed lower-case), or an empty pointer.
+    // The script filed under that name, looked up in lower case as names are filed (data names
+    // scripts in any case), or an empty pointer.
     CPPtr<CPLuaScript> FindScript(const std::string& name) const;
 
     // To the script filed under exactly that name.

@@ -48,9 +48,12 @@ public:
         return found == m_byKey.end() ? nullptr : &found->second;
     }
 
-    // The price of the key's item; an unknown key counts as no item and costs nothing.
+    // The price of the key's item; an empty slot or an unknown key counts as no item and costs
+    // nothing, even when a line of the table has an empty key.
     int PriceOf(const std::string& key) const
     {
+        if (key.empty())
+            return 0;
         const Info* info = Find(key);
         return info ? info->price : 0;
     }

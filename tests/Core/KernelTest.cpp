@@ -228,6 +228,9 @@ TEST(ObjUpdaterTest, CallsTheBoundMemberEveryUpdate)
     EXPECT_EQ(level.rules, 2);
     EXPECT_EQ(updater->ClassName(), "CPObjUpdater");
     EXPECT_EQ(updater->Kind(), 0);
+    CPPtr<CPObjUpdater> kinded(new CPObjUpdater(&level, &Level::UpdateRules, 7));
+    EXPECT_EQ(kinded->Kind(), 7) << "the kind given at creation";
     updater = nullptr;
+    kinded = nullptr;
     CPManagedObject::CollectGarbage();
 }

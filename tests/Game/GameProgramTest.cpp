@@ -1,93 +1,10 @@
 // Runs the real game program under SDL's offscreen driver and ends it the way a desktop would.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "GameProcess.h"
 
-#include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <string>
-#include <thread>
-#include <vector>
+using namespace GameProcess;
 
-extern char** environ;
-
-namespace {
-std::string BinFolder()
-{
-    const char* bin = std::getenv("KESTRAVA_BIN");
-    return bin ? bin : "bin";
-}
-
-pid_t Spawn(const std::string& program, std::vector<std::string> args, std::vector<std::string> env,
-            const std::string& folder)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!folder.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& entry : env)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    pid_t child = -1;
-    const int error = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? child : -1;
-}
-
-// Starts the game in its folder with the opener of web pages out of reach.
-pid_t StartGame(const std::string& display = {})
-{
-    std::vector<std::string> env{"PATH=/nonexistent", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=1"};
-    // Leaks of the system libraries that SDL loads are not the game's.
-    env.push_back("LSAN_OPTIONS=suppressions=" KESTRAVA_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0");
-    env.push_back(display.empty() ? "SDL_VIDEODRIVER=offscreen" : "DISPLAY=" + display);
-    return Spawn(BinFolder() + "/game", {}, env, BinFolder());
-}
-
-// Waits until the process catches the signal (SDL has installed its handlers), so the signal
-// tests the game's own shutdown rather than the default action.
-bool WaitUntilCatching(pid_t child, int signal, std::chrono::seconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::ifstream status("/proc/" + std::to_string(child) + "/status");
-        std::string line;
-        while (std::getline(status, line)) {
-            if (line.rfind("SigCgt:", 0) != 0)
-                continue;
-            const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
-            if (caught & (1ull << (signal - 1)))
-                return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
-// The exit status, or -1 when the program did not end in time (it is then killed).
-int WaitForExit(pid_t child, std::chrono::seconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (waitpid(child, &status, WNOHANG) == child)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    return -1;
-}
-}  // namespace
 
 TEST(GameProgramTest, RunsItsLoopAndEndsCleanlyOnSigtermAndSigint)
 {

@@ -115,11 +115,12 @@ TEST_F(FilesTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary)
         EXPECT_EQ(Platform::WriteWholeFile(c.gamePath, "x", 1), c.status) << c.gamePath;
     EXPECT_TRUE(std::filesystem::is_directory("Data/Folder"));
 
-    // A full disk, as the file-size limit makes it: the write fails part way.
+    // A full disk, as the file-size limit makes it: the write fails part way. The limit's signal
+    // keeps its default action, which would end the process in the middle of the write.
     const std::string big(4096, 'z');
     struct rlimit saved;
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_DFL);
     struct rlimit small = saved;
     small.rlim_cur = 100;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Core/Random.h"
+#include "Platform/CodePage.h"
 #include "Script/ScriptHandle.h"
 #include "ScriptFixture.h"
 
@@ -114,14 +115,22 @@ TEST_F(LuaScriptTest, AScriptThatYieldedSomethingElseGoesOnWhenStartedAgain)
 
 TEST_F(LuaScriptTest, LoadReportsMissingFilesAndCompileErrors)
 {
+    // The progress lines, written here in UTF-8, are logged in code page 1251.
+    const std::string begins = Platform::Utf8ToCp1251("\nНачинается анализ скрипта - ");
+    const std::string finished = Platform::Utf8ToCp1251("Анализ скрипта завершен - ");
+    const std::string rule = " ------------------\n";
     CPPtr<CPLuaScript> missing = MakeManaged<CPLuaScript>();
     EXPECT_LT(missing->Load("absent"), 0);
     EXPECT_EQ(missing->State(), nullptr);
-    EXPECT_TRUE(Logged(3, "Data\\Scripts\\absent.lua"));
+    EXPECT_TRUE(Logged(3, begins + "Data\\Scripts\\absent.lua" + rule));
+    EXPECT_TRUE(Logged(3, finished + "Data\\Scripts\\absent.lua" + rule));
 
+    log.clear();
     PutScript("good", "x = 1");
     CPPtr<CPLuaScript> good = MakeManaged<CPLuaScript>();
     EXPECT_EQ(good->Load("good"), 0);
+    EXPECT_TRUE(Logged(3, begins + "Data\\Scripts\\good.lua" + rule));
+    EXPECT_TRUE(Logged(3, finished + "Data\\Scripts\\good.lua" + rule));
     EXPECT_NE(good->State(), nullptr);
     EXPECT_EQ(good->ClassName(), "CPLuaScript-good");
 

@@ -50,7 +50,7 @@ TEST_F(ScriptManagerTest, ListLinesFileScriptsByNameKindAndCategory)
 
     CPPtr<CPLuaScript> main = manager->FindScript("main");
     ASSERT_TRUE(main);
-    EXPECT_FALSE(manager->FindScript("Main")) << "look-ups are exact";
+    EXPECT_EQ(manager->FindScript("Main"), main) << "look-ups are in lower case";
     EXPECT_EQ(main->Kind(), CPLuaScript::kKindSystem);
     EXPECT_EQ(main->Categories(), (std::vector<std::string>{"main", "interface"}));
     EXPECT_NE(main->State(), nullptr);

@@ -139,13 +139,14 @@ TEST_F(GameDataTest, AMissingTableStaysEmptyAndLoadingGoesOn)
 
 TEST_F(GameDataTest, CarPriceAddsEveryFittedItemAndTheSuperWeaponPerCharge)
 {
-    PutData("w_info.dat", "mgun; w; 100\nrl; w; 1000\n");
-    PutData("e_info.dat", "repair; e; 10\nlaser; e; 20\n");
-    PutData("a_info.dat", "armor1; a; 300\n");
-    PutData("b_info.dat", "bamper1; b; 40\n");
-    PutData("d_info.dat", "engine1; d; 5000\n");
-    PutData("m_info.dat", "mine; m; 7\n");
-    PutData("sw_info.dat", "smart; s; 500\n");
+    // A line with an empty key must not be what an empty slot costs.
+    PutData("w_info.dat", "mgun; w; 100\nrl; w; 1000\n; w; 70000\n");
+    PutData("e_info.dat", "repair; e; 10\nlaser; e; 20\n;e;900\n");
+    PutData("a_info.dat", "armor1; a; 300\n;a;1\n");
+    PutData("b_info.dat", "bamper1; b; 40\n;b;1\n");
+    PutData("d_info.dat", "engine1; d; 5000\n;d;1\n");
+    PutData("m_info.dat", "mine; m; 7\n;m;1\n");
+    PutData("sw_info.dat", "smart; s; 500\n;s;1\n");
     data.Load();
 
     SPCarConfig full;
