@@ -7,6 +7,7 @@
 #include "Input/ActionsFile.h"
 #include "Input/InputFixture.h"
 #include "Input/KeyNames.h"
+#include "Support/Fuzz.h"
 
 namespace {
 const char* const kActions =
@@ -226,4 +227,27 @@ TEST_F(ActionsTest, FileThatFailedToLoadIsNeverWritten)
     EXPECT_FALSE(other->Start());
     EXPECT_EQ(other->WriteActions(CNInput::kActionsFile), HR_FAIL);
     EXPECT_TRUE(std::filesystem::is_directory("Actions.cfg"));
+}
+
+// Whatever a file holds, what was read is what a save writes and the next load reads again.
+TEST_F(ActionsTest, AnyFileReadsAndSurvivesASaveAndReload)
+{
+    StartWith(kActions);
+    const SPFuzzInput input{std::string(kActions) + "menu;\"/\"*;M\r\nsay;\"a;\"\"b\"\"\";\";\"\r\n[x;y;]\r\n",
+                            {";", "\"", "\"\"", "//", "/*", "*/", "[", "]", " ", "\r\n", "undefined"}};
+    const int runs = FuzzReader(input, [this](const std::vector<char>& bytes) {
+        TempWorkingFolder::PutFile("Actions.cfg", std::string(bytes.begin(), bytes.end()));
+        if (Failed(this->input->LoadActions("Actions.cfg")))
+            return;
+        const std::vector<std::string> order = this->input->ActionOrder();
+        const auto table = this->input->ActionTable();
+        ASSERT_TRUE(Succeeded(this->input->SaveActions()));
+        ASSERT_EQ(this->input->ActionOrder(), order);
+        for (const std::string& action : order) {
+            const SPActionEntry& before = table.at(action);
+            const SPActionEntry& after = this->input->ActionTable().at(action);
+            ASSERT_EQ(after.label + "|" + after.keyName, before.label + "|" + before.keyName) << action;
+        }
+    });
+    EXPECT_GT(runs, 100);
 }

@@ -4,9 +4,10 @@
 
 #include <dirent.h>
 
-#include "Support/WaveBytes.h"
 #include "Sound/WaveFile.h"
+#include "Support/Fuzz.h"
 #include "Support/TempWorkingFolder.h"
+#include "Support/WaveBytes.h"
 
 namespace {
 const std::vector<std::uint8_t> kSamples = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
@@ -165,3 +166,27 @@ TEST(WaveFile, OpensFromDiskByGamePathAndClosesTheFileAtOnce)
     EXPECT_EQ(wave.Open("..\\outside.wav"), HR_FAIL);
 }
 }  // namespace
+
+// Any bytes open as a sound or are refused; what opened reads to its end and back.
+TEST(WaveFile, OpensOrRefusesAnyBytes)
+{
+    WaveBytes list;
+    list.Bytes({'L', 'I', 'S', 'T'}).U32(4).Bytes({'I', 'N', 'F', 'O'});
+    const std::vector<std::uint8_t> listOnly = RiffWave(list.Get());
+    const std::vector<std::uint8_t> pcm = PcmWave(2, 44100, 16, kSamples);
+    const std::vector<std::uint8_t> extensible = RiffWave(Extensible());
+    const SPFuzzInput input{std::string(pcm.begin(), pcm.end()),
+                            {"fmt ", "data", "LIST", "RIFF", "WAVE", std::string(4, '\xFF'), std::string(4, '\0'),
+                             std::string(listOnly.begin(), listOnly.end()), std::string(extensible.begin(), extensible.end())}};
+    const int runs = FuzzReader(input, [](const std::vector<char>& bytes) {
+        CNWaveFile wave;
+        if (Failed(wave.OpenMemory(std::vector<std::uint8_t>(bytes.begin(), bytes.end()))))
+            return;
+        std::vector<std::uint8_t> samples(wave.GetSize() + 16);
+        std::uint32_t read = 0;
+        EXPECT_TRUE(Succeeded(wave.Read(samples.data(), static_cast<std::uint32_t>(samples.size()), &read)));
+        EXPECT_LE(read, wave.GetSize());
+        wave.ResetFile();
+    });
+    EXPECT_GT(runs, 1000);
+}

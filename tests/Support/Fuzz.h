@@ -1,0 +1,85 @@
+// Short fuzz runs for the readers of outside data. Each run feeds a reader, for a few seconds,
+// pure noise biased toward the format's own symbols, a valid input with bytes changed, removed or
+// inserted (and fragments of the format spliced in), and the valid input cut short anywhere. The
+// reader gets an exact-size buffer, so that a read past its end is caught by the sanitizers; a
+// hang shows as the test's timeout.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+struct SPFuzzInput {
+    std::string valid;                   // a good input of the format
+    std::vector<std::string> fragments;  // pieces of the format worth splicing in
+    std::string symbols = "\n;, \"[]";   // characters the noise favours
+};
+
+namespace FuzzDetail {
+inline std::string Noise(std::mt19937& random, const std::string& symbols)
+{
+    std::string bytes(random() % 300, '\0');
+    for (char& c : bytes)
+        c = (random() % 2 || symbols.empty()) ? static_cast<char>(random()) : symbols[random() % symbols.size()];
+    return bytes;
+}
+
+inline std::string Mutation(std::mt19937& random, const SPFuzzInput& input)
+{
+    std::string bytes = input.valid;
+    const int edits = 1 + static_cast<int>(random() % 8);
+    for (int e = 0; e < edits; ++e) {
+        const std::size_t at = bytes.empty() ? 0 : random() % bytes.size();
+        switch (random() % 4) {
+        case 0:
+            if (!bytes.empty())
+                bytes[at] = static_cast<char>(random());
+            break;
+        case 1:
+            if (!bytes.empty())
+                bytes.erase(at, 1 + random() % 16);
+            break;
+        case 2:
+            if (!input.fragments.empty())
+                bytes.insert(at, input.fragments[random() % input.fragments.size()]);
+            break;
+        default:
+            if (!bytes.empty())
+                bytes[at] ^= static_cast<char>(1u << (random() % 8));
+            break;
+        }
+    }
+    return bytes;
+}
+}  // namespace FuzzDetail
+
+// Runs the reader on generated inputs for `seconds`; returns how many inputs it read.
+inline int FuzzReader(const SPFuzzInput& input, const std::function<void(const std::vector<char>& bytes)>& reader,
+                      double seconds = 2.0, unsigned seed = 20261216u)
+{
+    std::mt19937 random(seed);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int runs = 0;
+    reader(std::vector<char>(input.valid.begin(), input.valid.end()));
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::string bytes;
+        switch (random() % 3) {
+        case 0:
+            bytes = FuzzDetail::Noise(random, input.symbols);
+            break;
+        case 1:
+            bytes = FuzzDetail::Mutation(random, input);
+            break;
+        default:
+            bytes = input.valid.substr(0, input.valid.empty() ? 0 : random() % input.valid.size());
+            break;
+        }
+        reader(std::vector<char>(bytes.begin(), bytes.end()));
+        ++runs;
+    }
+    return runs;
+}
