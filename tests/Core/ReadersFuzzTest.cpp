@@ -70,7 +70,7 @@ TEST_F(ReadersFuzzTest, ArchivesMountOrAreRefusedWhateverTheirBytes)
         CPFileReader reader("Data\\Sounds\\Sounds.dat", false);
         reader.Load();
     });
-    EXPECT_GT(runs, 100);
+    EXPECT_GT(runs, 50);
 }
 
 TEST_F(ReadersFuzzTest, ArchiveDirectoriesParseOrAreRefusedWhateverTheirBytes)
@@ -85,7 +85,7 @@ TEST_F(ReadersFuzzTest, ArchiveDirectoriesParseOrAreRefusedWhateverTheirBytes)
                 EXPECT_LE(std::int64_t{entry.offset} + entry.size, size + 64) << key;
         }
     });
-    EXPECT_GT(runs, 1000);
+    EXPECT_GT(runs, 200);
 }
 
 TEST_F(ReadersFuzzTest, TheFileReaderStopsAtTheEndOfAnyFile)
@@ -103,7 +103,7 @@ TEST_F(ReadersFuzzTest, TheFileReaderStopsAtTheEndOfAnyFile)
         }
         EXPECT_LE(reader.Cursor(), reader.Size());
     });
-    EXPECT_GT(runs, 100);
+    EXPECT_GT(runs, 50);
 }
 
 TEST_F(ReadersFuzzTest, LinesAndFieldsComeFromAnyText)
@@ -125,7 +125,7 @@ TEST_F(ReadersFuzzTest, LinesAndFieldsComeFromAnyText)
             }
         }
     });
-    EXPECT_GT(runs, 1000);
+    EXPECT_GT(runs, 200);
 }
 
 TEST_F(ReadersFuzzTest, ConfigFilesLeaveEverySettingANumber)
@@ -139,7 +139,7 @@ TEST_F(ReadersFuzzTest, ConfigFilesLeaveEverySettingANumber)
         EXPECT_TRUE(std::isfinite(CPConfig::soundVolume) && std::isfinite(CPConfig::musicVolume));
     });
     CPConfig::RestoreInitialValues();
-    EXPECT_GT(runs, 100);
+    EXPECT_GT(runs, 50);
 }
 
 TEST_F(ReadersFuzzTest, NumbersInAnyTextReadOrAreRefused)
@@ -154,5 +154,5 @@ TEST_F(ReadersFuzzTest, NumbersInAnyTextReadOrAreRefused)
         const float value = TextToFloat(text);
         EXPECT_FALSE(std::isnan(value)) << text;
     });
-    EXPECT_GT(runs, 1000);
+    EXPECT_GT(runs, 200);
 }

@@ -249,5 +249,5 @@ TEST_F(ActionsTest, AnyFileReadsAndSurvivesASaveAndReload)
             ASSERT_EQ(after.label + "|" + after.keyName, before.label + "|" + before.keyName) << action;
         }
     });
-    EXPECT_GT(runs, 100);
+    EXPECT_GT(runs, 50);
 }

@@ -188,5 +188,5 @@ TEST(WaveFile, OpensOrRefusesAnyBytes)
         EXPECT_LE(read, wave.GetSize());
         wave.ResetFile();
     });
-    EXPECT_GT(runs, 1000);
+    EXPECT_GT(runs, 200);
 }

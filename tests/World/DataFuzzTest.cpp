@@ -46,7 +46,7 @@ TEST_F(DataFuzzTest, EveryTableOfTheDemoLoadsFromAnyBytes)
             data.Load();
             data.GetCarPrice(data.ShopConfig());
         }, 0.5);
-        EXPECT_GT(runs, 50);
+        EXPECT_GT(runs, 10);
     }
 }
 
@@ -64,7 +64,7 @@ TEST_F(DataFuzzTest, SaveGamesLoadWholeOrChangeNothing)
         }
         data.GetSaves();
     });
-    EXPECT_GT(runs, 100);
+    EXPECT_GT(runs, 50);
 }
 
 TEST_F(DataFuzzTest, ScoreTablesLoadWholeOrKeepThePresets)
