@@ -10,3 +10,11 @@ const Platform::GfxLight& CPLight::GetLight()
     }
     return m_light;
 }
+
+CPPtr<CPManagedObject> CPLight::CloneBody(CPGameObject& owner) const
+{
+    CPPtr<CPLight> copy = MakeManaged<CPLight>();
+    copy->m_light = m_light;
+    copy->m_owner = &owner;
+    return copy;
+}

@@ -4,10 +4,11 @@
 
 #include "Core/ManagedObject.h"
 #include "Platform/GfxTypes.h"
+#include "Scene/RenderBody.h"
 
 class CPGameObject;
 
-class CPLight : public CPManagedObject {
+class CPLight : public CPManagedObject, public CPRenderBody {
 public:
     MANAGED_CLASS(CPLight, "CPLight")
 
@@ -19,6 +20,9 @@ public:
     Platform::GfxLight& Record() { return m_light; }
     CPGameObject* Owner() const { return m_owner; }
     void SetOwner(CPGameObject* owner) { m_owner = owner; }
+    // The body of a game object of kind 2; a clone copies the record.
+    void SetBodyOwner(CPGameObject* owner) override { m_owner = owner; }
+    CPPtr<CPManagedObject> CloneBody(CPGameObject& owner) const override;
 
 private:
     Platform::GfxLight m_light;

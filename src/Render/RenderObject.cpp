@@ -13,6 +13,19 @@ CPRenderObject::~CPRenderObject() = default;
 
 void CPRenderObject::SetMaterial(CPPtr<CPMaterial> material) { m_material = std::move(material); }
 
+void CPRenderObject::SetBodyMaterial(const CPPtr<CPManagedObject>& material)
+{
+    SetMaterial(CPPtr<CPMaterial>(dynamic_cast<CPMaterial*>(material.Get())));
+}
+
+CPPtr<CPManagedObject> CPRenderObject::CloneBody(CPGameObject& owner) const
+{
+    CPPtr<CPRenderObject> copy = MakeManaged<CPRenderObject>(&owner);
+    copy->CopyFrom(CPPtr<CPRenderObject>(const_cast<CPRenderObject*>(this)));
+    copy->SetOwner(&owner);
+    return copy;
+}
+
 void CPRenderObject::AddVertexEffect(std::unique_ptr<CPVertexEffect> effect)
 {
     if (effect)
@@ -49,9 +62,9 @@ bool CPRenderObject::Fill(SPVertex* vertices, std::uint16_t* indices, std::uint1
     // The batch made room for GetVertexCount vertices: anything else is not written.
     if (m_drawMode != kDrawMerged || count == 0 || count != GetVertexCount())
         return false;
-    if (m_owner != nullptr && m_owner->IsRenderStale()) {
+    if (m_owner != nullptr && m_owner->TransformChanged()) {
         TransformVertices();
-        m_owner->LowerRenderStale();
+        m_owner->ClearTransformChanged();
     }
     if (m_effects.empty()) {
         std::copy(m_worldVertices.begin(), m_worldVertices.end(), vertices);

@@ -40,6 +40,10 @@ public:
     // Becomes a copy of the other: its geometry, material, draw mode, chunk and clones of its
     // effects; the world matrix comes with the new owner's next transform.
     void CopyFrom(CPPtr<CPRenderObject> other);
+    // The body of a game object of kind 0: its owner, a copy for a clone, and its material.
+    void SetBodyOwner(CPGameObject* owner) override { m_owner = owner; }
+    CPPtr<CPManagedObject> CloneBody(CPGameObject& owner) const override;
+    void SetBodyMaterial(const CPPtr<CPManagedObject>& material) override;
     // Appends an effect, run after those attached before.
     void AddVertexEffect(std::unique_ptr<CPVertexEffect> effect);
 

@@ -6,13 +6,15 @@
 
 #include <cstdint>
 
+#include "Core/ManagedObject.h"
+#include "Platform/Math.h"
 #include "Render/Vertex.h"
 #include "Scene/RenderBody.h"
 
 class CPMaterial;
 struct SPRenderChunk;
 
-class CPRenderable : public CPRenderBody {
+class CPRenderable : public CPManagedObject, public CPRenderBody {
 public:
     enum DrawMode : int {
         kDrawMerged = 0,    // written into the material group's range every frame
@@ -33,4 +35,10 @@ public:
 
     // Drawing alone: the chunk to draw now, null when there is none (the object is not drawn).
     virtual const SPRenderChunk* DrawChunk() const { return nullptr; }
+    // Drawing alone: the owner's world matrix, copied in whenever the owner rebuilt it.
+    const SPMatrix& WorldMatrix() const { return m_world; }
+    void SetWorldMatrix(const SPMatrix& world) override { m_world = world; }
+
+private:
+    SPMatrix m_world = MatrixIdentity();
 };

@@ -14,6 +14,15 @@ CPPtr<CPMaterial> CPSprite::GetMaterial() const { return m_material; }
 
 void CPSprite::SetMaterial(CPPtr<CPMaterial> material) { m_material = std::move(material); }
 
+CPPtr<CPManagedObject> CPSprite::CloneBody(CPGameObject& owner) const
+{
+    CPPtr<CPSprite> copy = MakeManaged<CPSprite>(m_halfSize);
+    copy->m_material = m_material;
+    copy->m_angle = m_angle;
+    copy->m_owner = &owner;
+    return copy;
+}
+
 void CPSprite::SetTextureRect(float startU, float startV, float endU, float endV)
 {
     m_startU = startU;

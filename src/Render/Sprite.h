@@ -28,6 +28,9 @@ public:
     // The owner is kept without a reference.
     void SetOwner(CPPtr<CPGameObject> owner) { m_owner = owner.Get(); }
     void SetMaterial(CPPtr<CPMaterial> material);
+    // The body of a game object of kind 3; a clone has the same half size, material and angle.
+    void SetBodyOwner(CPGameObject* owner) override { m_owner = owner; }
+    CPPtr<CPManagedObject> CloneBody(CPGameObject& owner) const override;
 
     CPGameObject* Owner() const { return m_owner; }
     float Angle() const { return m_angle; }

@@ -69,12 +69,12 @@ TEST_F(RenderObjectTest, MergedObjectTransformsOnlyInTheFirstFillAfterItsOwnerMo
     CPPtr<CPRenderObject> body = TriangleBody(owner.Get());
     owner->SetPosition({10, 0, 0});
     owner->UpdateTransform();
-    ASSERT_TRUE(owner->IsRenderStale());
+    ASSERT_TRUE(owner->TransformChanged());
     EXPECT_EQ(body->WorldMatrix(), owner->WorldMatrix());
 
     Destination first;
     ASSERT_TRUE(body->Fill(first.vertices.data(), first.indices.data(), 0));
-    EXPECT_FALSE(owner->IsRenderStale());
+    EXPECT_FALSE(owner->TransformChanged());
     EXPECT_EQ(first.vertices[1].position, SPVector3(11, 0, 0));
 
     // The model changes, but the owner did not move: the world copy is written as it was.

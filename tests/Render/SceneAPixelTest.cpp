@@ -111,7 +111,7 @@ protected:
     {
         std::vector<SPScreenPoint> centres;
         for (const auto& sprite : m_scene->Sprites())
-            centres.push_back(Project(sprite->Position()));
+            centres.push_back(Project(sprite->GetPosition()));
         std::vector<SPScreenPoint> lone;
         for (const SPScreenPoint& centre : centres) {
             bool covered = false;
