@@ -3,7 +3,7 @@
 #include "Core/Application.h"
 #include "Core/GlobalTimer.h"
 #include "Core/Kernel.h"
-#include "Platform/Clock.h"
+#include "Platform/Clock/Manual/ManualClock.h"
 #include "Platform/Window.h"
 #include "Render/DeviceListener.h"
 #include "RenderFixture.h"
