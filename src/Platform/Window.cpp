@@ -1,5 +1,6 @@
 #include "Platform/Window.h"
 
+#include <SDL.h>
 
 #include <algorithm>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "Platform/KeyCodes.h"
+#include "Platform/Input/Sdl/KeyCodes.h"
 
 #include <SDL_scancode.h>
 

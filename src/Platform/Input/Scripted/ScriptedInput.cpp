@@ -1,4 +1,4 @@
-#include "Platform/InputScripted.h"
+#include "Platform/Input/Scripted/ScriptedInput.h"
 
 #include <cstring>
 
@@ -21,13 +21,11 @@ public:
         if (Failed(Script().cooperativeResult))
             return Script().cooperativeResult;
         Script().cooperativeFlags = flags;
-        Script().cooperativeWindow = window;
         return HR_OK;
     }
 
     HResult Acquire() override
     {
-        ++Script().acquireCalls;
         if (Failed(Script().acquireResult))
             return Script().acquireResult;
         if (Script().acquired)
@@ -46,7 +44,6 @@ public:
 
     HResult GetDeviceState(std::size_t size, void* state) override
     {
-        ++Script().readCalls;
         const std::size_t expected = m_kind == InputDeviceKind::Keyboard ? kKeyboardStateSize : sizeof(MouseState);
         if (!state || size != expected)
             return HR_INVALID_ARG;
@@ -86,10 +83,6 @@ public:
 private:
     ScriptedInput& m_script;
 };
-
-ScriptedInput::ScriptedInput() { InputBackend::Install(this); }
-
-ScriptedInput::~ScriptedInput() { InputBackend::Install(nullptr); }
 
 HResult ScriptedInput::CreateSystem(std::unique_ptr<InputSystem>& system)
 {

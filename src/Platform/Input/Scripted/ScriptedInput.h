@@ -1,8 +1,8 @@
-// InputScripted: scripted device states for tests, in place of the SDL keyboard and mouse.
+// ScriptedInput: scripted device states for tests, in place of the SDL keyboard and mouse.
 //
-// While a ScriptedInput lives it is the input backend: the systems and devices created meanwhile
-// read the keys, buttons, motion and wheel turns the test sets, and fail where the test says. The
-// scripted object must outlive the devices created from it.
+// Installed as the input backend (InputBackend::Install or a ScopedBackend<InputBackend>), it
+// makes systems and devices that read the keys, buttons, motion and wheel turns the test sets,
+// and fail where the test says. The scripted object must outlive the devices created from it.
 #pragma once
 
 #include <array>
@@ -14,9 +14,7 @@ namespace Platform {
 
 class ScriptedInput final : public InputBackend {
 public:
-    // Installs itself as the input backend; the destructor restores SDL.
-    ScriptedInput();
-    ~ScriptedInput() override;
+    ScriptedInput() = default;
     ScriptedInput(const ScriptedInput&) = delete;
     ScriptedInput& operator=(const ScriptedInput&) = delete;
 
@@ -42,10 +40,7 @@ public:
     void LoseInput(InputDeviceKind kind) { FailNextRead(kind, HR_INPUT_LOST); }
 
     bool IsAcquired(InputDeviceKind kind) const { return Device(kind).acquired; }
-    int AcquireCalls(InputDeviceKind kind) const { return Device(kind).acquireCalls; }
-    int ReadCalls(InputDeviceKind kind) const { return Device(kind).readCalls; }
     unsigned CooperativeFlags(InputDeviceKind kind) const { return Device(kind).cooperativeFlags; }
-    Window* CooperativeWindow(InputDeviceKind kind) const { return Device(kind).cooperativeWindow; }
     // Devices of the kind that exist now.
     int LiveDevices(InputDeviceKind kind) const { return Device(kind).liveDevices; }
     int LiveSystems() const { return m_liveSystems; }
@@ -60,10 +55,7 @@ private:
         HResult acquireResult = HR_OK;
         HResult nextReadResult = HR_OK;
         bool acquired = false;
-        int acquireCalls = 0;
-        int readCalls = 0;
         unsigned cooperativeFlags = 0;
-        Window* cooperativeWindow = nullptr;
         int liveDevices = 0;
     };
 
