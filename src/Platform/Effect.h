@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/EffectParser.h"
+#include "Platform/Gfx/EffectParser.h"
 #include "Platform/Gfx.h"
 
 namespace Platform {

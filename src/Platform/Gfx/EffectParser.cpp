@@ -1,4 +1,4 @@
-#include "Platform/EffectParser.h"
+#include "Platform/Gfx/EffectParser.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "Platform/GfxDeviceCore.h"
+#include "Platform/Gfx/GfxDeviceCore.h"
 
 #include <algorithm>
 #include <cstring>
@@ -44,9 +44,6 @@ bool SameBytes(const T& a, const T& b)
 {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
-
-std::uint64_t Arg(const void* pointer) { return reinterpret_cast<std::uintptr_t>(pointer); }
-std::uint64_t Arg(GfxFormat format) { return static_cast<std::uint64_t>(format); }
 
 GfxRect WholeRect(const GfxSurfaceCore& surface)
 {
@@ -221,7 +218,7 @@ HResult GfxDeviceCore::Reset(GfxPresentParameters* params)
     RestoreDefaultState();
     m_cooperation = Cooperation::Operational;
     return Done(GfxCall::Reset, HR_OK, params->backBufferWidth, params->backBufferHeight,
-                Arg(params->backBufferFormat), params->windowed);
+                GfxCallArg(params->backBufferFormat), params->windowed);
 }
 
 HResult GfxDeviceCore::BeginScene()
@@ -521,7 +518,7 @@ HResult GfxDeviceCore::CreateIndexBuffer(std::uint32_t length, std::uint32_t usa
                                          std::shared_ptr<GfxIndexBuffer>* buffer)
 {
     if (buffer == nullptr)
-        return Done(GfxCall::CreateIndexBuffer, HR_GFX_INVALID_CALL, length, usage, Arg(format));
+        return Done(GfxCall::CreateIndexBuffer, HR_GFX_INVALID_CALL, length, usage, GfxCallArg(format));
     buffer->reset();
     const bool valid = length >= 2 && format == GfxFormat::Index16 && (usage & ~kBufferUsages) == 0 &&
                        PoolValid(pool) && !((usage & GfxUsage::Dynamic) && pool == GfxPool::Managed);
@@ -531,7 +528,7 @@ HResult GfxDeviceCore::CreateIndexBuffer(std::uint32_t length, std::uint32_t usa
         hr = MakeIndexBuffer(length, usage, pool, &made);
     if (Succeeded(hr))
         *buffer = std::move(made);
-    return Done(GfxCall::CreateIndexBuffer, hr, length, usage, Arg(format), static_cast<std::uint32_t>(pool));
+    return Done(GfxCall::CreateIndexBuffer, hr, length, usage, GfxCallArg(format), static_cast<std::uint32_t>(pool));
 }
 
 HResult GfxDeviceCore::SetStreamSource(std::uint32_t stream, GfxVertexBuffer* buffer, std::uint32_t offset,
@@ -540,7 +537,7 @@ HResult GfxDeviceCore::SetStreamSource(std::uint32_t stream, GfxVertexBuffer* bu
     const bool valid = stream == 0 &&
                        (buffer == nullptr || (Owns(buffer) && stride > 0 && offset < buffer->Length()));
     if (!valid)
-        return Done(GfxCall::SetStreamSource, HR_GFX_INVALID_CALL, stream, Arg(buffer), offset, stride);
+        return Done(GfxCall::SetStreamSource, HR_GFX_INVALID_CALL, stream, GfxCallArg(buffer), offset, stride);
     if (buffer == nullptr) {
         offset = 0;
         stride = 0;
@@ -551,18 +548,18 @@ HResult GfxDeviceCore::SetStreamSource(std::uint32_t stream, GfxVertexBuffer* bu
         m_streamStride = stride;
         m_dirty |= GfxDirty::Streams;
     }
-    return Done(GfxCall::SetStreamSource, HR_OK, stream, Arg(buffer), offset, stride);
+    return Done(GfxCall::SetStreamSource, HR_OK, stream, GfxCallArg(buffer), offset, stride);
 }
 
 HResult GfxDeviceCore::SetIndices(GfxIndexBuffer* buffer)
 {
     if (buffer != nullptr && !Owns(buffer))
-        return Done(GfxCall::SetIndices, HR_GFX_INVALID_CALL, Arg(buffer));
+        return Done(GfxCall::SetIndices, HR_GFX_INVALID_CALL, GfxCallArg(buffer));
     if (m_indices.get() != buffer) {
         m_indices = buffer ? std::static_pointer_cast<GfxIndexBuffer>(buffer->shared_from_this()) : nullptr;
         m_dirty |= GfxDirty::Streams;
     }
-    return Done(GfxCall::SetIndices, HR_OK, Arg(buffer));
+    return Done(GfxCall::SetIndices, HR_OK, GfxCallArg(buffer));
 }
 
 bool GfxDeviceCore::IndicesInStream(std::int32_t baseVertex, std::uint32_t startIndex, std::uint32_t indexCount) const
@@ -610,7 +607,7 @@ HResult GfxDeviceCore::DrawPrimitiveUP(GfxPrimitive type, std::uint32_t primitiv
                                        std::uint32_t stride)
 {
     const auto done = [&](HResult hr) {
-        return Done(GfxCall::DrawPrimitiveUP, hr, static_cast<std::uint32_t>(type), primitiveCount, Arg(vertices),
+        return Done(GfxCall::DrawPrimitiveUP, hr, static_cast<std::uint32_t>(type), primitiveCount, GfxCallArg(vertices),
                     stride);
     };
     HResult hr = Injected(GfxCall::DrawPrimitiveUP);
@@ -644,7 +641,7 @@ HResult GfxDeviceCore::CreateTexture(std::uint32_t width, std::uint32_t height, 
 {
     const auto done = [&](HResult hr) {
         return Done(GfxCall::CreateTexture, hr, (static_cast<std::uint64_t>(width) << 32) | height, levels, usage,
-                    Arg(format));
+                    GfxCallArg(format));
     };
     if (texture == nullptr)
         return done(HR_GFX_INVALID_CALL);
@@ -676,12 +673,12 @@ HResult GfxDeviceCore::CreateTexture(std::uint32_t width, std::uint32_t height, 
 HResult GfxDeviceCore::SetTexture(std::uint32_t stage, GfxTexture* texture)
 {
     if (stage >= kGfxMaxTextureStages || (texture != nullptr && !Owns(texture)))
-        return Done(GfxCall::SetTexture, HR_GFX_INVALID_CALL, stage, Arg(texture));
+        return Done(GfxCall::SetTexture, HR_GFX_INVALID_CALL, stage, GfxCallArg(texture));
     if (m_textures[stage].get() != texture) {
         m_textures[stage] = texture ? std::static_pointer_cast<GfxTexture>(texture->shared_from_this()) : nullptr;
         m_dirty |= GfxDirty::Textures;
     }
-    return Done(GfxCall::SetTexture, HR_OK, stage, Arg(texture));
+    return Done(GfxCall::SetTexture, HR_OK, stage, GfxCallArg(texture));
 }
 
 HResult GfxDeviceCore::GetRenderTarget(std::uint32_t index, std::shared_ptr<GfxSurface>* surface)
@@ -689,13 +686,13 @@ HResult GfxDeviceCore::GetRenderTarget(std::uint32_t index, std::shared_ptr<GfxS
     if (surface == nullptr || index != 0)
         return Done(GfxCall::GetRenderTarget, HR_GFX_INVALID_CALL, index);
     *surface = m_renderTarget;
-    return Done(GfxCall::GetRenderTarget, HR_OK, index, Arg(surface->get()));
+    return Done(GfxCall::GetRenderTarget, HR_OK, index, GfxCallArg(surface->get()));
 }
 
 HResult GfxDeviceCore::SetRenderTarget(std::uint32_t index, GfxSurface* surface)
 {
     if (index != 0 || surface == nullptr || !Owns(surface) || !AsSurface(surface)->Texture().IsRenderTarget())
-        return Done(GfxCall::SetRenderTarget, HR_GFX_INVALID_CALL, index, Arg(surface));
+        return Done(GfxCall::SetRenderTarget, HR_GFX_INVALID_CALL, index, GfxCallArg(surface));
     GfxSurfaceCore& target = *AsSurface(surface);
     if (m_renderTarget.get() != surface) {
         m_renderTarget = target.Shared();
@@ -707,7 +704,7 @@ HResult GfxDeviceCore::SetRenderTarget(std::uint32_t index, GfxSurface* surface)
         m_state.viewport = whole;
         m_dirty |= GfxDirty::Viewport;
     }
-    return Done(GfxCall::SetRenderTarget, HR_OK, index, Arg(surface));
+    return Done(GfxCall::SetRenderTarget, HR_OK, index, GfxCallArg(surface));
 }
 
 HResult GfxDeviceCore::GetDepthStencilSurface(std::shared_ptr<GfxSurface>* surface)
@@ -715,18 +712,18 @@ HResult GfxDeviceCore::GetDepthStencilSurface(std::shared_ptr<GfxSurface>* surfa
     if (surface == nullptr)
         return Done(GfxCall::GetDepthStencilSurface, HR_GFX_INVALID_CALL);
     *surface = m_depthStencil;
-    return Done(GfxCall::GetDepthStencilSurface, m_depthStencil ? HR_OK : HR_GFX_NOT_FOUND, Arg(surface->get()));
+    return Done(GfxCall::GetDepthStencilSurface, m_depthStencil ? HR_OK : HR_GFX_NOT_FOUND, GfxCallArg(surface->get()));
 }
 
 HResult GfxDeviceCore::SetDepthStencilSurface(GfxSurface* surface)
 {
     if (surface != nullptr && (!Owns(surface) || !AsSurface(surface)->Texture().IsDepth()))
-        return Done(GfxCall::SetDepthStencilSurface, HR_GFX_INVALID_CALL, Arg(surface));
+        return Done(GfxCall::SetDepthStencilSurface, HR_GFX_INVALID_CALL, GfxCallArg(surface));
     if (m_depthStencil.get() != surface) {
         m_depthStencil = surface ? AsSurface(surface)->Shared() : nullptr;
         m_dirty |= GfxDirty::Targets;
     }
-    return Done(GfxCall::SetDepthStencilSurface, HR_OK, Arg(surface));
+    return Done(GfxCall::SetDepthStencilSurface, HR_OK, GfxCallArg(surface));
 }
 
 HResult GfxDeviceCore::CheckStretchRect(GfxSurface* source, const GfxRect* sourceRect, GfxSurface* dest,
@@ -757,7 +754,7 @@ HResult GfxDeviceCore::StretchRect(GfxSurface* source, const GfxRect* sourceRect
         hr = CheckStretchRect(source, sourceRect, dest, destRect, &sourceArea, &destArea);
     if (Succeeded(hr) && Drawing())
         BackendStretchRect(*AsSurface(source), sourceArea, *AsSurface(dest), destArea, filter);
-    return Done(GfxCall::StretchRect, hr, Arg(source), Arg(dest), static_cast<std::uint32_t>(filter));
+    return Done(GfxCall::StretchRect, hr, GfxCallArg(source), GfxCallArg(dest), static_cast<std::uint32_t>(filter));
 }
 
 // ------------------------------------------------------------------------------------------
@@ -780,12 +777,12 @@ HResult GfxDeviceCore::CreatePixelShader(const std::string& code, std::shared_pt
 HResult GfxDeviceCore::SetPixelShader(GfxPixelShader* shader)
 {
     if (shader != nullptr && !Owns(shader))
-        return Done(GfxCall::SetPixelShader, HR_GFX_INVALID_CALL, Arg(shader));
+        return Done(GfxCall::SetPixelShader, HR_GFX_INVALID_CALL, GfxCallArg(shader));
     if (m_pixelShader.get() != shader) {
         m_pixelShader = shader ? std::static_pointer_cast<GfxPixelShader>(shader->shared_from_this()) : nullptr;
         m_dirty |= GfxDirty::PixelShader;
     }
-    return Done(GfxCall::SetPixelShader, HR_OK, Arg(shader));
+    return Done(GfxCall::SetPixelShader, HR_OK, GfxCallArg(shader));
 }
 
 HResult GfxDeviceCore::SetPixelShaderConstantF(std::uint32_t start, const float* values, std::uint32_t count)

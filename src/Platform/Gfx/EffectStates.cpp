@@ -1,4 +1,4 @@
-#include "Platform/EffectStates.h"
+#include "Platform/Gfx/EffectStates.h"
 
 #include "Platform/GfxTypes.h"
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "Platform/GlStateCache.h"
+#include "Platform/Gfx/GL/GlStateCache.h"
 #include "Platform/Result.h"
 
 struct SDL_Window;

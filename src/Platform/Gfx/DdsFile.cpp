@@ -1,4 +1,4 @@
-#include "Platform/DdsFile.h"
+#include "Platform/Gfx/DdsFile.h"
 
 #include <algorithm>
 #include <cstring>

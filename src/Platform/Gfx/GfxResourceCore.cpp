@@ -1,4 +1,4 @@
-#include "Platform/GfxResourceCore.h"
+#include "Platform/Gfx/GfxResourceCore.h"
 
 #include <algorithm>
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/EffectStates.h"
+#include "Platform/Gfx/EffectStates.h"
 #include "Platform/GfxTypes.h"
 
 namespace Platform {

@@ -1,10 +1,10 @@
-#include "Platform/GlFixedFunction.h"
+#include "Platform/Gfx/GL/GlFixedFunction.h"
 
 #include <cstddef>
 #include <cstring>
 #include <vector>
 
-#include "Platform/GlStateCache.h"
+#include "Platform/Gfx/GL/GlStateCache.h"
 
 namespace Platform {
 namespace {

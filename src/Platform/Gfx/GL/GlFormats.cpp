@@ -1,4 +1,4 @@
-#include "Platform/GlFormats.h"
+#include "Platform/Gfx/GL/GlFormats.h"
 
 namespace Platform {
 

@@ -1,8 +1,10 @@
-// The OpenGL 3.3 core backend of the graphics device, and its system object. It draws into a
-// framebuffer of its own (the back buffer is a texture stored top row first, like every surface),
-// and Present copies it, flipped and scaled, into the device window. Without a device window it
-// draws offscreen. State reaches GL only at a draw, a clear or a copy, and only what differs
-// from what GL already has.
+// Platform-internal: the OpenGL 3.3 core device. It draws into a framebuffer of its own (the back
+// buffer is a texture stored top row first, like every surface), and Present copies it, flipped
+// and scaled, into the device window. Without a device window it draws offscreen. State reaches
+// GL only at a draw, a clear or a copy, and only what differs from what GL already has.
+//
+// Its life and resources are in GlDevice.cpp, the state upload in GlDeviceStates.cpp, the
+// draws, clears, copies and presents in GlDeviceDraws.cpp.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -10,9 +12,9 @@
 #include <array>
 #include <memory>
 
-#include "Platform/GfxDeviceCore.h"
-#include "Platform/GlContext.h"
-#include "Platform/GlFixedFunction.h"
+#include "Platform/Gfx/GL/GlContext.h"
+#include "Platform/Gfx/GL/GlFixedFunction.h"
+#include "Platform/Gfx/GfxDeviceCore.h"
 
 struct SDL_Window;
 
@@ -50,8 +52,12 @@ protected:
     bool BackendWindowSize(void* window, std::uint32_t* width, std::uint32_t* height) override;
 
 private:
+    // What each sampler object was last given; impossible values until the first upload.
     struct SamplerParameters {
-        std::array<GLint, 4> values{-1, -1, -1, -1};  // wrap s, wrap t, min filter, mag filter
+        GLint wrapU = -1;
+        GLint wrapV = -1;
+        GLint minFilter = -1;
+        GLint magFilter = -1;
         float lodBias = -1000.0f;
         float minLod = -1000.0f;
         std::array<float, 4> border{-1.0f, -1.0f, -1.0f, -1.0f};
@@ -82,29 +88,6 @@ private:
     SDL_Window* m_window = nullptr;
     int m_swapInterval = 1;
     int m_appliedSwapInterval = -1;
-};
-
-// ============================================================================================
-// GlSystem: checks formats and makes GL devices. It keeps the context it tried GL with for the
-// first device.
-// ============================================================================================
-class GlSystem final : public GfxSystem {
-public:
-    // Null without OpenGL 3.3.
-    static std::unique_ptr<GlSystem> Create();
-
-    HResult CheckDeviceType(GfxFormat display, GfxFormat backBuffer, bool windowed) override;
-    HResult GetDeviceCaps(GfxCaps* caps) override;
-    std::uint32_t GetAdapterModeCount(GfxFormat format) override;
-    HResult EnumAdapterModes(GfxFormat format, std::uint32_t index, GfxDisplayMode* mode) override;
-    HResult CreateDevice(std::uint32_t behaviourFlags, GfxPresentParameters* params,
-                         std::unique_ptr<GfxDevice>* device) override;
-
-private:
-    GlSystem() = default;
-
-    std::shared_ptr<GlContext> m_spareContext;
-    GfxCaps m_caps;
 };
 
 }  // namespace Platform

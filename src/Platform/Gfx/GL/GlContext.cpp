@@ -1,4 +1,4 @@
-#include "Platform/GlContext.h"
+#include "Platform/Gfx/GL/GlContext.h"
 
 #include <SDL.h>
 

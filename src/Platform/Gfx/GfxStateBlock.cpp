@@ -1,4 +1,4 @@
-#include "Platform/GfxStateBlock.h"
+#include "Platform/Gfx/GfxStateBlock.h"
 
 #include <bit>
 

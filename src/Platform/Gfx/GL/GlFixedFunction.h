@@ -18,6 +18,11 @@ namespace Platform {
 
 class GlStateCache;
 
+// Vertex attribute locations of the programs.
+namespace GlAttribute {
+enum : GLuint { Position, Normal, Diffuse, Specular, Tex0, Tex1 };
+}  // namespace GlAttribute
+
 // Transform and vertex-format uniforms (per draw).
 struct GlVertexUniforms {
     float worldView[16] = {};

@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "Platform/Gfx.h"
-#include "Platform/GfxResourceCore.h"
-#include "Platform/GfxStateBlock.h"
+#include "Platform/Gfx/GfxResourceCore.h"
+#include "Platform/Gfx/GfxStateBlock.h"
 
 namespace Platform {
 
@@ -66,6 +66,10 @@ struct GfxCallRecord {
     HResult result = HR_OK;
     std::array<std::uint64_t, 4> args{};
 };
+
+// A call record's argument that names a resource, a memory block or a format.
+inline std::uint64_t GfxCallArg(const void* pointer) { return reinterpret_cast<std::uintptr_t>(pointer); }
+inline std::uint64_t GfxCallArg(GfxFormat format) { return static_cast<std::uint64_t>(format); }
 
 // What changed since the backend last drew.
 namespace GfxDirty {

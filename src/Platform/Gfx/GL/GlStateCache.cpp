@@ -1,4 +1,4 @@
-#include "Platform/GlStateCache.h"
+#include "Platform/Gfx/GL/GlStateCache.h"
 
 namespace Platform {
 
