@@ -207,8 +207,6 @@ protected:
     GfxSurfaceCore* CurrentDepthStencil() const { return AsSurface(m_depthStencil.get()); }
     GfxTextureCore* BackBuffer() const { return m_backBuffer.get(); }
     const std::shared_ptr<GfxResourceHome>& ResourceHome() const { return m_home; }
-    // The backend adds its commands and uploads here.
-    GfxStatistics& Stats() { return m_stats; }
     // The recording device's simulated loss: Lost, then resettable.
     void SimulateLoss() { m_cooperation = Cooperation::Lost; }
     void SimulateResettable();

@@ -235,12 +235,4 @@ void GlStateCache::ForgetProgram(GLuint program)
         m_program = 0xFFFFFFFFu;
 }
 
-void GlStateCache::ForgetFramebuffer(GLuint framebuffer)
-{
-    if (m_drawFramebuffer == framebuffer)
-        m_drawFramebuffer = 0xFFFFFFFFu;
-    if (m_readFramebuffer == framebuffer)
-        m_readFramebuffer = 0xFFFFFFFFu;
-}
-
 }  // namespace Platform

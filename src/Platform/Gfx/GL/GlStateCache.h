@@ -42,7 +42,6 @@ public:
     void ForgetTexture(GLuint texture);
     void ForgetBuffer(GLuint buffer);
     void ForgetProgram(GLuint program);
-    void ForgetFramebuffer(GLuint framebuffer);
 
     // Other GL calls that count as state (uniforms, attribute pointers, attachments).
     void Count(std::uint64_t commands = 1) { m_commands += commands; }
