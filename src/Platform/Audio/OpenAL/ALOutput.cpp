@@ -9,7 +9,7 @@
 namespace Platform {
 
 ALOutput::ALOutput(ALCdevice* device, bool loopback)
-    : m_device(device), m_loopback(loopback), m_primary(MakePcmFormat(2, 22050, 8))
+    : m_device(device), m_loopback(loopback), m_primaryFormat(MakePcmFormat(2, 22050, 8))
 {
 }
 
@@ -25,7 +25,7 @@ ALOutput::~ALOutput()
 
 bool ALOutput::CreateContext()
 {
-    const std::vector<ALCint> attributes = Attributes(m_primary, false);
+    const std::vector<ALCint> attributes = Attributes(m_primaryFormat, false);
     m_context = alcCreateContext(m_device, attributes.data());
     if (!m_context)
         return false;
@@ -48,7 +48,7 @@ HResult ALOutput::Reset(const WaveFormat& format)
     } else if (!RecreateContext(attributes)) {
         return HR_AUDIO_BAD_FORMAT;
     }
-    m_primary = format;
+    m_primaryFormat = format;
     return HR_OK;
 }
 

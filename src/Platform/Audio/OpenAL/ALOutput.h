@@ -31,7 +31,7 @@ public:
     ALCdevice* Device() const { return m_device; }
     bool IsLoopback() const { return m_loopback; }
     bool HasFloatSamples() const { return m_floatSamples; }
-    const WaveFormat& Primary() const { return m_primary; }
+    const WaveFormat& PrimaryFormat() const { return m_primaryFormat; }
 
     void AddSource() { ++m_sources; }
     void RemoveSource() { --m_sources; }
@@ -50,7 +50,7 @@ private:
     ALCcontext* m_context = nullptr;
     bool m_loopback = false;
     bool m_floatSamples = false;
-    WaveFormat m_primary;
+    WaveFormat m_primaryFormat;
     int m_sources = 0;
     float m_rolloff = 1.0f;
     std::vector<ALuint> m_spatialSources;

@@ -15,7 +15,7 @@ HResult ALPrimaryBuffer::SetFormat(const WaveFormat& format)
 
 HResult ALPrimaryBuffer::GetFormat(WaveFormat& format) const
 {
-    format = m_output->Primary();
+    format = m_output->PrimaryFormat();
     return HR_OK;
 }
 

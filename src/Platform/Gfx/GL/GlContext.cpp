@@ -13,7 +13,7 @@ void* g_currentContext = nullptr;
 
 bool SdlVideoUp() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
-bool Current(SDL_Window* window, void* context)
+bool MakeCurrentIfChanged(SDL_Window* window, void* context)
 {
     if (g_currentWindow == window && g_currentContext == context)
         return true;
@@ -125,8 +125,8 @@ void GlContext::ForgetBuffer(GLuint buffer)
         m_attributes = {};
 }
 
-bool GlContext::MakeCurrent() { return SdlVideoUp() && Current(m_window, m_context); }
+bool GlContext::MakeCurrent() { return SdlVideoUp() && MakeCurrentIfChanged(m_window, m_context); }
 
-bool GlContext::MakeCurrentOn(SDL_Window* window) { return SdlVideoUp() && Current(window, m_context); }
+bool GlContext::MakeCurrentOn(SDL_Window* window) { return SdlVideoUp() && MakeCurrentIfChanged(window, m_context); }
 
 }  // namespace Platform
