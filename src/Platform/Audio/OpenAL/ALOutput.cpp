@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Platform/Audio/OpenAL/ALConversions.h"
 #include "Platform/Audio/OpenAL/ALLoopbackApi.h"
 
 namespace Platform {
@@ -59,6 +60,23 @@ void ALOutput::MakeCurrent() const
     alGetError();
 }
 
+HResult ALOutput::GenerateSource(ALuint& source)
+{
+    alGenSources(1, &source);
+    if (TakeALError() != HR_OK) {
+        source = 0;
+        return HR_OUT_OF_MEMORY;
+    }
+    ++m_sources;
+    return HR_OK;
+}
+
+void ALOutput::DeleteSource(ALuint source)
+{
+    alDeleteSources(1, &source);
+    --m_sources;
+}
+
 void ALOutput::RemoveSpatialSource(ALuint source)
 {
     m_spatialSources.erase(std::remove(m_spatialSources.begin(), m_spatialSources.end(), source),
@@ -85,6 +103,13 @@ std::vector<ALCint> ALOutput::Attributes(const WaveFormat& format, bool withRate
     if (!withRate)
         return {0};
     return {ALC_FREQUENCY, static_cast<ALCint>(format.samplesPerSec), 0};
+}
+
+void PinToListener(ALuint source)
+{
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
 }
 
 bool ALOutput::RecreateContext(const std::vector<ALCint>& attributes)

@@ -33,8 +33,9 @@ public:
     bool HasFloatSamples() const { return m_floatSamples; }
     const WaveFormat& PrimaryFormat() const { return m_primaryFormat; }
 
-    void AddSource() { ++m_sources; }
-    void RemoveSource() { --m_sources; }
+    // A new source, counted; HR_OUT_OF_MEMORY (and 0) when OpenAL has none left.
+    HResult GenerateSource(ALuint& source);
+    void DeleteSource(ALuint source);
 
     // 3D sources follow the listener's rolloff factor.
     float Rolloff() const { return m_rolloff; }
@@ -57,5 +58,8 @@ private:
 };
 
 using ALOutputRef = std::shared_ptr<ALOutput>;
+
+// A 2D source: it sits on the listener and never fades with distance.
+void PinToListener(ALuint source);
 
 }  // namespace Platform

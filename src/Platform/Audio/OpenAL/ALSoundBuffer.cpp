@@ -19,8 +19,7 @@ ALSoundBuffer::~ALSoundBuffer()
     if (m_source) {
         if (Is3D())
             m_output->RemoveSpatialSource(m_source);
-        alDeleteSources(1, &m_source);
-        m_output->RemoveSource();
+        m_output->DeleteSource(m_source);
     }
     if (m_buffer)
         alDeleteBuffers(1, &m_buffer);
@@ -29,12 +28,8 @@ ALSoundBuffer::~ALSoundBuffer()
 HResult ALSoundBuffer::Create()
 {
     m_output->MakeCurrent();
-    alGenSources(1, &m_source);
-    if (TakeALError() != HR_OK) {
-        m_source = 0;
+    if (Failed(m_output->GenerateSource(m_source)))
         return HR_OUT_OF_MEMORY;
-    }
-    m_output->AddSource();
     alGenBuffers(1, &m_buffer);
     if (TakeALError() != HR_OK) {
         m_buffer = 0;
@@ -45,9 +40,7 @@ HResult ALSoundBuffer::Create()
         alSourcef(m_source, AL_ROLLOFF_FACTOR, m_output->Rolloff());
         Apply3D();
     } else {
-        alSourcei(m_source, AL_SOURCE_RELATIVE, AL_TRUE);
-        alSource3f(m_source, AL_POSITION, 0.0f, 0.0f, 0.0f);
-        alSourcef(m_source, AL_ROLLOFF_FACTOR, 0.0f);
+        PinToListener(m_source);
     }
     return TakeALError();
 }

@@ -13,8 +13,7 @@ ALStream::~ALStream()
     if (m_source) {
         alSourceStop(m_source);
         alSourcei(m_source, AL_BUFFER, 0);
-        alDeleteSources(1, &m_source);
-        m_output->RemoveSource();
+        m_output->DeleteSource(m_source);
     }
     if (!m_buffers.empty())
         alDeleteBuffers(static_cast<ALsizei>(m_buffers.size()), m_buffers.data());
@@ -23,12 +22,8 @@ ALStream::~ALStream()
 HResult ALStream::Create(int blocks)
 {
     m_output->MakeCurrent();
-    alGenSources(1, &m_source);
-    if (TakeALError() != HR_OK) {
-        m_source = 0;
+    if (Failed(m_output->GenerateSource(m_source)))
         return HR_OUT_OF_MEMORY;
-    }
-    m_output->AddSource();
     m_buffers.assign(static_cast<std::size_t>(blocks), 0);
     alGenBuffers(blocks, m_buffers.data());
     if (TakeALError() != HR_OK) {
@@ -37,9 +32,7 @@ HResult ALStream::Create(int blocks)
     }
     m_free = m_buffers;
     m_unqueued.assign(m_buffers.size(), 0);
-    alSourcei(m_source, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSource3f(m_source, AL_POSITION, 0.0f, 0.0f, 0.0f);
-    alSourcef(m_source, AL_ROLLOFF_FACTOR, 0.0f);
+    PinToListener(m_source);
     return TakeALError();
 }
 
