@@ -18,7 +18,7 @@
 #include "../tests/Support/TempWorkingFolder.h"
 #include "Core/Config.h"
 #include "Core/GlobalTimer.h"
-#include "Platform/RecordingDevice.h"
+#include "Platform/Gfx/Recording/GfxRecorder.h"
 #include "Render/Camera.h"
 #include "Render/Material.h"
 #include "Render/PRender.h"
@@ -49,7 +49,7 @@ public:
         TempWorkingFolder::PutFile("Data/Effects/box.fx", kEffect);
         TempWorkingFolder::PutFile("Data/Effects/sprite.fx", kEffect);
         m_recorder = std::make_shared<Platform::GfxRecorder>();
-        Platform::GfxUseRecording(m_recorder);
+        Platform::GfxBackend::Install(m_recorder.get());
         new CPMaterialCache;
         m_renderer = MakeManaged<CPRender>();
         m_started = m_renderer->Start();
@@ -85,7 +85,7 @@ public:
         CPManagedObject::CollectGarbage();
         delete CPMaterialCache::Instance;
         CPManagedObject::CollectGarbage();
-        Platform::GfxUseOpenGL();
+        Platform::GfxBackend::Install(nullptr);
     }
 
     bool Started() const { return m_started; }

@@ -12,7 +12,7 @@ bool ShellOpen(const char* directory, const char* file, const char* parameters)
     std::string target = file;
     if (directory && *directory && target.find("://") == std::string::npos && target.front() != '/')
         target = std::string(directory) + "/" + target;
-    return Platform::Shell::Open(target);
+    return Platform::Shell::Current().Open(target);
 }
 
 bool IsSpace(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }

@@ -1,11 +1,12 @@
 #include "Platform/Audio.h"
 
-#include "Platform/OpenALAudio.h"
+#include "Platform/Audio/OpenAL/SystemSoundOutput.h"
+#include "Platform/BackendSlot.h"
 #include "Platform/ResultText.h"
 
 namespace Platform {
 namespace {
-SoundOutput g_output = SoundOutput::System;
+constinit BackendSlot<SoundOutput, SystemSoundOutput> g_output;
 
 constexpr ResultText kErrors[] = {
     {HR_OK, "DS_OK", "The method succeeded."},
@@ -63,22 +64,14 @@ WaveFormat MakePcmFormat(int channels, int samplesPerSec, int bitsPerSample)
     return format;
 }
 
-void SelectSoundOutput(SoundOutput output) { g_output = output; }
+SoundOutput& SoundOutput::Current() { return g_output.Current(); }
 
-SoundOutput SelectedSoundOutput() { return g_output; }
+SoundOutput* SoundOutput::Install(SoundOutput* output) { return g_output.Install(output); }
 
 HResult CreateSoundDevice(std::unique_ptr<SoundDevice>& device)
 {
     device.reset();
-    switch (g_output) {
-    case SoundOutput::System:
-        return CreateOpenALDevice(false, device);
-    case SoundOutput::Loopback:
-        return CreateOpenALDevice(true, device);
-    case SoundOutput::None:
-        break;
-    }
-    return HR_AUDIO_NO_DRIVER;
+    return SoundOutput::Current().CreateDevice(device);
 }
 
 }  // namespace Platform

@@ -1,6 +1,7 @@
 // Audio: the sound device, its primary format, the 3D listener, sound buffers and streams, in
 // place of DirectSound 8. The engine sees only these interfaces; the backend is OpenAL Soft on
 // the system's default output, or its loopback device, which renders into memory for the tests.
+// The output is chosen like every platform backend (SoundOutput::Install).
 //
 // Conventions kept from DirectSound: volumes are hundredths of a decibel (0 full, -10000 the
 // floor), frequencies are sample rates in Hz (0 restores the file's own rate), 3D positions are
@@ -228,19 +229,24 @@ public:
     virtual HResult RenderSamples(void* destination, std::uint32_t frames) = 0;
 };
 
-// Which output CreateSoundDevice opens.
-enum class SoundOutput {
-    System,    // the default output device of the system
-    Loopback,  // an in-memory device, rendered with RenderSamples (tests)
-    None,      // no sound hardware: creation fails with HR_AUDIO_NO_DRIVER
+// Where sound devices come from: the system's default output (Audio/OpenAL) unless a test
+// installed another: OpenAL's loopback device, rendered with RenderSamples, or no sound hardware
+// at all (Audio/None).
+class SoundOutput {
+public:
+    virtual ~SoundOutput() = default;
+    // Opens a device on this output. Until its primary format is set, the device mixes the
+    // DirectSound default: 8-bit stereo at 22050 Hz. HR_AUDIO_NO_DRIVER without a device.
+    virtual HResult CreateDevice(std::unique_ptr<SoundDevice>& device) = 0;
+
+    // The output in use; the system's unless a test installed another.
+    static SoundOutput& Current();
+    // Installs an output (nullptr restores the system's) and returns the one it replaced
+    // (nullptr: the system's). The caller keeps it alive.
+    static SoundOutput* Install(SoundOutput* output);
 };
 
-// Chooses the output of later CreateSoundDevice calls; System unless changed.
-void SelectSoundOutput(SoundOutput output);
-SoundOutput SelectedSoundOutput();
-
-// Opens the selected output. Until its primary format is set, the loopback mixes the
-// DirectSound default: 8-bit stereo at 22050 Hz.
+// Opens a device on the current output.
 HResult CreateSoundDevice(std::unique_ptr<SoundDevice>& device);
 
 }  // namespace Platform

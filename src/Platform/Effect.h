@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform/EffectParser.h"
 #include "Platform/Gfx.h"
+#include "Platform/Gfx/EffectParser.h"
 
 namespace Platform {
 

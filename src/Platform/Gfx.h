@@ -1,6 +1,7 @@
 // The graphics device: our stand-in for the Direct3D 9 object, device and resources, with the
-// same operations, states, results and failures. Two backends fill it in, chosen at run time:
-// OpenGL 3.3 core (in the game window or offscreen) and the recording device of the tests.
+// same operations, states, results and failures. Two backends fill it in, chosen at run time
+// through GfxBackend: OpenGL 3.3 core (in the game window or offscreen) and the recording device
+// of the tests.
 //
 // Conventions kept from Direct3D 9, whatever the backend:
 // - matrices are SPMatrix in the D3DX layout (row vectors, p * World * View * Projection);
@@ -232,8 +233,24 @@ public:
                                  std::unique_ptr<GfxDevice>* device) = 0;
 };
 
-// The graphics system of the backend in use: OpenGL unless a test installed a recorder.
-// Null when no graphics are to be had.
+// ============================================================================================
+// GfxBackend: where graphics systems come from. OpenGL (Gfx/GL) unless a test installed the
+// recording backend (Gfx/Recording).
+// ============================================================================================
+class GfxBackend {
+public:
+    virtual ~GfxBackend() = default;
+    // A new system; null when no graphics are to be had.
+    virtual std::unique_ptr<GfxSystem> CreateSystem() = 0;
+
+    // The backend in use; OpenGL unless a test installed another.
+    static GfxBackend& Current();
+    // Installs a backend (nullptr restores OpenGL) and returns the one it replaced (nullptr:
+    // OpenGL). The caller keeps it alive.
+    static GfxBackend* Install(GfxBackend* backend);
+};
+
+// A new graphics system of the backend in use; null when no graphics are to be had.
 std::unique_ptr<GfxSystem> GfxCreateSystem();
 
 }  // namespace Platform

@@ -290,14 +290,10 @@ struct GfxSurfaceDesc {
 namespace GfxDevCaps {
 constexpr std::uint32_t HwTransformAndLight = 0x10000;
 }
-// A pixel or vertex shader version as the caps give it.
+// A pixel shader version as the caps give it.
 constexpr std::uint32_t GfxPixelShaderVersion(std::uint32_t major, std::uint32_t minor)
 {
     return 0xFFFF0000u | (major << 8) | minor;
-}
-constexpr std::uint32_t GfxVertexShaderVersion(std::uint32_t major, std::uint32_t minor)
-{
-    return 0xFFFE0000u | (major << 8) | minor;
 }
 
 struct GfxCaps {

@@ -1,11 +1,12 @@
 #include "Platform/Input.h"
 
-#include "Platform/InputSdl.h"
+#include "Platform/BackendSlot.h"
+#include "Platform/Input/Sdl/SdlInputBackend.h"
 #include "Platform/ResultText.h"
 
 namespace Platform {
 namespace {
-InputBackend* g_installed = nullptr;
+constinit BackendSlot<InputBackend, SdlInputBackend> g_backend;
 
 constexpr ResultText kResults[] = {
     {HR_OK, "HR_OK", "The operation completed successfully."},
@@ -20,9 +21,9 @@ constexpr ResultText kResults[] = {
 constexpr ResultText kUnknown{0, "unknown result", "An unknown error occurred."};
 }  // namespace
 
-InputBackend& InputBackend::Current() { return g_installed ? *g_installed : SdlInputBackend(); }
+InputBackend& InputBackend::Current() { return g_backend.Current(); }
 
-void InputBackend::Install(InputBackend* backend) { g_installed = backend; }
+InputBackend* InputBackend::Install(InputBackend* backend) { return g_backend.Install(backend); }
 
 HResult CreateInputSystem(std::unique_ptr<InputSystem>& system) { return InputBackend::Current().CreateSystem(system); }
 

@@ -7,7 +7,7 @@
 // 1 right, 2 middle, 3 first extra. A device whose window lost the focus reports HR_INPUT_LOST
 // once and must be acquired again.
 //
-// The real backend is SDL2 (InputSdl); tests install scripted device states (InputScripted).
+// The real backend is SDL2 (Input/Sdl); tests install scripted device states (Input/Scripted).
 #pragma once
 
 #include <cstddef>
@@ -72,8 +72,9 @@ public:
     virtual HResult CreateSystem(std::unique_ptr<InputSystem>& system) = 0;
 
     static InputBackend& Current();
-    // Installs a backend (nullptr restores SDL). The caller keeps it alive.
-    static void Install(InputBackend* backend);
+    // Installs a backend (nullptr restores SDL) and returns the one it replaced (nullptr: SDL).
+    // The caller keeps it alive.
+    static InputBackend* Install(InputBackend* backend);
 };
 
 // A new input system from the current backend.

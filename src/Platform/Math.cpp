@@ -19,8 +19,6 @@ SPVector3 Vec3Normalize(const SPVector3& v)
     return length > 0.0f ? v / length : SPVector3{};
 }
 
-SPVector3 Vec3Lerp(const SPVector3& a, const SPVector3& b, float t) { return a + (b - a) * t; }
-
 SPVector3 Vec3Minimize(const SPVector3& a, const SPVector3& b)
 {
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
@@ -63,15 +61,6 @@ SPMatrix MatrixMultiply(const SPMatrix& a, const SPMatrix& b)
         for (int col = 0; col < 4; ++col)
             r[row][col] = a[row][0] * b[0][col] + a[row][1] * b[1][col] + a[row][2] * b[2][col] +
                           a[row][3] * b[3][col];
-    return r;
-}
-
-SPMatrix MatrixTranspose(const SPMatrix& m)
-{
-    SPMatrix r;
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 4; ++col)
-            r[row][col] = m[col][row];
     return r;
 }
 
@@ -118,12 +107,6 @@ float Adjugate(const SPMatrix& m, SPMatrix& adj)
     return a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
 }
 }  // namespace
-
-float MatrixDeterminant(const SPMatrix& m)
-{
-    SPMatrix adj;
-    return Adjugate(m, adj);
-}
 
 bool MatrixInverse(const SPMatrix& m, SPMatrix& inverse, float* determinant)
 {
@@ -243,16 +226,6 @@ SPMatrix MatrixShadow(const SPVector4& light, const SPPlane& plane)
     return r;
 }
 
-SPQuaternion QuaternionIdentity() { return {0, 0, 0, 1}; }
-
-SPQuaternion QuaternionNormalize(const SPQuaternion& q)
-{
-    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    if (length <= 0.0f)
-        return {0, 0, 0, 0};
-    return {q.x / length, q.y / length, q.z / length, q.w / length};
-}
-
 // The D3DX order: the result rotates by a, then by b.
 SPQuaternion QuaternionMultiply(const SPQuaternion& a, const SPQuaternion& b)
 {
@@ -287,32 +260,6 @@ SPQuaternion QuaternionRotationMatrix(const SPMatrix& m)
     return q;
 }
 
-SPQuaternion QuaternionRotationYawPitchRoll(float yaw, float pitch, float roll)
-{
-    return QuaternionRotationMatrix(MatrixRotationYawPitchRoll(yaw, pitch, roll));
-}
-
-SPQuaternion QuaternionSlerp(const SPQuaternion& a, const SPQuaternion& b, float t)
-{
-    float cosine = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-    float sign = 1.0f;
-    if (cosine < 0.0f) {
-        cosine = -cosine;
-        sign = -1.0f;
-    }
-    float wa = 1.0f - t, wb = t;
-    if (cosine < 0.9999f) {
-        const float angle = std::acos(cosine);
-        const float inverseSine = 1.0f / std::sin(angle);
-        wa = std::sin((1.0f - t) * angle) * inverseSine;
-        wb = std::sin(t * angle) * inverseSine;
-    }
-    wb *= sign;
-    return {wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w};
-}
-
-SPQuaternion QuaternionConjugate(const SPQuaternion& q) { return {-q.x, -q.y, -q.z, q.w}; }
-
 SPPlane PlaneNormalize(const SPPlane& p)
 {
     const float length = std::sqrt(p.a * p.a + p.b * p.b + p.c * p.c);
@@ -321,12 +268,3 @@ SPPlane PlaneNormalize(const SPPlane& p)
     return {p.a / length, p.b / length, p.c / length, p.d / length};
 }
 
-SPPlane PlaneFromPointNormal(const SPVector3& point, const SPVector3& normal)
-{
-    return {normal.x, normal.y, normal.z, -Vec3Dot(point, normal)};
-}
-
-SPPlane PlaneFromPoints(const SPVector3& a, const SPVector3& b, const SPVector3& c)
-{
-    return PlaneFromPointNormal(a, Vec3Normalize(Vec3Cross(b - a, c - a)));
-}

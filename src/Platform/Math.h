@@ -70,10 +70,8 @@ inline SPVector3 Vec3Cross(const SPVector3& a, const SPVector3& b)
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 inline float Vec3Length(const SPVector3& v) { return std::sqrt(Vec3Dot(v, v)); }
-inline float Vec3LengthSq(const SPVector3& v) { return Vec3Dot(v, v); }
 // The unit vector; a zero vector stays zero.
 SPVector3 Vec3Normalize(const SPVector3& v);
-SPVector3 Vec3Lerp(const SPVector3& a, const SPVector3& b, float t);
 SPVector3 Vec3Minimize(const SPVector3& a, const SPVector3& b);
 SPVector3 Vec3Maximize(const SPVector3& a, const SPVector3& b);
 // (x, y, z, 1) * M, divided by the resulting w.
@@ -87,10 +85,8 @@ SPVector4 Vec4Transform(const SPVector4& v, const SPMatrix& m);
 // Matrices.
 SPMatrix MatrixIdentity();
 SPMatrix MatrixMultiply(const SPMatrix& a, const SPMatrix& b);
-SPMatrix MatrixTranspose(const SPMatrix& m);
 // The inverse; false (and the identity) when the matrix is singular.
 bool MatrixInverse(const SPMatrix& m, SPMatrix& inverse, float* determinant = nullptr);
-float MatrixDeterminant(const SPMatrix& m);
 SPMatrix MatrixTranslation(float x, float y, float z);
 SPMatrix MatrixScaling(float x, float y, float z);
 SPMatrix MatrixRotationX(float angle);
@@ -107,24 +103,11 @@ SPMatrix MatrixOrthoOffCenterLH(float left, float right, float bottom, float top
 SPMatrix MatrixShadow(const SPVector4& light, const SPPlane& plane);
 
 // Quaternions.
-SPQuaternion QuaternionIdentity();
-SPQuaternion QuaternionNormalize(const SPQuaternion& q);
 SPQuaternion QuaternionMultiply(const SPQuaternion& a, const SPQuaternion& b);
 SPQuaternion QuaternionRotationAxis(const SPVector3& axis, float angle);
 SPQuaternion QuaternionRotationMatrix(const SPMatrix& m);
-SPQuaternion QuaternionRotationYawPitchRoll(float yaw, float pitch, float roll);
-SPQuaternion QuaternionSlerp(const SPQuaternion& a, const SPQuaternion& b, float t);
-SPQuaternion QuaternionConjugate(const SPQuaternion& q);
 
 // Planes.
 SPPlane PlaneNormalize(const SPPlane& p);
-SPPlane PlaneFromPointNormal(const SPVector3& point, const SPVector3& normal);
-SPPlane PlaneFromPoints(const SPVector3& a, const SPVector3& b, const SPVector3& c);
 inline float PlaneDotCoord(const SPPlane& p, const SPVector3& v) { return p.a * v.x + p.b * v.y + p.c * v.z + p.d; }
 inline float PlaneDotNormal(const SPPlane& p, const SPVector3& v) { return p.a * v.x + p.b * v.y + p.c * v.z; }
-
-// A8R8G8B8 colours.
-constexpr unsigned int ColorArgb(unsigned a, unsigned r, unsigned g, unsigned b)
-{
-    return ((a & 0xFFu) << 24) | ((r & 0xFFu) << 16) | ((g & 0xFFu) << 8) | (b & 0xFFu);
-}

@@ -1,11 +1,12 @@
 // Platform-internal: the one place that drains SDL's event queue. The window layer turns the
 // events it knows into window messages; other platform pieces (input) observe the raw events
-// they need (wheel, motion) as the queue is drained.
+// they need (wheel, motion) as the queue is drained. The SDL event type is only named here, so
+// including this header brings in no SDL header.
 #pragma once
 
-#include <SDL.h>
-
 #include <functional>
+
+union SDL_Event;
 
 namespace Platform {
 

@@ -1,18 +1,24 @@
-// Opening pages and files in their default program and starting programs, in place of the
-// Windows shell. Targets are passed as argv entries to posix_spawnp, never through a shell.
+// Opening pages and files in their default program, in place of the Windows shell. The real
+// shell (Shell/Spawn) passes the target as an argv entry to posix_spawnp of xdg-open, never
+// through a command interpreter; tests install a recorder (Shell/Recording).
 #pragma once
 
 #include <string>
-#include <vector>
 
-namespace Platform::Shell {
+namespace Platform {
 
-// Opens a web page or a file with xdg-open. False when the opener could not be started.
-bool Open(const std::string& target);
-// Starts a program with arguments, in the given working folder (empty: the current one).
-bool Start(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder);
+class Shell {
+public:
+    virtual ~Shell() = default;
+    // Opens a web page or a file in its default program. False for an empty target or when the
+    // opener could not be started.
+    virtual bool Open(const std::string& target) = 0;
 
-// Tests: record the requests ("open <target>", "start <program> <args...>") instead of running them.
-void SetRecorder(std::vector<std::string>* recorder);
+    // The shell in use; the spawning one unless a test installed another.
+    static Shell& Current();
+    // Installs a shell (nullptr restores the spawning one) and returns the one it replaced
+    // (nullptr: the spawning one). The caller keeps it alive.
+    static Shell* Install(Shell* shell);
+};
 
-}  // namespace Platform::Shell
+}  // namespace Platform

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Platform/DdsFile.h"
+#include "Platform/Gfx/DdsFile.h"
 
 namespace Platform {
 

@@ -1,5 +1,6 @@
 #include "Platform/Window.h"
 
+#include <SDL.h>
 
 #include <algorithm>
 #include <deque>
@@ -63,21 +64,16 @@ Window* Window::Create(const Desc& desc, HResult& result)
     PinGraphicsDriverModules();
     std::unique_ptr<Window> window(new Window);
     window->m_native = native;
-    window->m_nativeId = SDL_GetWindowID(native);
     window->m_procedure = desc.procedure;
-    window->m_width = desc.clientWidth;
-    window->m_height = desc.clientHeight;
     g_windows.push_back(std::move(window));
     result = HR_OK;
     return g_windows.back().get();
 }
 
-Window* Window::CreateHeadless(WindowProcedure procedure, int clientWidth, int clientHeight)
+Window* Window::CreateHeadless(WindowProcedure procedure)
 {
     std::unique_ptr<Window> window(new Window);
     window->m_procedure = procedure;
-    window->m_width = clientWidth;
-    window->m_height = clientHeight;
     g_windows.push_back(std::move(window));
     return g_windows.back().get();
 }

@@ -57,7 +57,7 @@ public:
     // one has a frame, a full-screen one is a borderless popup. Null on failure.
     static Window* Create(const Desc& desc, HResult& result);
     // A window without SDL whose messages come only from PostMessage (tests).
-    static Window* CreateHeadless(WindowProcedure procedure, int clientWidth = 640, int clientHeight = 480);
+    static Window* CreateHeadless(WindowProcedure procedure);
     // Destroys every window and shuts SDL's video down.
     static void DestroyAll();
 
@@ -65,9 +65,6 @@ public:
 
     // The SDL_Window behind it (null for a headless window); for the platform layer only.
     void* NativeHandle() const { return m_native; }
-    int ClientWidth() const { return m_width; }
-    int ClientHeight() const { return m_height; }
-    bool IsMinimized() const { return m_minimized; }
 
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -78,10 +75,7 @@ private:
     friend void TranslateSdlEvents();
 
     void* m_native = nullptr;
-    std::uint32_t m_nativeId = 0;
     WindowProcedure m_procedure = nullptr;
-    int m_width = 0;
-    int m_height = 0;
     bool m_minimized = false;
 };
 

@@ -2,7 +2,7 @@
 
 #include "Core/GlobalTimer.h"
 #include "Core/Kernel.h"
-#include "Platform/Clock.h"
+#include "Platform/Clock/Manual/ManualClock.h"
 
 namespace {
 class GlobalTimerTest : public ::testing::Test {

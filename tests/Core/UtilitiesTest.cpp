@@ -5,7 +5,8 @@
 #include <string>
 
 #include "Core/Utilities.h"
-#include "Platform/Shell.h"
+#include "Platform/ScopedBackend.h"
+#include "Platform/Shell/Recording/ShellRecorder.h"
 
 TEST(UtilitiesTest, TrimRemovesOnlyTheFourBlankCharacters)
 {
@@ -88,10 +89,9 @@ TEST(UtilitiesTest, SafeInverseTrigonometryClampsItsArgument)
 
 TEST(UtilitiesTest, ShellOpenPassesTheTargetWithoutAShell)
 {
-    std::vector<std::string> requests;
-    Platform::Shell::SetRecorder(&requests);
+    Platform::ShellRecorder shell;
+    Platform::ScopedBackend<Platform::Shell> useRecorder(&shell);
     EXPECT_TRUE(ShellOpen("", "https://example.org/stats?a=1;rm -rf", nullptr));
     EXPECT_FALSE(ShellOpen("", nullptr, nullptr));
-    Platform::Shell::SetRecorder(nullptr);
-    EXPECT_EQ(requests, (std::vector<std::string>{"open https://example.org/stats?a=1;rm -rf"}));
+    EXPECT_EQ(shell.Requests(), (std::vector<std::string>{"open https://example.org/stats?a=1;rm -rf"}));
 }

@@ -4,7 +4,7 @@
 #include "Core/GlobalTimer.h"
 #include "Core/Kernel.h"
 #include "Game/WindowProc.h"
-#include "Platform/Clock.h"
+#include "Platform/Clock/Manual/ManualClock.h"
 #include "Platform/Window.h"
 #include "Script/ScriptManager.h"
 

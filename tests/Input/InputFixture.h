@@ -12,7 +12,8 @@
 #include "Core/Log.h"
 #include "Input/InterfaceMouse.h"
 #include "Input/NInput.h"
-#include "Platform/InputScripted.h"
+#include "Platform/Input/Scripted/ScriptedInput.h"
+#include "Platform/ScopedBackend.h"
 #include "Script/ScriptManager.h"
 #include "Support/TempWorkingFolder.h"
 
@@ -100,6 +101,7 @@ protected:
 
     TempWorkingFolder folder;
     Platform::ScriptedInput devices;
+    Platform::ScopedBackend<Platform::InputBackend> useDevices{&devices};
     CPPtr<CPLuaScript> listener;
     CPPtr<CPLuaScript> menu;
     CPPtr<CPLuaScript> mainScript;

@@ -342,6 +342,7 @@ TEST_F(InputTaskTest, FailedDeviceCallIsLoggedAndStartLeavesNothingOpen)
     TempWorkingFolder::PutFile("Actions.cfg", kActions);
     for (const auto& c : cases) {
         Platform::ScriptedInput failing;
+        Platform::ScopedBackend<Platform::InputBackend> useFailing(&failing);
         c.fail(failing);
         log.clear();
         CPPtr<CNInput> task = MakeManaged<CNInput>();

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Input/KeyNames.h"
-#include "Platform/KeyCodes.h"
+#include "Platform/Input/Sdl/KeyCodes.h"
 
 TEST(KeyNamesTest, TableHasItsNamedAndUndefinedCodes)
 {

@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "Platform/Audio.h"
+#include "Platform/Audio/None/NoSoundOutput.h"
+#include "Platform/Audio/OpenAL/LoopbackSoundOutput.h"
+#include "Platform/ScopedBackend.h"
 #include "Support/LoopbackMeter.h"
 #include "Support/WaveBytes.h"
 
@@ -20,7 +23,7 @@ class AudioLoopback : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SelectSoundOutput(SoundOutput::Loopback);
+        SoundOutput::Install(&loopback);
         ASSERT_EQ(CreateSoundDevice(device), HR_OK);
         std::unique_ptr<PrimarySoundBuffer> primary;
         ASSERT_EQ(device->CreatePrimaryBuffer(kSoundPrimaryBuffer | kSoundCtrl3D, primary), HR_OK);
@@ -28,7 +31,7 @@ protected:
         ASSERT_EQ(primary->QueryListener(listener), HR_OK);
         meter = std::make_unique<LoopbackMeter>(*device);
     }
-    void TearDown() override { SelectSoundOutput(SoundOutput::System); }
+    void TearDown() override { SoundOutput::Install(nullptr); }
 
     // A buffer holding a mono 16-bit tone.
     std::unique_ptr<SoundBuffer> Tone(std::uint32_t flags, double hertz, double seconds)
@@ -61,6 +64,7 @@ protected:
         return sound;
     }
 
+    LoopbackSoundOutput loopback;
     std::unique_ptr<SoundDevice> device;
     std::unique_ptr<SoundListener> listener;
     std::unique_ptr<LoopbackMeter> meter;
@@ -310,11 +314,11 @@ TEST_F(AudioLoopback, PrimaryFormatSetsTheMixingFormat)
 
 TEST(AudioDevice, NoOutputMeansNoDriver)
 {
-    SelectSoundOutput(SoundOutput::None);
+    NoSoundOutput none;
+    ScopedBackend<SoundOutput> useNone(&none);
     std::unique_ptr<SoundDevice> device;
     EXPECT_EQ(CreateSoundDevice(device), HR_AUDIO_NO_DRIVER);
     EXPECT_FALSE(device);
-    SelectSoundOutput(SoundOutput::System);
     EXPECT_STREQ(AudioResults().Find(HR_AUDIO_NO_DRIVER).name, "DSERR_NODRIVER");
 }
 

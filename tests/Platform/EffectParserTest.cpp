@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/EffectParser.h"
+#include "Platform/Gfx/EffectParser.h"
 
 using namespace Platform;
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Platform/Effect.h"
-#include "Platform/RecordingDevice.h"
+#include "Platform/Gfx/Recording/GfxRecorder.h"
 
 using namespace Platform;
 
@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         m_recorder = std::make_shared<GfxRecorder>();
-        GfxUseRecording(m_recorder);
+        GfxBackend::Install(m_recorder.get());
         m_system = GfxCreateSystem();
         ASSERT_TRUE(m_system);
         GfxPresentParameters params;
@@ -51,7 +51,7 @@ protected:
     {
         m_device.reset();
         m_system.reset();
-        GfxUseOpenGL();
+        GfxBackend::Install(nullptr);
     }
 
     std::unique_ptr<GfxEffect> Compile(const std::string& text, HResult expected = HR_OK)

@@ -14,13 +14,13 @@ protected:
     void SetUp() override
     {
         recorder = std::make_shared<GfxRecorder>();
-        GfxUseRecording(recorder);
+        GfxBackend::Install(recorder.get());
         system = GfxCreateSystem();
         ASSERT_NE(system, nullptr);
         device = MakeDevice(WindowedParameters(64, 48));
         ASSERT_NE(device, nullptr);
     }
-    void TearDown() override { GfxUseOpenGL(); }
+    void TearDown() override { GfxBackend::Install(nullptr); }
 
     std::unique_ptr<GfxDevice> MakeDevice(GfxPresentParameters params)
     {

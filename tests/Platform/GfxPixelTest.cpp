@@ -675,7 +675,7 @@ TEST_F(GfxWindowTest, PresentShowsTheBackBufferTheRightWayUpInTheWindow)
     Window* window = Window::Create({"Kestrava", 32, 24, true, nullptr}, result);
     ASSERT_NE(window, nullptr);
     native = static_cast<SDL_Window*>(window->NativeHandle());
-    GfxUseOpenGL();
+    GfxBackend::Install(nullptr);
     system = GfxCreateSystem();
     ASSERT_NE(system, nullptr);
     GfxPresentParameters params = WindowedParameters(0, 0, GfxFormat::Unknown);
@@ -700,7 +700,7 @@ TEST_F(GfxWindowTest, FullScreenDeviceTakesTheWindowFullScreenAndResetGoesBack)
     Window* window = Window::Create({"Kestrava", 64, 48, false, nullptr}, result);
     ASSERT_NE(window, nullptr);
     native = static_cast<SDL_Window*>(window->NativeHandle());
-    GfxUseOpenGL();
+    GfxBackend::Install(nullptr);
     system = GfxCreateSystem();
     ASSERT_NE(system, nullptr);
     GfxPresentParameters params = WindowedParameters(64, 48, GfxFormat::X8R8G8B8);

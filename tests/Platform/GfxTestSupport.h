@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Platform/Gfx.h"
-#include "Platform/RecordingDevice.h"
+#include "Platform/Gfx/Recording/GfxRecorder.h"
 
 namespace GfxTest {
 
@@ -55,7 +55,7 @@ inline GfxPresentParameters WindowedParameters(std::uint32_t width, std::uint32_
 struct GlDeviceFixture : ::testing::Test {
     void MakeDevice(std::uint32_t width, std::uint32_t height, GfxFormat format = GfxFormat::A8R8G8B8)
     {
-        GfxUseOpenGL();
+        GfxBackend::Install(nullptr);
         system = GfxCreateSystem();
         ASSERT_NE(system, nullptr) << "no OpenGL 3.3 (SDL_VIDEODRIVER=offscreen needs Mesa's EGL)";
         GfxPresentParameters params = WindowedParameters(width, height, format);

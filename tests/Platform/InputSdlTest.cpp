@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "Platform/InputSdl.h"
+#include "Platform/Input/Sdl/SdlInputBackend.h"
 #include "Platform/SdlEvents.h"
 #include "Platform/Window.h"
 

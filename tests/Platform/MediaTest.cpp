@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Audio.h"
+#include "Platform/Audio/OpenAL/LoopbackSoundOutput.h"
 #include "Platform/Media.h"
 #include "Support/LoopbackMeter.h"
 #include "Support/OggTone.h"
@@ -19,7 +20,7 @@ class MusicGraphTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SelectSoundOutput(SoundOutput::Loopback);
+        SoundOutput::Install(&loopback);
         ASSERT_EQ(CreateSoundDevice(device), HR_OK);
         std::unique_ptr<PrimarySoundBuffer> primary;
         device->CreatePrimaryBuffer(kSoundPrimaryBuffer, primary);
@@ -27,7 +28,7 @@ protected:
         meter = std::make_unique<LoopbackMeter>(*device);
         ASSERT_TRUE(WriteOggTone("Data/Music/Tone.ogg", 441.0, 0.5));
     }
-    void TearDown() override { SelectSoundOutput(SoundOutput::System); }
+    void TearDown() override { SoundOutput::Install(nullptr); }
 
     std::unique_ptr<MusicGraph> Render(const std::string& path)
     {
@@ -63,6 +64,7 @@ protected:
     }
 
     TempWorkingFolder folder;
+    LoopbackSoundOutput loopback;
     std::unique_ptr<SoundDevice> device;
     std::unique_ptr<LoopbackMeter> meter;
     RenderedSound last;

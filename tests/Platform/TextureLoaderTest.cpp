@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/RecordingDevice.h"
+#include "Platform/Gfx/Recording/GfxRecorder.h"
 #include "Platform/TextureLoader.h"
 
 using namespace Platform;
@@ -66,7 +66,7 @@ protected:
     void SetUp() override
     {
         m_recorder = std::make_shared<GfxRecorder>();
-        GfxUseRecording(m_recorder);
+        GfxBackend::Install(m_recorder.get());
         m_system = GfxCreateSystem();
         ASSERT_TRUE(m_system);
         GfxPresentParameters params;
@@ -78,7 +78,7 @@ protected:
     {
         m_device.reset();
         m_system.reset();
-        GfxUseOpenGL();
+        GfxBackend::Install(nullptr);
     }
 
     HResult Load(const Bytes& file, std::shared_ptr<GfxTexture>& texture)

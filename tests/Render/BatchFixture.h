@@ -22,7 +22,7 @@ protected:
     {
         RenderFixture::SetUp();
         if (UsesOpenGL())
-            Platform::GfxUseOpenGL();
+            Platform::GfxBackend::Install(nullptr);
         PutEffect("plain.fx", kPlainEffect);
         PutEffect("other.fx", kPlainEffect);
         StartedRenderer();

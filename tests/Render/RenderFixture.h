@@ -12,7 +12,7 @@
 #include "Core/Config.h"
 #include "Core/Log.h"
 #include "Core/ManagedObject.h"
-#include "Platform/RecordingDevice.h"
+#include "Platform/Gfx/Recording/GfxRecorder.h"
 #include "Render/Material.h"
 #include "Render/PRender.h"
 #include "Support/TempWorkingFolder.h"
@@ -34,7 +34,7 @@ protected:
         CPConfig::fullScreen = 0;
         CPConfig::bloom = 0;
         m_recorder = std::make_shared<Platform::GfxRecorder>();
-        Platform::GfxUseRecording(m_recorder);
+        Platform::GfxBackend::Install(m_recorder.get());
         CPLog::SetSink([this](int, const std::string& message) { m_log.push_back(message); });
         PutEffect("shad.fx", kPlainEffect);
         new CPMaterialCache;
@@ -48,7 +48,7 @@ protected:
         CPManagedObject::CollectGarbage();
         delete CPMaterialCache::Instance;
         CPManagedObject::CollectGarbage();
-        Platform::GfxUseOpenGL();
+        Platform::GfxBackend::Install(nullptr);
         CPLog::SetSink({});
         CPConfig::screenWidth = m_saved[0];
         CPConfig::screenHeight = m_saved[1];

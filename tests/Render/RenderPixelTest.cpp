@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         RenderFixture::SetUp();
-        GfxUseOpenGL();
+        GfxBackend::Install(nullptr);
         for (const char* name : {"_default.fx", "error.fx", "shad.fx", "holey.fx", "holey_shadow.fx"})
             PutEffect(name, DemoFile(std::string("Effects/") + name));
         PutEffect("tint.fx",

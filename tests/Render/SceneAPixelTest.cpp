@@ -44,7 +44,7 @@ protected:
         RenderFixture::SetUp();
         CPConfig::screenWidth = kWidth;
         CPConfig::screenHeight = kHeight;
-        GfxUseOpenGL();
+        GfxBackend::Install(nullptr);
         ASSERT_TRUE(SceneA::PrepareDataFolder(KESTRAVA_SOURCE_DIR "/demo/Data/Effects"));
         StartedRenderer();
         ASSERT_NE(m_renderer->GetDevice(), nullptr) << "no OpenGL 3.3 (SDL_VIDEODRIVER=offscreen needs Mesa's EGL)";

@@ -7,6 +7,9 @@
 
 #include "Core/Config.h"
 #include "Core/Log.h"
+#include "Platform/Audio/None/NoSoundOutput.h"
+#include "Platform/Audio/OpenAL/LoopbackSoundOutput.h"
+#include "Platform/ScopedBackend.h"
 #include "Sound/Audio.h"
 #include "Support/LoopbackMeter.h"
 #include "Sound/Music.h"
@@ -20,7 +23,7 @@ class AudioTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Platform::SelectSoundOutput(Platform::SoundOutput::Loopback);
+        Platform::SoundOutput::Install(&loopback);
         CPLog::SetSink([this](int, const std::string& message) { log += message; });
         CPConfig::channels = 2;
         CPConfig::frequency = 44100;
@@ -35,7 +38,7 @@ protected:
     {
         audio.reset();
         CPManagedObject::CollectGarbage();
-        Platform::SelectSoundOutput(Platform::SoundOutput::System);
+        Platform::SoundOutput::Install(nullptr);
         CPLog::SetSink({});
         CPConfig::RestoreInitialValues();
         CNSound::SetGlobalVolume(0.5f);
@@ -69,13 +72,15 @@ protected:
     }
 
     TempWorkingFolder folder;
+    Platform::LoopbackSoundOutput loopback;
     std::unique_ptr<CNAudio> audio;
     std::string log;
 };
 
 TEST_F(AudioTest, WithoutADeviceTheGameRunsSilently)
 {
-    Platform::SelectSoundOutput(Platform::SoundOutput::None);
+    Platform::NoSoundOutput none;
+    Platform::ScopedBackend<Platform::SoundOutput> useNone(&none);
     TempWorkingFolder::PutFile("Data/Sounds/Sounds.dat", "shot;tone.wav;3d\n");
     audio = std::make_unique<CNAudio>();
     EXPECT_EQ(CNAudio::Instance, audio.get());

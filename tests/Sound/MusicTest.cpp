@@ -8,6 +8,7 @@
 
 #include "Core/Config.h"
 #include "Core/Log.h"
+#include "Platform/Audio/OpenAL/LoopbackSoundOutput.h"
 #include "Platform/Media.h"
 #include "Sound/Audio.h"
 #include "Support/LoopbackMeter.h"
@@ -35,7 +36,7 @@ class MusicTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Platform::SelectSoundOutput(Platform::SoundOutput::Loopback);
+        Platform::SoundOutput::Install(&loopback);
         CPLog::SetSink([this](int, const std::string& message) { log += message; });
         CPConfig::channels = 2;
         CPConfig::frequency = kRate;
@@ -53,7 +54,7 @@ protected:
         music = nullptr;
         audio.reset();
         CPManagedObject::CollectGarbage();
-        Platform::SelectSoundOutput(Platform::SoundOutput::System);
+        Platform::SoundOutput::Install(nullptr);
         CPLog::SetSink({});
         CPConfig::RestoreInitialValues();
     }
@@ -80,6 +81,7 @@ protected:
     }
 
     TempWorkingFolder folder;
+    Platform::LoopbackSoundOutput loopback;
     CPPtr<CPMusic> music;
     std::unique_ptr<CNAudio> audio;
     std::unique_ptr<LoopbackMeter> meter;

@@ -1,0 +1,131 @@
+#include "Platform/Audio/OpenAL/ALOutput.h"
+
+#include <AL/alext.h>
+
+#include <algorithm>
+
+#include "Platform/Audio/OpenAL/ALConversions.h"
+#include "Platform/Audio/OpenAL/ALLoopbackApi.h"
+
+namespace Platform {
+
+ALOutput::ALOutput(ALCdevice* device, bool loopback)
+    : m_device(device), m_loopback(loopback), m_primaryFormat(MakePcmFormat(2, 22050, 8))
+{
+}
+
+ALOutput::~ALOutput()
+{
+    if (m_context) {
+        if (alcGetCurrentContext() == m_context)
+            alcMakeContextCurrent(nullptr);
+        alcDestroyContext(m_context);
+    }
+    alcCloseDevice(m_device);
+}
+
+bool ALOutput::CreateContext()
+{
+    const std::vector<ALCint> attributes = Attributes(m_primaryFormat, false);
+    m_context = alcCreateContext(m_device, attributes.data());
+    if (!m_context)
+        return false;
+    MakeCurrent();
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    m_floatSamples = alIsExtensionPresent("AL_EXT_FLOAT32") == AL_TRUE;
+    return alGetError() == AL_NO_ERROR;
+}
+
+HResult ALOutput::Reset(const WaveFormat& format)
+{
+    if (m_loopback && !LoopbackApi().supported(m_device, static_cast<ALCsizei>(format.samplesPerSec),
+                                               LoopbackChannels(format.channels), LoopbackType(format.bitsPerSample)))
+        return HR_AUDIO_BAD_FORMAT;
+    const std::vector<ALCint> attributes = Attributes(format, true);
+    auto reset = reinterpret_cast<LPALCRESETDEVICESOFT>(alcGetProcAddress(m_device, "alcResetDeviceSOFT"));
+    if (reset) {
+        if (!reset(m_device, attributes.data()))
+            return HR_AUDIO_BAD_FORMAT;
+    } else if (!RecreateContext(attributes)) {
+        return HR_AUDIO_BAD_FORMAT;
+    }
+    m_primaryFormat = format;
+    return HR_OK;
+}
+
+void ALOutput::MakeCurrent() const
+{
+    if (alcGetCurrentContext() != m_context)
+        alcMakeContextCurrent(m_context);
+    alGetError();
+}
+
+HResult ALOutput::GenerateSource(ALuint& source)
+{
+    alGenSources(1, &source);
+    if (TakeALError() != HR_OK) {
+        source = 0;
+        return HR_OUT_OF_MEMORY;
+    }
+    ++m_sources;
+    return HR_OK;
+}
+
+void ALOutput::DeleteSource(ALuint source)
+{
+    alDeleteSources(1, &source);
+    --m_sources;
+}
+
+void ALOutput::RemoveSpatialSource(ALuint source)
+{
+    m_spatialSources.erase(std::remove(m_spatialSources.begin(), m_spatialSources.end(), source),
+                           m_spatialSources.end());
+}
+
+void ALOutput::SetRolloff(float rolloff)
+{
+    m_rolloff = rolloff;
+    for (ALuint source : m_spatialSources)
+        alSourcef(source, AL_ROLLOFF_FACTOR, rolloff);
+}
+
+// The loopback needs its whole render format; a system device takes only the rate, and only once
+// a primary format was set.
+std::vector<ALCint> ALOutput::Attributes(const WaveFormat& format, bool withRate) const
+{
+    if (m_loopback)
+        return {ALC_FORMAT_CHANNELS_SOFT, LoopbackChannels(format.channels),
+                ALC_FORMAT_TYPE_SOFT,     LoopbackType(format.bitsPerSample),
+                ALC_FREQUENCY,            static_cast<ALCint>(format.samplesPerSec),
+                ALC_HRTF_SOFT,            ALC_FALSE,
+                0};
+    if (!withRate)
+        return {0};
+    return {ALC_FREQUENCY, static_cast<ALCint>(format.samplesPerSec), 0};
+}
+
+void PinToListener(ALuint source)
+{
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
+}
+
+bool ALOutput::RecreateContext(const std::vector<ALCint>& attributes)
+{
+    if (m_sources > 0)
+        return false;
+    ALCcontext* context = alcCreateContext(m_device, attributes.data());
+    if (!context)
+        return false;
+    if (alcGetCurrentContext() == m_context)
+        alcMakeContextCurrent(nullptr);
+    alcDestroyContext(m_context);
+    m_context = context;
+    MakeCurrent();
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    return true;
+}
+
+}  // namespace Platform

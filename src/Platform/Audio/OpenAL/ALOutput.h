@@ -1,0 +1,65 @@
+// Platform-internal: one OpenAL device and its context, shared by everything created on them.
+// It keeps the primary (mixing) format, makes its context current before each use, counts the
+// sources so that a context is never rebuilt under them, and carries the listener's rolloff
+// factor to every 3D source.
+#pragma once
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <memory>
+#include <vector>
+
+#include "Platform/Audio.h"
+
+namespace Platform {
+
+class ALOutput {
+public:
+    // Takes the opened device; the mixing format starts as DirectSound's default.
+    ALOutput(ALCdevice* device, bool loopback);
+    ~ALOutput();
+    ALOutput(const ALOutput&) = delete;
+    ALOutput& operator=(const ALOutput&) = delete;
+
+    // The one context, with the inverse-distance-clamped model; false when it cannot be had.
+    bool CreateContext();
+    // Changes the mixing format; the sources and buffers made so far stay.
+    HResult Reset(const WaveFormat& format);
+    void MakeCurrent() const;
+
+    ALCdevice* Device() const { return m_device; }
+    bool IsLoopback() const { return m_loopback; }
+    bool HasFloatSamples() const { return m_floatSamples; }
+    const WaveFormat& PrimaryFormat() const { return m_primaryFormat; }
+
+    // A new source, counted; HR_OUT_OF_MEMORY (and 0) when OpenAL has none left.
+    HResult GenerateSource(ALuint& source);
+    void DeleteSource(ALuint source);
+
+    // 3D sources follow the listener's rolloff factor.
+    float Rolloff() const { return m_rolloff; }
+    void AddSpatialSource(ALuint source) { m_spatialSources.push_back(source); }
+    void RemoveSpatialSource(ALuint source);
+    void SetRolloff(float rolloff);
+
+private:
+    std::vector<ALCint> Attributes(const WaveFormat& format, bool withRate) const;
+    bool RecreateContext(const std::vector<ALCint>& attributes);
+
+    ALCdevice* m_device = nullptr;
+    ALCcontext* m_context = nullptr;
+    bool m_loopback = false;
+    bool m_floatSamples = false;
+    WaveFormat m_primaryFormat;
+    int m_sources = 0;
+    float m_rolloff = 1.0f;
+    std::vector<ALuint> m_spatialSources;
+};
+
+using ALOutputRef = std::shared_ptr<ALOutput>;
+
+// A 2D source: it sits on the listener and never fades with distance.
+void PinToListener(ALuint source);
+
+}  // namespace Platform

@@ -1,0 +1,87 @@
+// Platform-internal: one OpenGL 3.3 core context with the GL state a device and its resources
+// share. The context is made on a small hidden window of its own and stays current on it; the
+// device window is made current only to present. So resources that outlive their device (or
+// the game window) can still delete their GL objects. Resources hold the context, so it lives
+// until the last of them is gone.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Platform/Gfx/GL/GlStateCache.h"
+#include "Platform/Result.h"
+
+struct SDL_Window;
+
+namespace Platform {
+
+class GlContext {
+public:
+    // A new context (SDL video is started for it); HR_GFX_NOT_AVAILABLE without GL 3.3 and
+    // clip control.
+    static HResult Create(std::shared_ptr<GlContext>* context);
+    ~GlContext();
+    GlContext(const GlContext&) = delete;
+    GlContext& operator=(const GlContext&) = delete;
+
+    // Makes the context current on its own window; false once SDL video is gone (process exit),
+    // when no GL call may be made any more.
+    bool MakeCurrent();
+    // Makes the context current on a device window, to present; false when the window has no GL.
+    bool MakeCurrentOn(SDL_Window* window);
+
+    GlStateCache& Cache() { return m_cache; }
+    // A framebuffer for reading back and copying surfaces.
+    GLuint ReadFramebuffer() const { return m_readFramebuffer; }
+    // Attaches a colour level and a depth texture (0: none) to the drawing framebuffer and
+    // binds it for drawing.
+    void BindDrawTargets(GLuint color, GLint colorLevel, GLuint depth, bool depthHasStencil);
+    // Where the vertex attributes were last pointed: a buffer, a byte offset, a stride, a format.
+    struct AttributeSource {
+        GLuint buffer = 0;
+        std::uintptr_t offset = 0;
+        std::uint32_t stride = 0;
+        std::uint32_t fvf = 0;
+        bool operator==(const AttributeSource&) const = default;
+    };
+    AttributeSource& Attributes() { return m_attributes; }
+    // A GL object is going away: out of every binding, attachment and attribute source.
+    void ForgetTexture(GLuint texture);
+    void ForgetBuffer(GLuint buffer);
+    // Whether 16-bit R5G6B5 storage exists (GL 4.1 or ES2 compatibility).
+    bool HasRgb565() const { return m_hasRgb565; }
+    std::int32_t MaxTextureSize() const { return m_maxTextureSize; }
+
+    // Uploads to GL buffers and textures.
+    void CountUpload(std::uint64_t bytes)
+    {
+        ++m_uploads;
+        m_uploadBytes += bytes;
+    }
+    std::uint64_t Uploads() const { return m_uploads; }
+    std::uint64_t UploadBytes() const { return m_uploadBytes; }
+
+private:
+    GlContext() = default;
+
+    SDL_Window* m_window = nullptr;
+    void* m_context = nullptr;
+    bool m_videoStarted = false;
+    GlStateCache m_cache;
+    GLuint m_readFramebuffer = 0;
+    GLuint m_drawFramebuffer = 0;
+    GLuint m_drawColor = 0;
+    GLint m_drawColorLevel = 0;
+    GLuint m_drawDepth = 0;
+    bool m_drawDepthHasStencil = false;
+    AttributeSource m_attributes;
+    bool m_hasRgb565 = false;
+    std::int32_t m_maxTextureSize = 0;
+    std::uint64_t m_uploads = 0;
+    std::uint64_t m_uploadBytes = 0;
+};
+
+}  // namespace Platform

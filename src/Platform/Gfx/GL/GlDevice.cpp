@@ -1,0 +1,189 @@
+#include "Platform/Gfx/GL/GlDevice.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "Platform/Gfx/GL/GlBuffers.h"
+#include "Platform/Gfx/GL/GlFormats.h"
+#include "Platform/Gfx/GL/GlPixelShader.h"
+#include "Platform/Gfx/GL/GlTexture.h"
+
+namespace Platform {
+
+GlDevice::GlDevice(std::shared_ptr<GlContext> context, const GfxCaps& caps)
+    : GfxDeviceCore(std::make_shared<GfxResourceHome>(), caps), m_context(std::move(context))
+{
+}
+
+GlDevice::~GlDevice()
+{
+    if (!m_context->MakeCurrent())
+        return;
+    GlStateCache& cache = m_context->Cache();
+    if (m_fixedFunction)
+        m_fixedFunction->Delete(cache);
+    m_context->ForgetBuffer(m_userBuffer);
+    glDeleteBuffers(1, &m_userBuffer);
+    glDeleteSamplers(static_cast<GLsizei>(m_samplers.size()), m_samplers.data());
+    for (int unit = 0; unit < static_cast<int>(m_samplers.size()); ++unit)
+        cache.BindSampler(unit, 0);
+    cache.BindVertexArray(0);
+    glDeleteVertexArrays(1, &m_vertexArray);
+}
+
+GfxCaps GlDevice::CapsFor(const GlContext& context)
+{
+    GfxCaps caps;
+    caps.devCaps = GfxDevCaps::HwTransformAndLight;
+    caps.pixelShaderVersion = GfxPixelShaderVersion(2, 0);
+    caps.maxTextureWidth = static_cast<std::uint32_t>(context.MaxTextureSize());
+    caps.maxTextureHeight = static_cast<std::uint32_t>(context.MaxTextureSize());
+    caps.maxActiveLights = kGfxMaxLights;
+    caps.maxTextureBlendStages = kGfxMaxTextureStages;
+    caps.maxSimultaneousTextures = kGfxMaxTextureStages;
+    return caps;
+}
+
+GfxStatistics GlDevice::Statistics() const
+{
+    GfxStatistics statistics = GfxDeviceCore::Statistics();
+    statistics.stateCommands = m_context->Cache().Commands();
+    statistics.uploads = m_context->Uploads();
+    statistics.uploadBytes = m_context->UploadBytes();
+    return statistics;
+}
+
+HResult GlDevice::BackendCreate(const GfxPresentParameters& params)
+{
+    if (!m_context->MakeCurrent())
+        return HR_GFX_NOT_AVAILABLE;
+    GlStateCache& cache = m_context->Cache();
+    glGenVertexArrays(1, &m_vertexArray);
+    cache.BindVertexArray(m_vertexArray);
+    glGenBuffers(1, &m_userBuffer);
+    glGenSamplers(static_cast<GLsizei>(m_samplers.size()), m_samplers.data());
+    for (int unit = 0; unit < static_cast<int>(m_samplers.size()); ++unit)
+        cache.BindSampler(unit, m_samplers[static_cast<std::size_t>(unit)]);
+    glEnableVertexAttribArray(GlAttribute::Position);
+    // What a vertex without the element reads: no normal, white diffuse, black specular.
+    glVertexAttrib3f(GlAttribute::Normal, 0.0f, 0.0f, 0.0f);
+    glVertexAttrib4f(GlAttribute::Diffuse, 1.0f, 1.0f, 1.0f, 1.0f);
+    glVertexAttrib4f(GlAttribute::Specular, 0.0f, 0.0f, 0.0f, 0.0f);
+    glVertexAttrib2f(GlAttribute::Tex0, 0.0f, 0.0f);
+    glVertexAttrib2f(GlAttribute::Tex1, 0.0f, 0.0f);
+    m_fixedFunction = GlProgram::Build(nullptr, nullptr);
+    if (!m_fixedFunction)
+        return HR_GFX_DRIVER_INTERNAL_ERROR;
+    return ApplyWindowMode(params);
+}
+
+HResult GlDevice::BackendReset(const GfxPresentParameters& params)
+{
+    m_dirty = GfxDirty::All;
+    return ApplyWindowMode(params);
+}
+
+HResult GlDevice::ApplyWindowMode(const GfxPresentParameters& params)
+{
+    m_swapInterval = params.presentationInterval == GfxPresentInterval::Immediate ? 0 : 1;
+    m_appliedSwapInterval = -1;
+    m_window = static_cast<SDL_Window*>(params.deviceWindow);
+    if (m_window == nullptr)
+        return HR_OK;
+    // A window without GL cannot show the device's pictures.
+    const bool usable = m_context->MakeCurrentOn(m_window);
+    m_context->MakeCurrent();
+    if (!usable)
+        return HR_GFX_NOT_AVAILABLE;
+    const bool fullScreen = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (params.windowed) {
+        if (fullScreen)
+            SDL_SetWindowFullscreen(m_window, 0);
+        return HR_OK;
+    }
+    SDL_DisplayMode wanted{};
+    wanted.w = static_cast<int>(params.backBufferWidth);
+    wanted.h = static_cast<int>(params.backBufferHeight);
+    wanted.refresh_rate = static_cast<int>(params.fullScreenRefreshRate);
+    wanted.format = GfxFormatBlockBytes(params.backBufferFormat) == 2 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
+    SDL_DisplayMode closest{};
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(m_window));
+    if (SDL_GetClosestDisplayMode(display, &wanted, &closest) != nullptr)
+        SDL_SetWindowDisplayMode(m_window, &closest);
+    if (SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN) != 0 &&
+        SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        return HR_GFX_NOT_AVAILABLE;
+    return HR_OK;
+}
+
+bool GlDevice::BackendWindowSize(void* window, std::uint32_t* width, std::uint32_t* height)
+{
+    int w = 0, h = 0;
+    SDL_GetWindowSize(static_cast<SDL_Window*>(window), &w, &h);
+    if (w <= 0 || h <= 0)
+        return false;
+    *width = static_cast<std::uint32_t>(w);
+    *height = static_cast<std::uint32_t>(h);
+    return true;
+}
+
+HResult GlDevice::MakeTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
+                              GfxFormat format, GfxPool pool, bool implicit, std::shared_ptr<GfxTextureCore>* texture)
+{
+    GlFormat gl;
+    if (!GlFormatFor(format, m_context->HasRgb565(), &gl))
+        return HR_GFX_NOT_AVAILABLE;
+    if (!m_context->MakeCurrent())
+        return HR_GFX_DRIVER_INTERNAL_ERROR;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    auto made = std::make_shared<GlTexture>(m_context, ResourceHome(), width, height, levels, usage, format, pool,
+                                            implicit, gl);
+    if (glGetError() == GL_OUT_OF_MEMORY || made->Name() == 0)
+        return HR_GFX_OUT_OF_VIDEO_MEMORY;
+    *texture = std::move(made);
+    return HR_OK;
+}
+
+HResult GlDevice::MakeVertexBuffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, GfxPool pool,
+                                   std::shared_ptr<GfxVertexBufferCore>* buffer)
+{
+    if (!m_context->MakeCurrent())
+        return HR_GFX_DRIVER_INTERNAL_ERROR;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    auto made = std::make_shared<GlVertexBuffer>(m_context, ResourceHome(), length, usage, fvf, pool);
+    if (glGetError() == GL_OUT_OF_MEMORY || made->Name() == 0)
+        return HR_GFX_OUT_OF_VIDEO_MEMORY;
+    *buffer = std::move(made);
+    return HR_OK;
+}
+
+HResult GlDevice::MakeIndexBuffer(std::uint32_t length, std::uint32_t usage, GfxPool pool,
+                                  std::shared_ptr<GfxIndexBufferCore>* buffer)
+{
+    if (!m_context->MakeCurrent())
+        return HR_GFX_DRIVER_INTERNAL_ERROR;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    auto made = std::make_shared<GlIndexBuffer>(m_context, ResourceHome(), length, usage, pool);
+    if (glGetError() == GL_OUT_OF_MEMORY || made->Name() == 0)
+        return HR_GFX_OUT_OF_VIDEO_MEMORY;
+    *buffer = std::move(made);
+    return HR_OK;
+}
+
+HResult GlDevice::MakePixelShader(const std::string& code, std::shared_ptr<GfxPixelShader>* shader,
+                                  std::string* errors)
+{
+    if (!m_context->MakeCurrent())
+        return HR_GFX_DRIVER_INTERNAL_ERROR;
+    std::unique_ptr<GlProgram> program = GlProgram::Build(&code, errors);
+    if (!program)
+        return HR_GFX_DRIVER_INTERNAL_ERROR;
+    *shader = std::make_shared<GlPixelShader>(m_context, ResourceHome(), std::move(program));
+    return HR_OK;
+}
+
+}  // namespace Platform

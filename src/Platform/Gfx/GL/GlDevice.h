@@ -1,0 +1,93 @@
+// Platform-internal: the OpenGL 3.3 core device. It draws into a framebuffer of its own (the back
+// buffer is a texture stored top row first, like every surface), and Present copies it, flipped
+// and scaled, into the device window. Without a device window it draws offscreen. State reaches
+// GL only at a draw, a clear or a copy, and only what differs from what GL already has.
+//
+// Its life and resources are in GlDevice.cpp, the state upload in GlDeviceStates.cpp, the
+// draws, clears, copies and presents in GlDeviceDraws.cpp.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <memory>
+
+#include "Platform/Gfx/GL/GlContext.h"
+#include "Platform/Gfx/GL/GlFixedFunction.h"
+#include "Platform/Gfx/GfxDeviceCore.h"
+
+struct SDL_Window;
+
+namespace Platform {
+
+class GlDevice final : public GfxDeviceCore {
+public:
+    GlDevice(std::shared_ptr<GlContext> context, const GfxCaps& caps);
+    ~GlDevice() override;
+
+    GfxStatistics Statistics() const override;
+
+    // The caps of a GL device on this context.
+    static GfxCaps CapsFor(const GlContext& context);
+
+protected:
+    HResult BackendCreate(const GfxPresentParameters& params) override;
+    HResult BackendReset(const GfxPresentParameters& params) override;
+    HResult MakeTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
+                        GfxFormat format, GfxPool pool, bool implicit, std::shared_ptr<GfxTextureCore>* texture) override;
+    HResult MakeVertexBuffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, GfxPool pool,
+                             std::shared_ptr<GfxVertexBufferCore>* buffer) override;
+    HResult MakeIndexBuffer(std::uint32_t length, std::uint32_t usage, GfxPool pool,
+                            std::shared_ptr<GfxIndexBufferCore>* buffer) override;
+    HResult MakePixelShader(const std::string& code, std::shared_ptr<GfxPixelShader>* shader,
+                            std::string* errors) override;
+    void BackendClear(std::uint32_t flags, GfxColor color, float z, std::uint32_t stencil) override;
+    void BackendPresent() override;
+    void BackendDrawIndexed(GfxPrimitive type, std::int32_t baseVertex, std::uint32_t startIndex,
+                            std::uint32_t indexCount) override;
+    void BackendDrawUp(GfxPrimitive type, std::uint32_t vertexCount, const void* vertices,
+                       std::uint32_t stride) override;
+    void BackendStretchRect(GfxSurfaceCore& source, const GfxRect& sourceRect, GfxSurfaceCore& dest,
+                            const GfxRect& destRect, GfxTextureFilter filter) override;
+    bool BackendWindowSize(void* window, std::uint32_t* width, std::uint32_t* height) override;
+
+private:
+    // What each sampler object was last given; impossible values until the first upload.
+    struct SamplerParameters {
+        GLint wrapU = -1;
+        GLint wrapV = -1;
+        GLint minFilter = -1;
+        GLint magFilter = -1;
+        float lodBias = -1000.0f;
+        float minLod = -1000.0f;
+        std::array<float, 4> border{-1.0f, -1.0f, -1.0f, -1.0f};
+    };
+
+    HResult ApplyWindowMode(const GfxPresentParameters& params);
+    // Everything a draw needs that changed, in GL.
+    void PrepareDraw();
+    void ApplyTargets();
+    void ApplyPipeline();
+    void ApplySamplers();
+    void ApplyTextures();
+    void UpdateVertexUniforms();
+    void UpdateLightUniforms();
+    void UpdatePixelUniforms();
+    void ApplyProgram();
+    void ApplyAttributes(GLuint buffer, std::uintptr_t offset, std::uint32_t stride);
+    void SetSamplerParameter(int unit, GLenum name, GLint value, GLint& cached);
+
+    std::shared_ptr<GlContext> m_context;
+    std::unique_ptr<GlProgram> m_fixedFunction;
+    GLuint m_vertexArray = 0;
+    GLuint m_userBuffer = 0;  // vertices drawn from user memory
+    std::array<GLuint, kGfxMaxTextureStages> m_samplers{};
+    std::array<SamplerParameters, kGfxMaxTextureStages> m_samplerParameters;
+    GlUniformSet m_uniforms;
+    std::uint32_t m_dirty = GfxDirty::All;
+    SDL_Window* m_window = nullptr;
+    int m_swapInterval = 1;
+    int m_appliedSwapInterval = -1;
+};
+
+}  // namespace Platform

@@ -1,0 +1,133 @@
+// The GL device's work: draws, clears, copies between surfaces and presents, each after the
+// states it needs are in GL.
+#include "Platform/Gfx/GL/GlDevice.h"
+
+#include <SDL.h>
+
+#include "Platform/Gfx/GL/GlBuffers.h"
+#include "Platform/Gfx/GL/GlStateValues.h"
+#include "Platform/Gfx/GL/GlTexture.h"
+
+namespace Platform {
+
+void GlDevice::BackendDrawIndexed(GfxPrimitive type, std::int32_t baseVertex, std::uint32_t startIndex,
+                                  std::uint32_t indexCount)
+{
+    if (!m_context->MakeCurrent())
+        return;
+    PrepareDraw();
+    const auto* vertices = static_cast<const GlVertexBuffer*>(static_cast<GfxVertexBufferCore*>(BoundStream()));
+    const auto* indices = static_cast<const GlIndexBuffer*>(static_cast<GfxIndexBufferCore*>(BoundIndices()));
+    ApplyAttributes(vertices->Name(), StreamOffset(), StreamStride());
+    m_context->Cache().BindElementBuffer(indices->Name());
+    glDrawElementsBaseVertex(PrimitiveToGl(type), static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void*>(static_cast<std::uintptr_t>(startIndex) * 2), baseVertex);
+}
+
+void GlDevice::BackendDrawUp(GfxPrimitive type, std::uint32_t vertexCount, const void* vertices, std::uint32_t stride)
+{
+    if (!m_context->MakeCurrent())
+        return;
+    PrepareDraw();
+    const std::size_t bytes = static_cast<std::size_t>(vertexCount) * stride;
+    m_context->Cache().BindArrayBuffer(m_userBuffer);
+    // Fresh storage for every draw: earlier draws keep theirs.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices, GL_STREAM_DRAW);
+    m_context->CountUpload(bytes);
+    ApplyAttributes(m_userBuffer, 0, stride);
+    glDrawArrays(PrimitiveToGl(type), 0, static_cast<GLsizei>(vertexCount));
+}
+
+void GlDevice::BackendClear(std::uint32_t flags, GfxColor color, float z, std::uint32_t stencil)
+{
+    if (!m_context->MakeCurrent())
+        return;
+    m_dirty |= TakeDirty();
+    ApplyTargets();
+    GlStateCache& cache = m_context->Cache();
+    const GfxViewport& viewport = State().viewport;
+    // Direct3D clears the viewport only, whatever the write masks.
+    cache.Scissor(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y),
+                  static_cast<GLsizei>(viewport.width), static_cast<GLsizei>(viewport.height));
+    cache.Enable(GL_SCISSOR_TEST, true);
+    GLbitfield bits = 0;
+    if (flags & GfxClear::Target) {
+        float rgba[4];
+        ColorToFloats(color, rgba);
+        cache.ColorMask(true, true, true, true);
+        glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & GfxClear::ZBuffer) {
+        cache.DepthMask(true);
+        glClearDepth(z);
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (flags & GfxClear::Stencil) {
+        glClearStencil(static_cast<GLint>(stencil));
+        bits |= GL_STENCIL_BUFFER_BIT;
+    }
+    cache.Count();
+    glClear(bits);
+    // The masks and the scissor belong to the draws again.
+    m_dirty |= GfxDirty::RenderStates;
+}
+
+void GlDevice::BackendStretchRect(GfxSurfaceCore& source, const GfxRect& sourceRect, GfxSurfaceCore& dest,
+                                  const GfxRect& destRect, GfxTextureFilter filter)
+{
+    if (!m_context->MakeCurrent())
+        return;
+    m_dirty |= TakeDirty();
+    GlStateCache& cache = m_context->Cache();
+    const auto& from = static_cast<const GlTexture&>(source.Texture());
+    const auto& to = static_cast<const GlTexture&>(dest.Texture());
+    // Colour alone: a depth attachment of another size would clip the copy to the smaller one.
+    m_context->BindDrawTargets(to.Name(), static_cast<GLint>(dest.Level()), 0, false);
+    cache.BindReadFramebuffer(m_context->ReadFramebuffer());
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, from.Name(),
+                           static_cast<GLint>(source.Level()));
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    cache.Enable(GL_SCISSOR_TEST, false);
+    glBlitFramebuffer(sourceRect.left, sourceRect.top, sourceRect.right, sourceRect.bottom, destRect.left, destRect.top,
+                      destRect.right, destRect.bottom, GL_COLOR_BUFFER_BIT, FilterToGl(filter));
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    cache.Count(3);
+    m_dirty |= GfxDirty::Targets;
+}
+
+void GlDevice::BackendPresent()
+{
+    if (!m_context->MakeCurrent())
+        return;
+    if (m_window == nullptr) {
+        glFlush();
+        return;
+    }
+    if (!m_context->MakeCurrentOn(m_window))
+        return;
+    if (m_appliedSwapInterval != m_swapInterval) {
+        SDL_GL_SetSwapInterval(m_swapInterval);
+        m_appliedSwapInterval = m_swapInterval;
+    }
+    GlStateCache& cache = m_context->Cache();
+    const GlTexture& back = static_cast<const GlTexture&>(*BackBuffer());
+    cache.BindReadFramebuffer(m_context->ReadFramebuffer());
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, back.Name(), 0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    cache.BindDrawFramebuffer(0);
+    cache.Enable(GL_SCISSOR_TEST, false);
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(m_window, &width, &height);
+    const auto backWidth = static_cast<GLint>(back.Width(0));
+    const auto backHeight = static_cast<GLint>(back.Height(0));
+    const GLenum filter = width == backWidth && height == backHeight ? GL_NEAREST : GL_LINEAR;
+    // The back buffer is stored top row first; the window's framebuffer bottom row first.
+    glBlitFramebuffer(0, 0, backWidth, backHeight, 0, height, width, 0, GL_COLOR_BUFFER_BIT, filter);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    SDL_GL_SwapWindow(m_window);
+    m_context->MakeCurrent();
+    m_dirty |= GfxDirty::Targets;
+}
+
+}  // namespace Platform

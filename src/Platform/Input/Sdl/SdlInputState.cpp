@@ -1,0 +1,68 @@
+#include "Platform/Input/Sdl/SdlInputState.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+#include "Platform/Input/Sdl/KeyCodes.h"
+
+namespace Platform {
+namespace {
+constexpr std::int32_t kWheelNotch = 120;
+
+// SDL's buttons in the DirectInput order; -1 for the others.
+int ButtonIndex(std::uint8_t sdlButton)
+{
+    switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    case SDL_BUTTON_X1: return 3;
+    default: return -1;
+    }
+}
+}  // namespace
+
+void SdlInputState::Observe(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (const std::uint8_t code = KeyCodeFromScancode(event.key.keysym.scancode))
+            keys[code] = event.type == SDL_KEYDOWN ? kKeyDown : 0;
+        break;
+    case SDL_MOUSEMOTION:
+        motionX += event.motion.xrel;
+        motionY += event.motion.yrel;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        const int index = ButtonIndex(event.button.button);
+        if (index >= 0)
+            buttons[index] = event.type == SDL_MOUSEBUTTONDOWN ? kKeyDown : 0;
+        break;
+    }
+    case SDL_MOUSEWHEEL: {
+        const std::int64_t notches = event.wheel.y;
+        wheel += (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -notches : notches) * kWheelNotch;
+        break;
+    }
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            OnFocusLost(event.window.windowID);
+        break;
+    default:
+        break;
+    }
+}
+
+void SdlInputState::OnFocusLost(std::uint32_t windowId)
+{
+    keys.fill(0);
+    std::memset(buttons, 0, sizeof(buttons));
+    for (SdlDeviceFlags* flags : {&keyboard, &mouse})
+        if (flags->acquired && (flags->windowId == 0 || flags->windowId == windowId))
+            flags->lost = true;
+}
+
+}  // namespace Platform
