@@ -2,9 +2,13 @@
 
 #include <utility>
 
+#include "Render/Material.h"
+#include "Render/RenderObject.h"
 #include "Render/Renderable.h"
 
 CPGameObject::CPGameObject(std::string name) : m_name(std::move(name)) {}
+
+CPGameObject::~CPGameObject() = default;
 
 void CPGameObject::SetPosition(const SPVector3& position)
 {
@@ -51,4 +55,24 @@ void CPGameObject::AddChild(const CPPtr<CPGameObject>& child)
         return;
     m_children.push_back(child);
     child->m_parent = this;
+}
+
+CPGameObject* CPGameObject::GetScriptOwner()
+{
+    CPGameObject* object = this;
+    while (object->m_script == nullptr && object->m_parent != nullptr)
+        object = object->m_parent;
+    return object;
+}
+
+void CPGameObject::SetFireMaterial(CPPtr<CPMaterial> material) { m_fireMaterial = std::move(material); }
+
+void CPGameObject::ApplyMaterial()
+{
+    if (m_fireMaterial && m_kind == kStaticMesh) {
+        if (auto* mesh = dynamic_cast<CPRenderObject*>(m_body.Get()))
+            mesh->SetMaterial(m_fireMaterial);
+    }
+    for (const CPPtr<CPGameObject>& child : m_children)
+        child->ApplyMaterial();
 }

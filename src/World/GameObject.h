@@ -1,6 +1,7 @@
 // CPGameObject: the managed base of everything placed in the world. This is the part of it that
 // drawing needs: the kind and render body, the position, orientation and world matrix with their
-// dirty and render-stale flags, the children, and the visible and shadow flags.
+// dirty and render-stale flags, the children, and the visible and shadow flags; and the part that
+// burning needs: the script owner and the fire-overlay material.
 #pragma once
 
 #include <string>
@@ -8,6 +9,9 @@
 
 #include "Core/ManagedObject.h"
 #include "Platform/Math.h"
+
+class CPLuaScript;
+class CPMaterial;
 
 class CPGameObject : public CPManagedObject {
 public:
@@ -59,8 +63,19 @@ public:
     const std::vector<CPPtr<CPGameObject>>& Children() const { return m_children; }
     CPGameObject* Parent() const { return m_parent; }
 
+    // --- Burning: what a particle system needs to set its owner on fire --------------------
+    // Stores the script without a reference (null: none).
+    void SetScript(CPLuaScript* script) { m_script = script; }
+    // The nearest object up the parent chain, this one included, that has a script; the
+    // topmost ancestor when none has one. Never null.
+    CPGameObject* GetScriptOwner();
+    // Holds the material the body takes when the object burns (empty: none).
+    void SetFireMaterial(CPPtr<CPMaterial> material);
+    // Through the whole tree: an object with a fire-overlay material gives it to its mesh body.
+    void ApplyMaterial();
+
 protected:
-    ~CPGameObject() override = default;
+    ~CPGameObject() override;
 
 private:
     void CopyWorldToBody();
@@ -78,4 +93,6 @@ private:
     CPGameObject* m_parent = nullptr;  // no reference
     bool m_visible = true;
     bool m_shadow = true;
+    CPLuaScript* m_script = nullptr;  // no reference
+    CPPtr<CPMaterial> m_fireMaterial;
 };
