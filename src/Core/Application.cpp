@@ -12,6 +12,7 @@
 #include "Input/NInput.h"
 #include "Render/Material.h"
 #include "Render/PRender.h"
+#include "Render/ParticlesManager.h"
 #include "Script/ScriptManager.h"
 #include "Sound/Audio.h"
 #include "Sound/Music.h"
@@ -28,6 +29,7 @@ struct HeldTasks {
     CPPtr<CPRender> renderer;
     CPPtr<CPGlobalTimer> timer;
     CPPtr<CPLuaScript> mainScript;
+    CPPtr<CPParticlesManager> particles;
     CPPtr<CNInput> input;
 };
 
@@ -88,6 +90,14 @@ bool AddRenderer(HeldTasks& held)
     return CPKernel::Instance->AddTask(held.renderer);
 }
 
+// After the game logic, before the renderer; without its tables the manager does not run.
+void AddParticles(HeldTasks& held)
+{
+    held.particles = MakeManaged<CPParticlesManager>();
+    held.particles->SetPriority(9000);
+    CPKernel::Instance->AddTask(held.particles);
+}
+
 // Steps 15 and 16: without its input the game does not run.
 bool AddInputTask(HeldTasks& held)
 {
@@ -112,6 +122,7 @@ ShutdownFrom StartUp(HeldTasks& held)
     if (!AddRenderer(held))
         return ShutdownFrom::ReleaseRenderer;
     AddFrameTasks(held);
+    AddParticles(held);
     if (!AddInputTask(held))
         return ShutdownFrom::WriteActions;
     return ShutdownFrom::Start;
@@ -131,6 +142,7 @@ void Shutdown(ShutdownFrom from, HeldTasks& held)
         held.input->WriteActions(CNInput::kActionsFile);
         CPManagedObject::CollectGarbage();
         held.input = nullptr;
+        held.particles = nullptr;
         held.mainScript = nullptr;
         held.timer = nullptr;
     }
