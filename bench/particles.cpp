@@ -13,13 +13,9 @@
 
 #include "../tests/Support/CountingAllocator.h"
 #include "../tests/Support/ParticleTables.h"
+#include "../tests/Support/RecordingRenderer.h"
 #include "../tests/Support/TempWorkingFolder.h"
-#include "Core/Config.h"
 #include "Core/GlobalTimer.h"
-#include "Platform/RecordingDevice.h"
-#include "Render/Camera.h"
-#include "Render/Material.h"
-#include "Render/PRender.h"
 #include "Render/ParticleEmitter.h"
 
 namespace {
@@ -29,7 +25,6 @@ constexpr float kFrameTime = 1.0f / 60.0f;
 constexpr float kShortLife = 1.0f;  // the replaced particles live 61 frames
 constexpr int kWarmFrames = 130;
 
-const char* const kEffect = "texture tex0;\ntechnique Main { pass P0 { Lighting = false; Texture[0] = <tex0>; } }\n";
 const char* const kTemplates = "fade spark.tga particle.fx 1 1 0 0 0\n"
                                "keyed spark.tga particle.fx 1 1 0 0 1 1:1:1:1:0.2,0.5:1:0.5:0:0.4,0:1:0:0:0.1\n"
                                "sheet fire.tga particle.fx 4 4 0 0 2\n";
@@ -39,46 +34,14 @@ const char* const kNames[] = {"fade", "keyed", "sheet", "stain"};
 // The renderer on the recording device, a camera and a started particle manager.
 class ParticleScene {
 public:
-    explicit ParticleScene(float life) : m_life(life)
+    explicit ParticleScene(float life) : m_bed({0, -30, 40}, {0, 0, 1}), m_life(life)
     {
-        CPConfig::screenWidth = 640;
-        CPConfig::screenHeight = 480;
-        CPConfig::fullScreen = 0;
-        CPConfig::bloom = 0;
-        TempWorkingFolder::PutFile("Data/Effects/shad.fx", kEffect);
-        TempWorkingFolder::PutFile("Data/Effects/particle.fx", kEffect);
-        m_recorder = std::make_shared<Platform::GfxRecorder>();
-        Platform::GfxUseRecording(m_recorder);
-        new CPMaterialCache;
-        m_renderer = MakeManaged<CPRender>();
-        m_started = m_renderer->Start();
-        m_camera = MakeManaged<CPPerspectiveCamera>();
-        m_camera->SetEye({0, -30, 40});
-        m_camera->SetLookAt({0, 0, 0});
-        m_camera->SetUp({0, 0, 1});
-        m_camera->SetFieldOfView(1.0f);
-        m_camera->SetClipDistances(1, 500);
-        m_camera->Update();
-        g_CurrentCamera = m_camera.Get();
+        TempWorkingFolder::PutFile("Data/Effects/particle.fx", RecordingRenderer::kTexturedEffect);
         m_particles = StartParticles({kTemplates, kSpots, "", ""});
-        m_started = m_started && m_particles->IsStarted();
         CPGlobalTimer::DeltaTime = kFrameTime;
     }
-    ~ParticleScene()
-    {
-        g_CurrentCamera = nullptr;
-        m_particles = nullptr;
-        m_camera = nullptr;
-        if (m_started)
-            m_renderer->Stop();
-        m_renderer = nullptr;
-        CPManagedObject::CollectGarbage();
-        delete CPMaterialCache::Instance;
-        CPManagedObject::CollectGarbage();
-        Platform::GfxUseOpenGL();
-    }
 
-    bool Started() const { return m_started; }
+    bool Started() const { return m_bed.Started() && m_particles->IsStarted(); }
     int Live() const
     {
         int live = 0;
@@ -110,19 +73,16 @@ public:
         Spawn(kParticles - Live());
         m_particles->Update();
         ++CPGlobalTimer::FrameCount;
-        m_renderer->Update();
+        m_bed.Renderer().Update();
     }
-    void ForgetRecords() { m_recorder->ClearRecords(); }
+    void ForgetRecords() { m_bed.ForgetRecords(); }
 
 private:
+    RecordingRenderer m_bed;  // first made, last gone
     float m_life;
-    std::shared_ptr<Platform::GfxRecorder> m_recorder;
-    CPPtr<CPRender> m_renderer;
-    CPPtr<CPPerspectiveCamera> m_camera;
     CPPtr<CPParticlesManager> m_particles;
     SPParticleDesc m_desc;
     int m_spawned = 0;
-    bool m_started = false;
 };
 
 void RunFrames(benchmark::State& state, float life)

@@ -222,8 +222,9 @@ bool CPParticleEmitter::Fill(SPVertex* vertices, std::uint16_t* indices, std::ui
     const SPMatrix& facing = g_CurrentCamera->InverseView();
     const SPVector3 right{facing[0][0], facing[0][1], facing[0][2]};
     const SPVector3 up{facing[1][0], facing[1][1], facing[1][2]};
-    std::uint16_t b = base;
-    for (SPParticle& particle : m_particles) {
+    static constexpr std::uint16_t kOrder[6] = {0, 2, 1, 0, 3, 2};
+    FillQuads(vertices, indices, base, kOrder, [&](std::size_t n, SPVertex* quad) {
+        SPParticle& particle = m_particles[n];
         particle.previousPosition = particle.position;
         // Size already grows in Update, so the drawn half edge grows at twice the rate.
         float s = particle.growth * particle.age + particle.size;
@@ -234,18 +235,11 @@ bool CPParticleEmitter::Fill(SPVertex* vertices, std::uint16_t* indices, std::ui
         const SPVector3 corners[4] = {particle.position - across - along, particle.position + across - along,
                                       particle.position + across + along, particle.position - across + along};
         for (int c = 0; c < 4; ++c) {
-            SPVertex& vertex = vertices[c];
-            vertex = SPVertex();
-            vertex.position = corners[c];
-            vertex.diffuse = colour;
-            vertex.tex0 = uv[c];
+            quad[c] = SPVertex();
+            quad[c].position = corners[c];
+            quad[c].diffuse = colour;
+            quad[c].tex0 = uv[c];
         }
-        const std::uint16_t quad[6] = {0, 2, 1, 0, 3, 2};
-        for (int k = 0; k < 6; ++k)
-            indices[k] = static_cast<std::uint16_t>(b + quad[k]);
-        vertices += 4;
-        indices += 6;
-        b = static_cast<std::uint16_t>(b + 4);
-    }
+    });
     return true;
 }

@@ -90,6 +90,11 @@ protected:
     // Applies `visit` to every particle (see CompactingWalk) and sets the active flag after.
     template <class Visit, class Moved>
     void WalkParticles(Visit visit, Moved moved);
+    // One quad per particle in list order: write(n, corners) fills particle n's four vertices,
+    // then the six indices follow `order` from the quad's first vertex.
+    template <class WriteCorners>
+    void FillQuads(SPVertex* vertices, std::uint16_t* indices, std::uint16_t base, const std::uint16_t (&order)[6],
+                   WriteCorners write);
 
     std::vector<SPParticle> m_particles;
 
@@ -120,4 +125,19 @@ void CPParticleEmitter::WalkParticles(Visit visit, Moved moved)
 {
     CompactingWalk(m_particles, m_generation, visit, moved);
     m_active = !m_particles.empty();
+}
+
+template <class WriteCorners>
+void CPParticleEmitter::FillQuads(SPVertex* vertices, std::uint16_t* indices, std::uint16_t base,
+                                  const std::uint16_t (&order)[6], WriteCorners write)
+{
+    std::uint16_t first = base;
+    for (std::size_t n = 0; n < m_particles.size(); ++n) {
+        write(n, vertices);
+        for (int k = 0; k < 6; ++k)
+            indices[k] = static_cast<std::uint16_t>(first + order[k]);
+        vertices += 4;
+        indices += 6;
+        first = static_cast<std::uint16_t>(first + 4);
+    }
 }

@@ -78,19 +78,13 @@ bool CPSpotEmitter::Advance(std::size_t index, float dt, const SPVector3* eye)
 
 bool CPSpotEmitter::Fill(SPVertex* vertices, std::uint16_t* indices, std::uint16_t base)
 {
-    std::uint16_t b = base;
-    for (std::size_t n = 0; n < m_particles.size(); ++n) {
+    static constexpr std::uint16_t kOrder[6] = {0, 1, 2, 0, 2, 3};
+    FillQuads(vertices, indices, base, kOrder, [this](std::size_t n, SPVertex* quad) {
         const std::uint32_t colour = SpotColour(m_particles[n]);
         for (int c = 0; c < 4; ++c) {
-            vertices[c] = m_quads[n][c];
-            vertices[c].diffuse = colour;
+            quad[c] = m_quads[n][c];
+            quad[c].diffuse = colour;
         }
-        const std::uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
-        for (int k = 0; k < 6; ++k)
-            indices[k] = static_cast<std::uint16_t>(b + quad[k]);
-        vertices += 4;
-        indices += 6;
-        b = static_cast<std::uint16_t>(b + 4);
-    }
+    });
     return true;
 }

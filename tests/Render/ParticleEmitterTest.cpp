@@ -25,13 +25,6 @@ const SPParticleTablesText kTables = {
     "",
 };
 
-void ExpectAt(const SPVector3& actual, const SPVector3& expected, const char* what)
-{
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
-}
-
 class ParticleEmitterTest : public ParticleFixture {
 protected:
     void SetUp() override
@@ -102,8 +95,8 @@ TEST_F(ParticleEmitterTest, KeysGiveColourAndSizeAtTheFractionOfLife)
     // Drawn: the key at age / life replaces both colour and size (the half edge, 3).
     const Quads quads = Fill(Aged(Desc("keyed", 2), 1.0f));
     EXPECT_EQ(quads.vertices[0].diffuse, 0x7FFF7F7Fu);
-    ExpectAt(quads.vertices[0].position, {-3, -3, 0}, "corner 0");
-    ExpectAt(quads.vertices[2].position, {3, 3, 0}, "corner 2");
+    ExpectNearPoint(quads.vertices[0].position, {-3, -3, 0}, "corner 0");
+    ExpectNearPoint(quads.vertices[2].position, {3, 3, 0}, "corner 2");
     // Without life a keyed particle is at its end: the last key.
     EXPECT_EQ(Fill(Aged(Desc("keyed", 0), 0)).vertices[0].diffuse, 0x00FF0000u);
 }
@@ -150,7 +143,7 @@ TEST_F(ParticleEmitterTest, ParticlesAccelerateMoveAndGrowAndTheQuadGrowsTwiceAs
     desc.acceleration = {0, 2, 0};
     m_particles->Spawn(desc);
     Step(0.5f);
-    ExpectAt(Template("plain").Particles()[0].position, {0.5f, 0.5f, 0}, "the new velocity moves it");
+    ExpectNearPoint(Template("plain").Particles()[0].position, {0.5f, 0.5f, 0}, "the new velocity moves it");
 
     m_particles->ClearAll();
     SPParticleDesc growing = Desc("plain", 5);
@@ -159,7 +152,7 @@ TEST_F(ParticleEmitterTest, ParticlesAccelerateMoveAndGrowAndTheQuadGrowsTwiceAs
     for (int i = 0; i < 10; ++i)
         Step(0.1f);
     const Quads quads = Fill(Template("plain"));
-    ExpectAt(quads.vertices[2].position, {3, 3, 0}, "growth x age + size, size having grown by 1");
+    ExpectNearPoint(quads.vertices[2].position, {3, 3, 0}, "growth x age + size, size having grown by 1");
 }
 
 TEST_F(ParticleEmitterTest, QuadsFaceTheCameraInListOrderAndRecordThePreviousPosition)
@@ -175,10 +168,10 @@ TEST_F(ParticleEmitterTest, QuadsFaceTheCameraInListOrderAndRecordThePreviousPos
     const Quads quads = Fill(emitter, 100);
     ASSERT_TRUE(quads.written);
     EXPECT_EQ(quads.indices, (std::vector<std::uint16_t>{100, 102, 101, 100, 103, 102, 104, 106, 105, 104, 107, 106}));
-    ExpectAt(quads.vertices[0].position, {0.5f, 1.5f, 3}, "first particle, corner 0");
-    ExpectAt(quads.vertices[1].position, {1.5f, 1.5f, 3}, "corner 1");
-    ExpectAt(quads.vertices[3].position, {0.5f, 2.5f, 3}, "corner 3");
-    ExpectAt(quads.vertices[6].position, {-3, 1, 1}, "second particle, corner 2");
+    ExpectNearPoint(quads.vertices[0].position, {0.5f, 1.5f, 3}, "first particle, corner 0");
+    ExpectNearPoint(quads.vertices[1].position, {1.5f, 1.5f, 3}, "corner 1");
+    ExpectNearPoint(quads.vertices[3].position, {0.5f, 2.5f, 3}, "corner 3");
+    ExpectNearPoint(quads.vertices[6].position, {-3, 1, 1}, "second particle, corner 2");
     EXPECT_EQ(quads.vertices[0].normal, SPVector3()) << "fields not drawn are zero";
     EXPECT_EQ(quads.vertices[0].specular, 0u);
     EXPECT_EQ(emitter.Particles()[1].previousPosition, SPVector3(-4, 0, 1)) << "the fill records where it is";
@@ -200,7 +193,7 @@ TEST_F(ParticleEmitterTest, TheChainIsSpawnedOncePastHalfLifeWhereTheParticleIsA
     Step(0.6f);
     ASSERT_EQ(Template("sheet").ParticleCount(), 1);
     const SPParticle& spawned = Template("sheet").Particles()[0];
-    ExpectAt(spawned.position, {1.8f, 0, 1}, "the particle's position plus the desc's");
+    ExpectNearPoint(spawned.position, {1.8f, 0, 1}, "the particle's position plus the desc's");
     EXPECT_FLOAT_EQ(spawned.age, 0.6f) << "advanced in the walk that made it";
     ASSERT_NE(spawned.chain, nullptr) << "the rest of the chain travels with it";
     EXPECT_EQ(spawned.chain->name, "plain");
@@ -317,7 +310,7 @@ TEST_F(ParticleEmitterTest, ASpotLiesFlatAtHalfAUnitTurnedFirstThenMoved)
     const SPVector3 corners[4] = {{4, 3, 0.5f}, {4, 5, 0.5f}, {2, 5, 0.5f}, {2, 3, 0.5f}};
     const SPVector2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (int c = 0; c < 4; ++c) {
-        ExpectAt(quads.vertices[c].position, corners[c], "corner, neither grown nor moved");
+        ExpectNearPoint(quads.vertices[c].position, corners[c], "corner, neither grown nor moved");
         EXPECT_EQ(quads.vertices[c].normal, SPVector3(0, 0, 1));
         EXPECT_EQ(quads.vertices[c].tex0.x, uv[c].x);
         EXPECT_EQ(quads.vertices[c].tex0.y, uv[c].y);
@@ -379,8 +372,8 @@ TEST_F(ParticleEmitterTest, SpotsMoreThanEightyUnitsFromTheEyeGoAndTheQuadsFollo
     EXPECT_EQ(spots.Particles()[1].position, places[3]);
     EXPECT_EQ(spots.Particles()[2].position, places[4]);
     const Quads quads = Fill(spots, 8);
-    ExpectAt(quads.vertices[4].position, {4, -84, 0.5f}, "the second quad is the second spot's");
-    ExpectAt(quads.vertices[8].position, {-76, -4, 0.5f}, "the third quad is the third spot's");
+    ExpectNearPoint(quads.vertices[4].position, {4, -84, 0.5f}, "the second quad is the second spot's");
+    ExpectNearPoint(quads.vertices[8].position, {-76, -4, 0.5f}, "the third quad is the third spot's");
     EXPECT_EQ(std::vector<std::uint16_t>(quads.indices.begin(), quads.indices.begin() + 12),
               (std::vector<std::uint16_t>{8, 9, 10, 8, 10, 11, 12, 13, 14, 12, 14, 15}));
 

@@ -15,6 +15,15 @@
 #include "Render/ParticlesManager.h"
 #include "Render/SpotEmitter.h"
 #include "Support/ParticleTables.h"
+#include "Support/TestCamera.h"
+
+// Each coordinate within 1e-4.
+inline void ExpectNearPoint(const SPVector3& actual, const SPVector3& expected, const std::string& what)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
+    EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
+}
 
 class ParticleFixture : public BatchFixture {
 protected:
@@ -22,13 +31,7 @@ protected:
     {
         BatchFixture::SetUp();
         m_savedDeltaTime = CPGlobalTimer::DeltaTime;
-        m_camera = MakeManaged<CPPerspectiveCamera>();
-        m_camera->SetEye({0, 0, -10});
-        m_camera->SetLookAt({0, 0, 0});
-        m_camera->SetUp({0, 1, 0});
-        m_camera->SetFieldOfView(1.0f);
-        m_camera->SetClipDistances(1, 100);
-        m_camera->Update();
+        m_camera = LookingCamera({0, 0, -10}, {0, 0, 0}, {0, 1, 0}, 100);
         g_CurrentCamera = m_camera.Get();
         m_renderer->SetLayerCamera(19, m_camera);
     }

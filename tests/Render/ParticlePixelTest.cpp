@@ -4,8 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
+#include <vector>
 
 #include "ParticleFixture.h"
 #include "Platform/Clock.h"
@@ -14,36 +13,19 @@ using namespace Platform;
 
 namespace {
 
-// Unlit, untextured, no depth test: the backdrop.
-const char* const kFlatEffect =
-    "technique Main { pass P0 {\n"
-    "    Lighting = false; ZEnable = false; CullMode = None;\n"
-    "    ColorOp[0] = SelectArg1; ColorArg1[0] = Diffuse;\n"
-    "    AlphaOp[0] = SelectArg1; AlphaArg1[0] = Diffuse;\n"
-    "} }\n";
-
 constexpr GfxColor kRed = 0xFFFF0000u;
 // The sheet's frames, row after row from the top left.
 constexpr GfxColor kFrames[4] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFFFF00u, 0xFF00FFFFu};
 constexpr float kStep = 0.5f;
 
-// A 4 x 4 TGA (top row first) of 2 x 2 frames, each two texels square in one colour.
-std::string SheetTga()
+// A 4 x 4 texture of 2 x 2 frames, each two texels square in one colour.
+std::vector<std::uint32_t> SheetPixels()
 {
-    std::string file(18, '\0');
-    file[2] = 2;
-    file[12] = 4;
-    file[14] = 4;
-    file[16] = 32;
-    file[17] = 0x28;
-    for (int y = 0; y < 4; ++y) {
-        for (int x = 0; x < 4; ++x) {
-            const GfxColor colour = kFrames[(y / 2) * 2 + x / 2];
-            for (const int shift : {0, 8, 16, 24})
-                file += static_cast<char>((colour >> shift) & 0xFF);
-        }
-    }
-    return file;
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            pixels.push_back(kFrames[(y / 2) * 2 + x / 2]);
+    return pixels;
 }
 
 class ParticlePixelTest : public ParticleFixture {
@@ -58,7 +40,7 @@ protected:
         PutEffect("flat.fx", kFlatEffect);
         PutEffect("blend.fx", TempWorkingFolder::FileText(KESTRAVA_SOURCE_DIR "/demo/Data/Effects/blend.fx"));
         PutTexture("white.tga", Tga(255, 255, 255));
-        PutTexture("sheet.tga", SheetTga());
+        PutTexture("sheet.tga", TgaImage(4, 4, SheetPixels()));
         Load({"fade white.tga blend.fx 1 1 0 0 0\n"
               "sheet sheet.tga blend.fx 2 2 0 0 1\n",
               "", "", ""});
@@ -91,28 +73,6 @@ protected:
         Block().AddObject(m_backdrop);
         m_particles->Update();
         m_renderer->Update();
-    }
-
-    GfxColor PixelAt(const SPVector3& world)
-    {
-        const SPVector3 ndc = Vec3TransformCoord(world, m_camera->ViewProjection());
-        const int x = static_cast<int>((ndc.x + 1) * 0.5f * 64), y = static_cast<int>((1 - ndc.y) * 0.5f * 48);
-        std::shared_ptr<GfxSurface> target;
-        EXPECT_EQ(m_renderer->GetDevice()->GetRenderTarget(0, &target), HR_OK);
-        GfxLockedRect locked;
-        EXPECT_EQ(target->LockRect(&locked, nullptr, GfxLock::ReadOnly), HR_OK);
-        GfxColor colour = 0;
-        std::memcpy(&colour, static_cast<const std::uint8_t*>(locked.bits) + y * locked.pitch + x * 4, 4);
-        target->UnlockRect();
-        return colour;
-    }
-    // Red, green and blue each within a few steps.
-    static ::testing::AssertionResult Near(GfxColor actual, GfxColor expected)
-    {
-        for (const int shift : {0, 8, 16})
-            if (std::abs(static_cast<int>((actual >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF)) > 3)
-                return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not near 0x" << expected;
-        return ::testing::AssertionSuccess();
     }
 
     ManualClock m_clock;

@@ -27,13 +27,6 @@ const SPParticleTablesText kTables = {
     "",
 };
 
-void ExpectNear(const SPVector3& actual, const SPVector3& expected, const std::string& what)
-{
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
-}
-
 class ParticleSystemTest : public ParticleFixture {
 protected:
     void SetUp() override
@@ -153,7 +146,7 @@ TEST_F(ParticleSystemTest, VelocitiesLeaveAlongTheDirectionTurnedByTheOwner)
     for (const auto& c : cases) {
         const CPParticleSystem& system = System({c.record}, 1, -1, c.owner);
         ASSERT_EQ(system.Records().size(), 1u);
-        ExpectNear(system.MakeDesc(system.Records()[0], true).velocity, c.velocity, c.record);
+        ExpectNearPoint(system.MakeDesc(system.Records()[0], true).velocity, c.velocity, c.record);
     }
     EXPECT_EQ(m_particles->FindRecord("tilted")->direction, SPVector3(0, 0.6f, 0.8f))
         << "normalised in the manager's own record";
@@ -221,7 +214,7 @@ TEST_F(ParticleSystemTest, RecordsMakeOneChainAndALaterOneStartsWhereTheOneBefor
     for (int i = 0; i < 3; ++i)
         Step(0.6f);
     ASSERT_EQ(Template("b").ParticleCount(), 1);
-    ExpectNear(Template("b").Particles()[0].position, {0, 0, 3.6f}, "where the first was after three steps");
+    ExpectNearPoint(Template("b").Particles()[0].position, {0, 0, 3.6f}, "where the first was after three steps");
 }
 
 TEST_F(ParticleSystemTest, ClonesKeepTheRecordsFoundAndAnUnknownNameIsSkipped)
