@@ -55,7 +55,7 @@ public:
     void SetSheet(int columns, int rows);
     // Key-framed colour and size follow the keys when there is at least one.
     void SetKeys(std::vector<SPParticleKey> keys);
-    // Fields 6 and 7 of the table line; kept, and read by nothing.
+    // The frame rate and the flag of the table line: kept, and read by nothing.
     void SetTableFields(int frameRate, bool flag);
     // The colour and size of the keys at a fraction t of a particle's life.
     void LookupKey(float t, std::uint32_t& colour, float& size) const;
