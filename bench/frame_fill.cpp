@@ -15,11 +15,9 @@
 
 #include "../tests/Support/BoxMesh.h"
 #include "../tests/Support/CountingAllocator.h"
+#include "../tests/Support/RecordingRenderer.h"
 #include "../tests/Support/TempWorkingFolder.h"
-#include "Core/Config.h"
 #include "Core/GlobalTimer.h"
-#include "Platform/Gfx/Recording/GfxRecorder.h"
-#include "Render/Camera.h"
 #include "Render/Material.h"
 #include "Render/PRender.h"
 #include "Render/RenderBlock.h"
@@ -34,61 +32,24 @@ constexpr int kSprites = 500;
 constexpr int kBoxMaterials = 4;
 constexpr int kWarmFrames = 3;
 
-const char* const kEffect = "texture tex0;\ntechnique Main { pass P0 { Lighting = false; Texture[0] = <tex0>; } }\n";
-
 // The renderer on the recording device with the scene of the benchmark.
 class FrameScene {
 public:
-    FrameScene()
+    FrameScene() : m_bed({0, -80, 60}, {0, 0, 1})
     {
-        CPConfig::screenWidth = 640;
-        CPConfig::screenHeight = 480;
-        CPConfig::fullScreen = 0;
-        CPConfig::bloom = 0;
-        TempWorkingFolder::PutFile("Data/Effects/shad.fx", kEffect);
-        TempWorkingFolder::PutFile("Data/Effects/box.fx", kEffect);
-        TempWorkingFolder::PutFile("Data/Effects/sprite.fx", kEffect);
-        m_recorder = std::make_shared<Platform::GfxRecorder>();
-        Platform::GfxBackend::Install(m_recorder.get());
-        new CPMaterialCache;
-        m_renderer = MakeManaged<CPRender>();
-        m_started = m_renderer->Start();
-        if (!m_started)
+        TempWorkingFolder::PutFile("Data/Effects/box.fx", RecordingRenderer::kTexturedEffect);
+        TempWorkingFolder::PutFile("Data/Effects/sprite.fx", RecordingRenderer::kTexturedEffect);
+        if (!m_bed.Started())
             return;
-        m_block = m_renderer->GetDynamicBlock();
-
-        m_camera = MakeManaged<CPPerspectiveCamera>();
-        m_camera->SetEye({0, -80, 60});
-        m_camera->SetLookAt({0, 0, 0});
-        m_camera->SetUp({0, 0, 1});
-        m_camera->SetFieldOfView(1.0f);
-        m_camera->SetClipDistances(1, 500);
-        m_camera->Update();
-        g_CurrentCamera = m_camera.Get();
-        m_renderer->SetLayerCamera(19, m_camera);
-
+        m_block = m_bed.Renderer().GetDynamicBlock();
         for (int i = 0; i < kBoxes; ++i)
             m_objects.push_back(Box(i));
         const CPPtr<CPMaterial> sprites = CPMaterialCache::Instance->GetMaterial(22, "sprite.fx", {});
         for (int i = 0; i < kSprites; ++i)
             m_objects.push_back(Sprite(i, sprites));
     }
-    ~FrameScene()
-    {
-        g_CurrentCamera = nullptr;
-        m_objects.clear();
-        m_camera = nullptr;
-        m_block = nullptr;
-        if (m_started)
-            m_renderer->Stop();
-        m_renderer = nullptr;
-        CPManagedObject::CollectGarbage();
-        delete CPMaterialCache::Instance;
-        CPManagedObject::CollectGarbage();
-        Platform::GfxBackend::Install(nullptr);
-    }
 
-    bool Started() const { return m_started; }
+    bool Started() const { return m_bed.Started(); }
 
     // One frame: every object is submitted, then the renderer packs, queues and draws.
     void Frame(bool moving)
@@ -98,11 +59,9 @@ public:
         for (const CPPtr<CPGameObject>& object : m_objects)
             m_block->AddObjectTree(object);
         ++CPGlobalTimer::FrameCount;
-        m_renderer->Update();
+        m_bed.Renderer().Update();
     }
-    // The recording device keeps every call; its records are emptied between frames.
-    void ForgetRecords() { m_recorder->ClearRecords(); }
-    std::size_t Draws() const { return m_recorder->Draws().size(); }
+    void ForgetRecords() { m_bed.ForgetRecords(); }
 
 private:
     CPPtr<CPGameObject> Box(int i)
@@ -145,12 +104,9 @@ private:
         }
     }
 
-    std::shared_ptr<Platform::GfxRecorder> m_recorder;
-    CPPtr<CPRender> m_renderer;
+    RecordingRenderer m_bed;  // first made, last gone
     CPPtr<CPRenderBlock> m_block;
-    CPPtr<CPPerspectiveCamera> m_camera;
     std::vector<CPPtr<CPGameObject>> m_objects;
-    bool m_started = false;
     int m_step = 0;
 };
 

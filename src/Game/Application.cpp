@@ -15,6 +15,7 @@
 #include "Input/NInput.h"
 #include "Render/Material.h"
 #include "Render/PRender.h"
+#include "Render/ParticlesManager.h"
 #include "Script/ScriptFunctions.h"
 #include "Script/ScriptManager.h"
 #include "ScriptApi/Registration.h"
@@ -39,6 +40,7 @@ struct HeldTasks {
     CPPtr<CPRender> renderer;
     CPPtr<CPGlobalTimer> timer;
     CPPtr<CPLuaScript> mainScript;
+    CPPtr<CPParticlesManager> particles;
     CPPtr<CNInput> input;
 };
 
@@ -105,6 +107,14 @@ void AddFrameTasks(HeldTasks& held)
     }
 }
 
+// A missing particle table leaves the game without particles.
+void AddParticles(HeldTasks& held)
+{
+    held.particles = MakeManaged<CPParticlesManager>();
+    held.particles->SetPriority(9000);
+    CPKernel::Instance->AddTask(held.particles);
+}
+
 // Without its renderer the game does not run.
 bool AddRenderer(HeldTasks& held)
 {
@@ -140,6 +150,7 @@ ShutdownFrom StartUp(Services& services, HeldTasks& held)
     if (!AddRenderer(held))
         return ShutdownFrom::ReleaseRenderer;
     AddFrameTasks(held);
+    AddParticles(held);
     if (!AddInputTask(held))
         return ShutdownFrom::WriteActions;
     return ShutdownFrom::Start;
@@ -158,6 +169,7 @@ void WriteActionsAndReleaseFrameTasks(HeldTasks& held)
     held.input->WriteActions(CNInput::kActionsFile);
     CPManagedObject::CollectGarbage();
     held.input = nullptr;
+    held.particles = nullptr;
     held.mainScript = nullptr;
     held.timer = nullptr;
 }

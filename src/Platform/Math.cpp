@@ -163,7 +163,12 @@ SPMatrix MatrixRotationZ(float angle)
 
 SPMatrix MatrixRotationAxis(const SPVector3& axis, float angle)
 {
-    return MatrixRotationQuaternion(QuaternionRotationAxis(axis, angle));
+    const SPVector3 n = Vec3Normalize(axis);
+    const float c = std::cos(angle), s = std::sin(angle), t = 1 - c;
+    return SPMatrix(t * n.x * n.x + c, t * n.x * n.y + s * n.z, t * n.x * n.z - s * n.y, 0,  //
+                    t * n.x * n.y - s * n.z, t * n.y * n.y + c, t * n.y * n.z + s * n.x, 0,  //
+                    t * n.x * n.z + s * n.y, t * n.y * n.z - s * n.x, t * n.z * n.z + c, 0,  //
+                    0, 0, 0, 1);
 }
 
 SPMatrix MatrixRotationQuaternion(const SPQuaternion& q)

@@ -92,6 +92,7 @@ SPMatrix MatrixScaling(float x, float y, float z);
 SPMatrix MatrixRotationX(float angle);
 SPMatrix MatrixRotationY(float angle);
 SPMatrix MatrixRotationZ(float angle);
+// The axis is normalised; a zero axis gives cos(angle) on the diagonal, as D3DX does.
 SPMatrix MatrixRotationAxis(const SPVector3& axis, float angle);
 SPMatrix MatrixRotationQuaternion(const SPQuaternion& q);
 SPMatrix MatrixRotationYawPitchRoll(float yaw, float pitch, float roll);

@@ -183,9 +183,9 @@ void CPGameObject::SetBody(const CPPtr<CPManagedObject>& body)
 
 void CPGameObject::ApplyMaterial()
 {
-    if (m_material && (m_kind == kStaticMesh || m_kind == kAnimatedMesh)) {
+    if (m_fireMaterial && (m_kind == kStaticMesh || m_kind == kAnimatedMesh)) {
         if (CPRenderBody* body = RenderBody())
-            body->SetBodyMaterial(m_material);
+            body->SetBodyMaterial(m_fireMaterial);
     }
     for (const CPPtr<CPGameObject>& child : m_children)
         child->ApplyMaterial();
@@ -338,7 +338,7 @@ void CPGameObject::CopyFrom(const CPGameObject& source)
         SetAnimation(name, animation ? animation->CopyFor(*this) : CPPtr<CPObjectAnimation>());
     CopyChildrenFrom(source);
     m_shadowMaterial = source.m_shadowMaterial;
-    m_material = source.m_material;
+    m_fireMaterial = source.m_fireMaterial;
     m_flameType = source.m_flameType;
     m_position = source.m_position;
     m_rotation = source.m_rotation;

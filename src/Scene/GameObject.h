@@ -109,13 +109,13 @@ public:
     const CPPtr<CPManagedObject>& Body() const { return m_body; }
     // The body, of the object's kind; it learns its owner through its CPRenderBody side.
     void SetBody(const CPPtr<CPManagedObject>& body);
-    // The renderer's materials: the object's own, handed to its mesh bodies by ApplyMaterial, and
-    // the one its shadow is drawn with.
-    const CPPtr<CPManagedObject>& Material() const { return m_material; }
-    void SetMaterial(const CPPtr<CPManagedObject>& material) { m_material = material; }
+    // The renderer's materials: the fire overlay, handed to the mesh bodies by ApplyMaterial when
+    // the object starts to burn, and the one its shadow is drawn with.
+    const CPPtr<CPManagedObject>& FireMaterial() const { return m_fireMaterial; }
+    void SetFireMaterial(const CPPtr<CPManagedObject>& material) { m_fireMaterial = material; }
     const CPPtr<CPManagedObject>& ShadowMaterial() const { return m_shadowMaterial; }
     void SetShadowMaterial(const CPPtr<CPManagedObject>& material) { m_shadowMaterial = material; }
-    // Gives the material, when there is one, to a mesh body of this object and of every child.
+    // Gives the fire material, when there is one, to a mesh body of this object and of every child.
     void ApplyMaterial();
 
     // ---- boxes ----
@@ -230,7 +230,7 @@ private:
     std::string m_param;
     CPObjectController* m_controller = nullptr;  // not owned
     CPPtr<CPManagedObject> m_shadowMaterial;
-    CPPtr<CPManagedObject> m_material;
+    CPPtr<CPManagedObject> m_fireMaterial;
     bool m_transformChanged = true;
     bool m_shadow = true;
     CPPtr<CPManagedObject> m_body;

@@ -58,6 +58,17 @@ TEST(MathTest, InverseAndQuaternionsAgreeWithMatrices)
                Vec3TransformCoord(v, MatrixRotationQuaternion(a) * MatrixRotationQuaternion(b)));
 }
 
+// An axis of any length is normalised; a zero axis scales by the cosine, so a half turn about
+// it reverses every vector, as D3DX does.
+TEST(MathTest, AxisRotationAgreesWithQuaternionsAndScalesAboutAZeroAxis)
+{
+    const SPVector3 v{0.3f, -0.4f, 0.5f};
+    ExpectNear(Vec3TransformCoord(v, MatrixRotationAxis({0, 2, 2}, 0.8f)),
+               Vec3TransformCoord(v, MatrixRotationQuaternion(QuaternionRotationAxis({0, 1, 1}, 0.8f))));
+    ExpectNear(Vec3TransformCoord(v, MatrixRotationAxis({0, 0, 0}, kPi)), -v);
+    ExpectNear(Vec3TransformCoord(v, MatrixRotationAxis({0, 0, 0}, 0)), v);
+}
+
 TEST(MathTest, ShadowMatrixFlattensOntoTheGroundAlongTheLight)
 {
     const SPMatrix shadow = MatrixShadow({0, -1, 1, 0}, {0, 0, -1, 0});

@@ -1,14 +1,16 @@
 // A started renderer on the recording device with its dynamic block, and small scenes for it:
 // game objects with merged meshes of any size, objects drawn alone from chunks, lights, and read
-// back of what the batch wrote into the device's buffers.
+// back of what the batch wrote into the device's buffers and of the pixels drawn.
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Core/GlobalTimer.h"
+#include "Render/Camera.h"
 #include "Render/Light.h"
 #include "Render/PIVertexBuffer.h"
 #include "Render/RenderBlock.h"
@@ -134,6 +136,34 @@ protected:
         std::memcpy(indices.data(), static_cast<const std::uint16_t*>(data) + first, indices.size() * 2);
         buffer->Unlock();
         return indices;
+    }
+
+    // The back buffer's pixel at (x, y).
+    Platform::GfxColor Pixel(int x, int y)
+    {
+        std::shared_ptr<Platform::GfxSurface> target;
+        EXPECT_EQ(m_renderer->GetDevice()->GetRenderTarget(0, &target), HR_OK);
+        Platform::GfxLockedRect locked;
+        EXPECT_EQ(target->LockRect(&locked, nullptr, Platform::GfxLock::ReadOnly), HR_OK);
+        Platform::GfxColor colour = 0;
+        std::memcpy(&colour, static_cast<const std::uint8_t*>(locked.bits) + y * locked.pitch + x * 4, 4);
+        target->UnlockRect();
+        return colour;
+    }
+    // The back-buffer pixel under a world point, as g_CurrentCamera projects it.
+    Platform::GfxColor PixelAt(const SPVector3& world)
+    {
+        const SPVector3 ndc = Vec3TransformCoord(world, g_CurrentCamera->ViewProjection());
+        return Pixel(static_cast<int>((ndc.x + 1) * 0.5f * static_cast<float>(CPConfig::screenWidth)),
+                     static_cast<int>((1 - ndc.y) * 0.5f * static_cast<float>(CPConfig::screenHeight)));
+    }
+    // Red, green and blue each within a few steps.
+    static ::testing::AssertionResult Near(Platform::GfxColor actual, Platform::GfxColor expected)
+    {
+        for (const int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((actual >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF)) > 3)
+                return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not near 0x" << expected;
+        return ::testing::AssertionSuccess();
     }
 
     // The indexed draws the device saw since the records were last cleared.

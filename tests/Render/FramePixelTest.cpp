@@ -4,24 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 
 #include "BatchFixture.h"
 #include "Render/Camera.h"
 #include "Render/Sprite.h"
+#include "Support/TestCamera.h"
 
 using namespace Platform;
 
 namespace {
-
-// Unlit, untextured, no depth test: each layer simply paints over the ones before it.
-const char* const kFlatEffect =
-    "technique Main { pass P0 {\n"
-    "    Lighting = false; ZEnable = false; CullMode = None;\n"
-    "    ColorOp[0] = SelectArg1; ColorArg1[0] = Diffuse;\n"
-    "    AlphaOp[0] = SelectArg1; AlphaArg1[0] = Diffuse;\n"
-    "} }\n";
 
 constexpr GfxColor kRed = 0xFFFF0000u;
 constexpr GfxColor kGreen = 0xFF00FF00u;
@@ -57,13 +48,7 @@ protected:
         PutEffect("flat.fx", kFlatEffect);
         CPRender& renderer = *m_renderer;
 
-        m_camera = MakeManaged<CPPerspectiveCamera>();
-        m_camera->SetEye({0, 0, -6});
-        m_camera->SetLookAt({0, 0, 0});
-        m_camera->SetUp({0, 1, 0});
-        m_camera->SetFieldOfView(1.0f);
-        m_camera->SetClipDistances(1, 100);
-        m_camera->Update();
+        m_camera = LookingCamera({0, 0, -6}, {0, 0, 0}, {0, 1, 0}, 100);
         g_CurrentCamera = m_camera.Get();
         renderer.SetLayerCamera(19, m_camera);
         BuildScene();
@@ -133,32 +118,6 @@ protected:
                 Block().AddObjectTree(object);
             Frame();
         }
-    }
-
-    // The back-buffer pixel under a world point, as the camera projects it.
-    GfxColor PixelAt(const SPVector3& world)
-    {
-        const SPVector3 ndc = Vec3TransformCoord(world, m_camera->ViewProjection());
-        return Pixel(static_cast<int>((ndc.x + 1) * 0.5f * 64), static_cast<int>((1 - ndc.y) * 0.5f * 48));
-    }
-    GfxColor Pixel(int x, int y)
-    {
-        std::shared_ptr<GfxSurface> target;
-        EXPECT_EQ(m_renderer->GetDevice()->GetRenderTarget(0, &target), HR_OK);
-        GfxLockedRect locked;
-        EXPECT_EQ(target->LockRect(&locked, nullptr, GfxLock::ReadOnly), HR_OK);
-        GfxColor colour = 0;
-        std::memcpy(&colour, static_cast<const std::uint8_t*>(locked.bits) + y * locked.pitch + x * 4, 4);
-        target->UnlockRect();
-        return colour;
-    }
-    // Red, green and blue each within a few steps.
-    static ::testing::AssertionResult Near(GfxColor actual, GfxColor expected)
-    {
-        for (const int shift : {0, 8, 16})
-            if (std::abs(static_cast<int>((actual >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF)) > 3)
-                return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not near 0x" << expected;
-        return ::testing::AssertionSuccess();
     }
 
     CPPtr<CPPerspectiveCamera> m_camera;

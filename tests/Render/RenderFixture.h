@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,12 +16,21 @@
 #include "Platform/Gfx/Recording/GfxRecorder.h"
 #include "Render/Material.h"
 #include "Render/PRender.h"
+#include "Support/RecordingRenderer.h"
 #include "Support/TempWorkingFolder.h"
 
 // An effect file that compiles, binds tex0 in its one pass and turns lighting off.
 inline const char* const kPlainEffect =
     "texture tex0;\n"
     "technique Main { pass P0 { Lighting = false; Texture[0] = <tex0>; } }\n";
+
+// Unlit, untextured, no depth test: each layer simply paints over the ones before it.
+inline const char* const kFlatEffect =
+    "technique Main { pass P0 {\n"
+    "    Lighting = false; ZEnable = false; CullMode = None;\n"
+    "    ColorOp[0] = SelectArg1; ColorArg1[0] = Diffuse;\n"
+    "    AlphaOp[0] = SelectArg1; AlphaArg1[0] = Diffuse;\n"
+    "} }\n";
 
 class RenderFixture : public ::testing::Test {
 protected:
@@ -42,13 +52,7 @@ protected:
 
     void TearDown() override
     {
-        if (m_renderer)
-            m_renderer->Stop();
-        m_renderer = nullptr;
-        CPManagedObject::CollectGarbage();
-        delete CPMaterialCache::Instance;
-        CPManagedObject::CollectGarbage();
-        Platform::GfxBackend::Install(nullptr);
+        TakeDownRenderer(m_renderer);
         CPLog::SetSink({});
         CPConfig::screenWidth = m_saved[0];
         CPConfig::screenHeight = m_saved[1];
@@ -65,16 +69,24 @@ protected:
     {
         TempWorkingFolder::PutFile("Data/Textures/" + name, bytes);
     }
-    // A 1 x 1 24-bit TGA of one colour.
+    // A 1 x 1 TGA of one opaque colour.
     static std::string Tga(unsigned char b, unsigned char g, unsigned char r)
+    {
+        return TgaImage(1, 1, {0xFF000000u | r << 16 | g << 8 | b});
+    }
+    // A 32-bit TGA of A8R8G8B8 pixels, top row first (width and height below 256).
+    static std::string TgaImage(int width, int height, const std::vector<std::uint32_t>& pixels)
     {
         std::string file(18, '\0');
         file[2] = 2;
-        file[12] = 1;
-        file[14] = 1;
-        file[16] = 24;
-        file[17] = 0x20;
-        return file + std::string{static_cast<char>(b), static_cast<char>(g), static_cast<char>(r)};
+        file[12] = static_cast<char>(width);
+        file[14] = static_cast<char>(height);
+        file[16] = 32;
+        file[17] = 0x28;
+        for (const std::uint32_t pixel : pixels)
+            for (const int shift : {0, 8, 16, 24})
+                file += static_cast<char>((pixel >> shift) & 0xFF);
+        return file;
     }
 
     // A new renderer; Start is up to the test.
