@@ -46,16 +46,30 @@ void SPAabb::UpdateCentre()
 
 void SPAabb::Transform()
 {
-    const SPVector3 low = minimum, high = maximum;
+    // The lowest corner projected, then the three edges projected along: each corner is the sum,
+    // before the division by w.
+    const SPMatrix& m = g_LevelShadowMatrix;
+    const SPVector4 low = Vec3Transform(minimum, m);
+    const SPVector3 span = maximum - minimum;
+    const SPVector4 edges[3] = {{span.x * m[0][0], span.x * m[0][1], span.x * m[0][2], span.x * m[0][3]},
+                                {span.y * m[1][0], span.y * m[1][1], span.y * m[1][2], span.y * m[1][3]},
+                                {span.z * m[2][0], span.z * m[2][1], span.z * m[2][2], span.z * m[2][3]}};
     for (int i = 0; i < 8; ++i) {
-        const SPVector3 corner{(i == 1 || i == 2 || i == 5 || i == 6) ? high.x : low.x,
-                               (i == 2 || i == 3 || i == 6 || i == 7) ? high.y : low.y, i >= 4 ? high.z : low.z};
-        const SPVector4 projected = Vec3Transform(corner, g_LevelShadowMatrix);
+        SPVector4 projected = low;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (i & (1 << axis)) {
+                projected.x += edges[axis].x;
+                projected.y += edges[axis].y;
+                projected.z += edges[axis].z;
+                projected.w += edges[axis].w;
+            }
+        }
         // Without a level the matrix is all zeros, and a corner can project to infinity along
         // a light parallel to the ground: such points add nothing.
         if (projected.w == 0.0f)
             continue;
-        const SPVector3 point{projected.x / projected.w, projected.y / projected.w, projected.z / projected.w};
+        const float inverseW = 1.0f / projected.w;
+        const SPVector3 point{projected.x * inverseW, projected.y * inverseW, projected.z * inverseW};
         if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
             continue;
         minimum = Vec3Minimize(minimum, point);

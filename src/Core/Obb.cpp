@@ -8,19 +8,20 @@ constexpr bool kCornerSigns[8][3] = {{false, false, false}, {true, false, false}
                                      {false, true, false},  {false, false, true}, {true, false, true},
                                      {true, true, true},    {false, true, true}};
 
-// Per face: the corners (p, q, base) whose cross product (p - base) x (q - base) is the outward
-// normal, and the corners of the face's two triangles.
+// Per face: the corner its plane passes through and the corners of its two triangles. Its
+// outward normal is (p - base) x (q - base) for the corners p = 2, 6, 7, 4, 5, 7 and
+// q = 1, 5, 6, 7, 4, 4 of the faces in this order, which BuildPlanes takes from the edges.
 struct FaceDef {
-    int p, q, base;
+    int base;
     int triangles[2][3];
 };
 constexpr FaceDef kFaces[6] = {
-    {2, 1, 0, {{0, 1, 2}, {0, 2, 3}}},  // -z
-    {6, 5, 1, {{1, 5, 6}, {1, 2, 6}}},  // +x
-    {7, 6, 2, {{2, 6, 7}, {2, 7, 3}}},  // +y
-    {4, 7, 3, {{3, 4, 7}, {3, 4, 0}}},  // -x
-    {5, 4, 0, {{0, 4, 5}, {0, 5, 1}}},  // -y
-    {7, 4, 5, {{4, 5, 6}, {4, 6, 7}}},  // +z
+    {0, {{0, 1, 2}, {0, 2, 3}}},  // -z
+    {1, {{1, 5, 6}, {1, 2, 6}}},  // +x
+    {2, {{2, 6, 7}, {2, 7, 3}}},  // +y
+    {3, {{3, 4, 7}, {3, 4, 0}}},  // -x
+    {0, {{0, 4, 5}, {0, 5, 1}}},  // -y
+    {5, {{4, 5, 6}, {4, 6, 7}}},  // +z
 };
 constexpr int kTopFace = 5;
 
@@ -42,22 +43,52 @@ void CPObb::Rebuild()
     halfExtents.x = AtLeastMinimum(halfExtents.x);
     halfExtents.y = AtLeastMinimum(halfExtents.y);
     halfExtents.z = AtLeastMinimum(halfExtents.z);
+    // The lowest corner moved into the world, then the three edges moved along: every corner,
+    // face normal and extent follows from these four vectors.
+    const SPMatrix& w = worldMatrix;
+    const SPVector4 low = Vec4Transform(
+        {centre.x - halfExtents.x, centre.y - halfExtents.y, centre.z - halfExtents.z, 1.0f}, w);
+    const float spanX = 2.0f * halfExtents.x, spanY = 2.0f * halfExtents.y, spanZ = 2.0f * halfExtents.z;
+    const SPVector4 edges[3] = {{spanX * w[0][0], spanX * w[0][1], spanX * w[0][2], spanX * w[0][3]},
+                                {spanY * w[1][0], spanY * w[1][1], spanY * w[1][2], spanY * w[1][3]},
+                                {spanZ * w[2][0], spanZ * w[2][1], spanZ * w[2][2], spanZ * w[2][3]}};
     for (int i = 0; i < 8; ++i) {
-        const SPVector4 local{kCornerSigns[i][0] ? centre.x + halfExtents.x : centre.x - halfExtents.x,
-                              kCornerSigns[i][1] ? centre.y + halfExtents.y : centre.y - halfExtents.y,
-                              kCornerSigns[i][2] ? centre.z + halfExtents.z : centre.z - halfExtents.z, 1.0f};
-        corners[i] = Vec4Transform(local, worldMatrix);
+        SPVector4 corner = low;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (kCornerSigns[i][axis]) {
+                corner.x += edges[axis].x;
+                corner.y += edges[axis].y;
+                corner.z += edges[axis].z;
+                corner.w += edges[axis].w;
+            }
+        }
+        corners[i] = corner;
     }
+    BuildPlanes(Xyz(edges[0]), Xyz(edges[1]), Xyz(edges[2]));
+    BuildExtent(Xyz(low), {Xyz(edges[0]), Xyz(edges[1]), Xyz(edges[2])});
+}
+
+// Each face's outward normal, (p - base) x (q - base) of the face table, is the cross product of
+// two edges, taken either way round.
+void CPObb::BuildPlanes(const SPVector3& edgeX, const SPVector3& edgeY, const SPVector3& edgeZ)
+{
+    const SPVector3 xy = Vec3Cross(edgeX, edgeY);
+    const SPVector3 yz = Vec3Cross(edgeY, edgeZ);
+    const SPVector3 zx = Vec3Cross(edgeZ, edgeX);
+    const SPVector3 normals[6] = {-xy, yz, zx, -yz, -zx, xy};
     for (int f = 0; f < 6; ++f) {
         const SPVector3 base = Xyz(corners[kFaces[f].base]);
-        const SPVector3 normal =
-            Vec3Cross(Xyz(corners[kFaces[f].p]) - base, Xyz(corners[kFaces[f].q]) - base);
-        planes[f] = {normal.x, normal.y, normal.z, -Vec3Dot(normal, base)};
+        planes[f] = {normals[f].x, normals[f].y, normals[f].z, -Vec3Dot(normals[f], base)};
     }
-    worldMin = worldMax = Xyz(corners[0]);
-    for (int i = 1; i < 8; ++i) {
-        worldMin = Vec3Minimize(worldMin, Xyz(corners[i]));
-        worldMax = Vec3Maximize(worldMax, Xyz(corners[i]));
+}
+
+// The corners' extent: from the lowest corner, each edge reaches down or up along each axis.
+void CPObb::BuildExtent(const SPVector3& low, const std::array<SPVector3, 3>& edges)
+{
+    worldMin = worldMax = low;
+    for (const SPVector3& edge : edges) {
+        worldMin += Vec3Minimize(edge, {0, 0, 0});
+        worldMax += Vec3Maximize(edge, {0, 0, 0});
     }
 }
 

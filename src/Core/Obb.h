@@ -3,6 +3,7 @@
 // segment test that finds the nearest face hit.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "Platform/Math.h"
@@ -22,6 +23,12 @@ public:
     // The nearest face hit closer than `distance` along the segment; updates distance and plane.
     bool IntersectSegment(const SPVector3& origin, const SPVector3& direction, float& distance,
                           SPPlane& plane) const;
+
+private:
+    void BuildPlanes(const SPVector3& edgeX, const SPVector3& edgeY, const SPVector3& edgeZ);
+    void BuildExtent(const SPVector3& low, const std::array<SPVector3, 3>& edges);
+
+public:
 
     SPVector4 centre;
     SPVector4 halfExtents;

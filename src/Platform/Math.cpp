@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-SPMatrix SPMatrix::operator*(const SPMatrix& o) const { return MatrixMultiply(*this, o); }
-
 bool SPMatrix::operator==(const SPMatrix& o) const
 {
     for (int r = 0; r < 4; ++r)
@@ -19,26 +17,6 @@ SPVector3 Vec3Normalize(const SPVector3& v)
     return length > 0.0f ? v / length : SPVector3{};
 }
 
-SPVector3 Vec3Minimize(const SPVector3& a, const SPVector3& b)
-{
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
-}
-
-SPVector3 Vec3Maximize(const SPVector3& a, const SPVector3& b)
-{
-    return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
-}
-
-SPVector4 Vec4Transform(const SPVector4& v, const SPMatrix& m)
-{
-    return {v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0] + v.w * m[3][0],
-            v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1] + v.w * m[3][1],
-            v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2] + v.w * m[3][2],
-            v.x * m[0][3] + v.y * m[1][3] + v.z * m[2][3] + v.w * m[3][3]};
-}
-
-SPVector4 Vec3Transform(const SPVector3& v, const SPMatrix& m) { return Vec4Transform({v.x, v.y, v.z, 1.0f}, m); }
-
 SPVector3 Vec3TransformCoord(const SPVector3& v, const SPMatrix& m)
 {
     const SPVector4 r = Vec3Transform(v, m);
@@ -53,16 +31,6 @@ SPVector3 Vec3TransformNormal(const SPVector3& v, const SPMatrix& m)
 }
 
 SPMatrix MatrixIdentity() { return SPMatrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1); }
-
-SPMatrix MatrixMultiply(const SPMatrix& a, const SPMatrix& b)
-{
-    SPMatrix r;
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 4; ++col)
-            r[row][col] = a[row][0] * b[0][col] + a[row][1] * b[1][col] + a[row][2] * b[2][col] +
-                          a[row][3] * b[3][col];
-    return r;
-}
 
 namespace {
 // Cofactor expansion into an adjugate; returns the determinant.

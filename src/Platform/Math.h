@@ -57,7 +57,7 @@ struct SPMatrix {
     }
     float* operator[](int row) { return m[row]; }
     const float* operator[](int row) const { return m[row]; }
-    SPMatrix operator*(const SPMatrix& o) const;
+    inline SPMatrix operator*(const SPMatrix& o) const;
     bool operator==(const SPMatrix& o) const;
 };
 
@@ -72,19 +72,40 @@ inline SPVector3 Vec3Cross(const SPVector3& a, const SPVector3& b)
 inline float Vec3Length(const SPVector3& v) { return std::sqrt(Vec3Dot(v, v)); }
 // The unit vector; a zero vector stays zero.
 SPVector3 Vec3Normalize(const SPVector3& v);
-SPVector3 Vec3Minimize(const SPVector3& a, const SPVector3& b);
-SPVector3 Vec3Maximize(const SPVector3& a, const SPVector3& b);
+inline SPVector3 Vec3Minimize(const SPVector3& a, const SPVector3& b)
+{
+    return {b.x < a.x ? b.x : a.x, b.y < a.y ? b.y : a.y, b.z < a.z ? b.z : a.z};
+}
+inline SPVector3 Vec3Maximize(const SPVector3& a, const SPVector3& b)
+{
+    return {a.x < b.x ? b.x : a.x, a.y < b.y ? b.y : a.y, a.z < b.z ? b.z : a.z};
+}
 // (x, y, z, 1) * M, divided by the resulting w.
 SPVector3 Vec3TransformCoord(const SPVector3& v, const SPMatrix& m);
 // (x, y, z, 0) * M.
 SPVector3 Vec3TransformNormal(const SPVector3& v, const SPMatrix& m);
+inline SPVector4 Vec4Transform(const SPVector4& v, const SPMatrix& m)
+{
+    return {v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0] + v.w * m[3][0],
+            v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1] + v.w * m[3][1],
+            v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2] + v.w * m[3][2],
+            v.x * m[0][3] + v.y * m[1][3] + v.z * m[2][3] + v.w * m[3][3]};
+}
 // (x, y, z, 1) * M with w kept.
-SPVector4 Vec3Transform(const SPVector3& v, const SPMatrix& m);
-SPVector4 Vec4Transform(const SPVector4& v, const SPMatrix& m);
+inline SPVector4 Vec3Transform(const SPVector3& v, const SPMatrix& m) { return Vec4Transform({v.x, v.y, v.z, 1.0f}, m); }
 
 // Matrices.
 SPMatrix MatrixIdentity();
-SPMatrix MatrixMultiply(const SPMatrix& a, const SPMatrix& b);
+inline SPMatrix MatrixMultiply(const SPMatrix& a, const SPMatrix& b)
+{
+    SPMatrix r;
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col)
+            r[row][col] = a[row][0] * b[0][col] + a[row][1] * b[1][col] + a[row][2] * b[2][col] +
+                          a[row][3] * b[3][col];
+    return r;
+}
+inline SPMatrix SPMatrix::operator*(const SPMatrix& o) const { return MatrixMultiply(*this, o); }
 // The inverse; false (and the identity) when the matrix is singular.
 bool MatrixInverse(const SPMatrix& m, SPMatrix& inverse, float* determinant = nullptr);
 SPMatrix MatrixTranslation(float x, float y, float z);

@@ -17,16 +17,14 @@ float g_DamageFactor = 1.0f;
 CPFlameSource* CPFlameSource::Instance = nullptr;
 
 namespace {
-constexpr std::size_t kNameBuckets = 100;
 constexpr int kFlamePriority = 200;
 
 CPPtr<CPTask> AsTaskPointer(CPTask* task) { return CPPtr<CPTask>(task); }
 }  // namespace
 
-CPGameObject::CPGameObject(std::string name)
-    : m_animations(kNameBuckets), m_childrenByName(kNameBuckets), m_name(std::move(name))
-{
-}
+// The name tables start empty: most objects never file a name, and a table allocates nothing
+// until it does, which keeps objects close together in memory.
+CPGameObject::CPGameObject(std::string name) : m_name(std::move(name)) {}
 
 CPGameObject::~CPGameObject()
 {
@@ -73,7 +71,11 @@ void CPGameObject::UpdateTransform()
 {
     if (!m_dirty)
         return;
-    m_local = MatrixRotationQuaternion(m_rotation) * MatrixTranslation(m_position.x, m_position.y, m_position.z);
+    // The rotation followed by the translation: the position is the fourth row.
+    m_local = MatrixRotationQuaternion(m_rotation);
+    m_local[3][0] = m_position.x;
+    m_local[3][1] = m_position.y;
+    m_local[3][2] = m_position.z;
     m_world = m_local * m_parentMatrix;
     for (CPObb& box : m_boxes) {
         box.worldMatrix = box.localMatrix * m_world;

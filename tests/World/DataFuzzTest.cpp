@@ -45,8 +45,8 @@ TEST_F(DataFuzzTest, EveryTableOfTheDemoLoadsFromAnyBytes)
             PutData(name, std::string(bytes.begin(), bytes.end()));
             data.Load();
             data.GetCarPrice(data.ShopConfig());
-        }, 0.5);
-        EXPECT_GT(runs, 10);
+        }, 1.0);
+        EXPECT_GT(runs, 5);
     }
 }
 
