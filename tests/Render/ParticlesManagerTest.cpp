@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 
+#include "Core/Kernel.h"
 #include "ParticleFixture.h"
 #include "Render/PEffect.h"
 #include "Render/PTexture.h"
@@ -309,3 +310,25 @@ TEST_F(ParticlesManagerTest, TheTableReadersSurviveRandomAndMutatedTables)
 }
 
 }  // namespace
+
+// A burning object takes a clone of the flame system of its flame type and runs it on a child.
+TEST_F(ParticlesManagerTest, AnObjectSetOnFireBurnsWithACloneOfItsFlameSystem)
+{
+    CPParticlesManager& manager = Load(kTables);
+    CPKernel kernel;
+    const CPPtr<CPGameObject> crate = MakeManaged<CPGameObject>("crate");
+    crate->SetFlameType(1);
+    crate->SetPosition({3, 4, 0});
+    crate->SetOnFire();
+
+    const CPPtr<CPGameObject> flame = crate->FindChild("flame");
+    ASSERT_TRUE(flame);
+    auto* system = dynamic_cast<CPParticleSystem*>(flame->Body().Get());
+    ASSERT_NE(system, nullptr);
+    EXPECT_NE(system, manager.FlameSystems()[1].Get()) << "a clone burns, never the table's system";
+    EXPECT_EQ(system->Owner(), flame.Get());
+    EXPECT_TRUE(system->IsStarted());
+    EXPECT_EQ(system->Priority(), 200);
+    EXPECT_EQ(manager.CloneSystem(2), nullptr) << "a flame type the table does not list";
+    kernel.KillAllTasks();
+}
