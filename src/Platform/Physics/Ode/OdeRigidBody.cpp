@@ -1,0 +1,169 @@
+#include "Platform/Physics/Ode/OdeRigidBody.h"
+
+#include <cmath>
+
+namespace Platform {
+namespace {
+// A body whose mass was never set keeps a unit mass with the moments of a unit sphere.
+constexpr float kDefaultMoment = 0.4f;
+
+SPVector3 Rotate(const dReal* r, const SPVector3& v)
+{
+    return {static_cast<float>(r[0] * v.x + r[1] * v.y + r[2] * v.z),
+            static_cast<float>(r[4] * v.x + r[5] * v.y + r[6] * v.z),
+            static_cast<float>(r[8] * v.x + r[9] * v.y + r[10] * v.z)};
+}
+
+SPVector3 RotateBack(const dReal* r, const SPVector3& v)
+{
+    return {static_cast<float>(r[0] * v.x + r[4] * v.y + r[8] * v.z),
+            static_cast<float>(r[1] * v.x + r[5] * v.y + r[9] * v.z),
+            static_cast<float>(r[2] * v.x + r[6] * v.y + r[10] * v.z)};
+}
+
+float Positive(float value) { return value > 0.0f && std::isfinite(value) ? value : 0.0f; }
+}  // namespace
+
+OdeRigidBody::OdeRigidBody(dWorldID world, dSpaceID space, OdeBudget& budget, bool particle)
+    : m_parts(world, space, budget, particle ? kOdeParticle : kOdeRigid, this), m_budget(budget), m_particle(particle)
+{
+}
+
+OdeRigidBody::~OdeRigidBody()
+{
+    m_budget.GiveBack(0, static_cast<int>(m_sensors.size()), static_cast<int>(m_controllers.size()));
+}
+
+void OdeRigidBody::SetInertiaTensor(const SPVector3& moments)
+{
+    m_moments = {Positive(moments.x), Positive(moments.y), Positive(moments.z)};
+    ApplyMass();
+}
+
+void OdeRigidBody::SetMass(float mass)
+{
+    m_mass = mass;
+    ApplyMass();
+}
+
+// ODE needs a positive mass and moments: a body of mass 0 or below keeps its unit mass, and a
+// body without moments gets those of a sphere of its mass.
+void OdeRigidBody::ApplyMass()
+{
+    if (!(m_mass > 0.0f) || !std::isfinite(m_mass))
+        return;
+    dMass mass;
+    if (m_moments.x > 0 && m_moments.y > 0 && m_moments.z > 0)
+        dMassSetParameters(&mass, m_mass, 0, 0, 0, m_moments.x, m_moments.y, m_moments.z, 0, 0, 0);
+    else
+        dMassSetParameters(&mass, m_mass, 0, 0, 0, kDefaultMoment * m_mass, kDefaultMoment * m_mass,
+                           kDefaultMoment * m_mass, 0, 0, 0);
+    dBodySetMass(m_parts.Body(), &mass);
+}
+
+SPQuaternion OdeRigidBody::GetRotationQ() const { return FromOdeQuaternion(dBodyGetQuaternion(m_parts.Body())); }
+
+PhysicsTransform OdeRigidBody::GetTransform() const
+{
+    const dReal* r = dBodyGetRotation(m_parts.Body());
+    PhysicsTransform transform;
+    transform.axisX = {static_cast<float>(r[0]), static_cast<float>(r[4]), static_cast<float>(r[8])};
+    transform.axisY = {static_cast<float>(r[1]), static_cast<float>(r[5]), static_cast<float>(r[9])};
+    transform.axisZ = {static_cast<float>(r[2]), static_cast<float>(r[6]), static_cast<float>(r[10])};
+    transform.position = GetPos();
+    return transform;
+}
+
+void OdeRigidBody::SetVelocity(const SPVector3& velocity)
+{
+    dBodySetLinearVel(m_parts.Body(), velocity.x, velocity.y, velocity.z);
+}
+
+SPVector3 OdeRigidBody::GetVelocityAtPoint(const SPVector3& offset) const
+{
+    const SPVector3 linear = GetVelocity();
+    const SPVector3 angular = FromOde(dBodyGetAngularVel(m_parts.Body()));
+    return linear + Vec3Cross(angular, offset);
+}
+
+SPVector3 OdeRigidBody::InverseInertiaTimes(const SPVector3& vector) const
+{
+    dMass mass;
+    dBodyGetMass(m_parts.Body(), &mass);
+    const dReal* r = dBodyGetRotation(m_parts.Body());
+    const SPVector3 local = RotateBack(r, vector);
+    const SPVector3 scaled{static_cast<float>(local.x / mass.I[0]), static_cast<float>(local.y / mass.I[5]),
+                           static_cast<float>(local.z / mass.I[10])};
+    return Rotate(r, scaled);
+}
+
+SPVector3 OdeRigidBody::GetAngularMomentum() const
+{
+    dMass mass;
+    dBodyGetMass(m_parts.Body(), &mass);
+    const dReal* r = dBodyGetRotation(m_parts.Body());
+    const SPVector3 local = RotateBack(r, FromOde(dBodyGetAngularVel(m_parts.Body())));
+    const SPVector3 scaled{static_cast<float>(local.x * mass.I[0]), static_cast<float>(local.y * mass.I[5]),
+                           static_cast<float>(local.z * mass.I[10])};
+    return Rotate(r, scaled);
+}
+
+void OdeRigidBody::SetAngularMomentum(const SPVector3& momentum)
+{
+    const SPVector3 angular = InverseInertiaTimes(momentum);
+    dBodySetAngularVel(m_parts.Body(), angular.x, angular.y, angular.z);
+}
+
+void OdeRigidBody::ApplyImpulse(const SPVector3& impulse, const SPVector3& position)
+{
+    dMass mass;
+    dBodyGetMass(m_parts.Body(), &mass);
+    const SPVector3 linear = GetVelocity() + impulse / static_cast<float>(mass.mass);
+    SetVelocity(linear);
+    const SPVector3 angular =
+        FromOde(dBodyGetAngularVel(m_parts.Body())) + InverseInertiaTimes(Vec3Cross(position - GetPos(), impulse));
+    dBodySetAngularVel(m_parts.Body(), angular.x, angular.y, angular.z);
+    dBodyEnable(m_parts.Body());
+}
+
+PhysicsSensor* OdeRigidBody::AddSensor()
+{
+    if (!m_budget.TakeSensor())
+        return nullptr;
+    m_sensors.push_back(std::make_unique<OdeSensor>(m_parts.Body()));
+    m_sensorList.push_back(m_sensors.back().get());
+    return m_sensorList.back();
+}
+
+bool OdeRigidBody::AddController(PhysicsControllerCallback callback, int period)
+{
+    if (!callback || !m_budget.TakeController())
+        return false;
+    m_controllers.push_back({std::move(callback), period});
+    return true;
+}
+
+void OdeRigidBody::DetectWithSensors(dSpaceID space)
+{
+    if (!IsActive())
+        return;
+    for (const auto& sensor : m_sensors)
+        sensor->Detect(space);
+}
+
+void OdeRigidBody::RunControllers(long step, float length)
+{
+    if (!IsActive())
+        return;
+    for (Controller& controller : m_controllers) {
+        if (controller.period > 1 && step % controller.period != 0)
+            continue;
+        m_force = {};
+        m_torque = {};
+        controller.callback(*this, length);
+        dBodyAddForce(m_parts.Body(), m_force.x, m_force.y, m_force.z);
+        dBodyAddTorque(m_parts.Body(), m_torque.x, m_torque.y, m_torque.z);
+    }
+}
+
+}  // namespace Platform

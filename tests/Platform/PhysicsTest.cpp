@@ -1,0 +1,224 @@
+// Physics on ODE: small deterministic scenes. Boxes and cylinders fall onto the ground and come to
+// rest as their sizes say, line sensors report how deep they reach, controllers act once per
+// step, the collision callback hears only the pairs the table names, animated bodies push
+// without being pushed, and the size limits hold.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "Platform/Physics.h"
+
+using namespace Platform;
+
+namespace {
+constexpr float kStep = 1.0f / 150.0f;
+const SPVector3 kGravity{0, 0, -25.8f};
+
+// A world with a 200 x 200 ground at z = 0 of material 2.
+std::unique_ptr<PhysicsWorld> WorldWithGround(const PhysicsSizes& sizes = {})
+{
+    std::unique_ptr<PhysicsWorld> world = PhysicsWorld::Create(sizes, kGravity);
+    world->SetMaterial(2, 1.0f, 1.0f);
+    const std::vector<SPVector3> vertices{{-100, -100, 0}, {100, -100, 0}, {100, 100, 0}, {-100, 100, 0}};
+    world->SetTerrainMesh(vertices, {{{0, 1, 2}, 2}, {{0, 2, 3}, 2}});
+    return world;
+}
+
+RigidBody* Box(PhysicsWorld& world, const SPVector3& size, const SPVector3& position, float mass = 1)
+{
+    RigidBody* body = world.CreateRigidBody();
+    body->AddGeometry()->SetBoxSize(size);
+    body->SetInertiaTensor(BoxInertiaTensor(size, mass));
+    body->SetMass(mass);
+    body->SetPos(position);
+    return body;
+}
+
+void Simulate(PhysicsWorld& world, float seconds)
+{
+    for (int i = 0; i < static_cast<int>(seconds / kStep); ++i)
+        world.Advance(kStep);
+}
+}  // namespace
+
+TEST(PhysicsTest, BodiesComeToRestOnTheGroundAsTheirShapesSay)
+{
+    std::unique_ptr<PhysicsWorld> world = WorldWithGround();
+    RigidBody* flat = Box(*world, {2, 2, 1}, {0, 0, 3});  // 1 high along z
+    RigidBody* tall = Box(*world, {1, 1, 3}, {10, 0, 4});
+    // A cylinder lies along its local y axis: on the ground its axis is level and it rests on
+    // its side, half its diameter up.
+    RigidBody* roller = world->CreateRigidBody();
+    roller->AddGeometry()->SetCylinder(2, 4);
+    roller->SetMass(1);
+    roller->SetPos({-10, 0, 3});
+    Simulate(*world, 3);
+
+    EXPECT_NEAR(flat->GetPos().z, 0.5f, 0.05f);
+    EXPECT_NEAR(tall->GetPos().z, 1.5f, 0.05f);
+    EXPECT_NEAR(roller->GetPos().z, 1.0f, 0.05f);
+    EXPECT_LT(Vec3Length(flat->GetVelocity()), 0.05f);
+}
+
+TEST(PhysicsTest, ALineSensorReportsHowDeepItReachesIntoTheGround)
+{
+    std::unique_ptr<PhysicsWorld> world = WorldWithGround();
+    RigidBody* car = Box(*world, {2, 4, 1}, {0, 0, 1.0f});
+    car->SetActive(true);
+    PhysicsSensor* wheel = car->AddSensor();
+    wheel->SetLineSensor({1, 2, 0.2f}, {0, 0, -1.5f});
+    PhysicsSensor* high = car->AddSensor();
+    high->SetLineSensor({0, 0, 5}, {0, 0, -1});
+    // Hold the car still so the reading is exact.
+    ASSERT_TRUE(car->AddController([&](PhysicsController& controller, float) {
+        controller.SetControllerForce({0, 0, 25.8f * car->Mass()});
+    }, 0));
+    car->SetVelocity({0, 0, 0});
+    world->Advance(kStep);
+
+    // The line starts 1.2 above the ground and reaches 1.5: 0.3 of it lies below.
+    EXPECT_NEAR(wheel->DetectDepth(), 0.3f, 1e-3f);
+    EXPECT_NEAR(wheel->DetectNormal().z, 1.0f, 1e-4f);
+    const SPVector3 contact = wheel->DetectContactPoint();
+    EXPECT_NEAR(contact.x, 1.0f, 1e-3f);
+    EXPECT_NEAR(contact.y, 2.0f, 1e-3f);
+    EXPECT_NEAR(contact.z, 0.0f, 1e-3f);
+    EXPECT_EQ(high->DetectDepth(), 0.0f) << "a line that reaches nothing";
+    EXPECT_EQ(wheel->LineUnitVector().z, -1.0f);
+    EXPECT_EQ(car->Sensors().size(), 2u);
+}
+
+TEST(PhysicsTest, AControllerActsOncePerStepWithTheStepsLength)
+{
+    std::unique_ptr<PhysicsWorld> world = PhysicsWorld::Create({}, kGravity);
+    RigidBody* balloon = Box(*world, {1, 1, 1}, {0, 0, 10}, 2);
+    std::vector<float> steps;
+    ASSERT_TRUE(balloon->AddController([&](PhysicsController& controller, float step) {
+        steps.push_back(step);
+        controller.SetControllerForce({0, 0, 25.8f * 2});  // gravity cancelled
+    }, 1));
+    int everyThird = 0;
+    balloon->AddController([&](PhysicsController&, float) { ++everyThird; }, 3);
+    Simulate(*world, 0.2f);
+    EXPECT_EQ(steps.size(), 30u);
+    EXPECT_FLOAT_EQ(steps.front(), kStep);
+    EXPECT_EQ(everyThird, 10);
+    EXPECT_NEAR(balloon->GetPos().z, 10.0f, 1e-3f) << "held up against gravity";
+}
+
+TEST(PhysicsTest, TheCallbackHearsOnlyThePairsTheTableNamesAfterTheStep)
+{
+    std::unique_ptr<PhysicsWorld> world = WorldWithGround();
+    world->SetCollisionResponse(1, 1, kPhysicsResponseImpulse | kPhysicsResponseCallback);
+    std::vector<std::pair<RigidBody*, RigidBody*>> heard;
+    world->SetCollisionCallback([&](const PhysicsCollision& collision) {
+        heard.push_back({collision.bodyA, collision.bodyB});
+        world->FreeRigidBody(collision.bodyB);  // the callback may act on bodies
+    });
+    RigidBody* lower = Box(*world, {1, 1, 1}, {0, 0, 0.5f});
+    RigidBody* upper = Box(*world, {1, 1, 1}, {0, 0, 1.6f});
+    lower->SetCollisionID(1);
+    upper->SetCollisionID(1);
+    RigidBody* quiet = Box(*world, {1, 1, 1}, {5, 0, 0.5f});  // id 0 on the ground: no callback
+    Simulate(*world, 0.5f);
+
+    ASSERT_EQ(heard.size(), 1u) << "one pair, heard once; the freed body is heard no more";
+    EXPECT_TRUE((heard[0].first == lower || heard[0].first == upper) && heard[0].first != heard[0].second);
+    EXPECT_NEAR(quiet->GetPos().z, 0.5f, 0.05f);
+}
+
+TEST(PhysicsTest, AnAnimatedBodyGoesWhereItIsPutAndPushesRigidBodies)
+{
+    std::unique_ptr<PhysicsWorld> world = WorldWithGround();
+    AnimatedBody* door = world->CreateAnimatedBody();
+    door->AddGeometry()->SetBoxSize({1, 6, 4});
+    door->SetPos({-3, 0, 2});
+    RigidBody* crate = Box(*world, {1, 1, 1}, {0, 0, 0.5f});
+    Simulate(*world, 0.2f);
+    for (int i = 0; i < 150; ++i) {
+        door->SetPos({-3.0f + 0.02f * static_cast<float>(i), 0, 2});
+        world->Advance(kStep);
+    }
+    EXPECT_NEAR(door->GetPos().x, -0.02f, 1e-3f) << "not pushed back";
+    EXPECT_GT(crate->GetPos().x, 0.9f) << "the crate was pushed along";
+}
+
+TEST(PhysicsTest, MomentumAndImpulsesChangeTheVelocitiesAtOnce)
+{
+    std::unique_ptr<PhysicsWorld> world = PhysicsWorld::Create({}, {0, 0, 0});
+    RigidBody* box = Box(*world, {2, 2, 2}, {0, 0, 0}, 3);
+    box->ApplyImpulse({6, 0, 0}, {0, 0, 0});
+    EXPECT_NEAR(box->GetVelocity().x, 2.0f, 1e-5f);
+    const float moment = BoxInertiaTensor({2, 2, 2}, 3).z;
+    box->SetAngularMomentum({0, 0, 4 * moment});
+    EXPECT_NEAR(box->GetVelocityAtPoint({1, 0, 0}).y, 4.0f, 1e-4f) << "spinning at 4 about z";
+    EXPECT_NEAR(box->GetAngularMomentum().z, 4 * moment, 1e-4f);
+    box->SetVelocity({0, 0, 0});
+    box->SetAngularMomentum({0, 0, 0});
+    box->ApplyImpulse({0, 3, 0}, {1, 0, 0});  // off centre: a turn about z as well
+    EXPECT_NEAR(box->GetVelocity().y, 1.0f, 1e-5f);
+    EXPECT_NEAR(box->GetAngularMomentum().z, 3.0f, 1e-4f);
+}
+
+TEST(PhysicsTest, AnInactiveBodyNeitherMovesNorIsTouched)
+{
+    std::unique_ptr<PhysicsWorld> world = WorldWithGround();
+    RigidBody* parked = Box(*world, {1, 1, 1}, {0, 0, 5});
+    parked->SetActive(false);
+    RigidBody* falling = Box(*world, {1, 1, 1}, {0, 0, 8});
+    Simulate(*world, 2);
+    EXPECT_EQ(parked->GetPos().z, 5.0f);
+    EXPECT_NEAR(falling->GetPos().z, 0.5f, 0.05f) << "it fell through the inactive body";
+    EXPECT_FALSE(parked->IsActive());
+}
+
+TEST(PhysicsTest, TheSizeLimitsHold)
+{
+    PhysicsSizes sizes;
+    sizes.rigidBodies = 2;
+    sizes.rigidParticles = 1;
+    sizes.animatedBodies = 1;
+    sizes.geometries = 3;
+    sizes.sensors = 1;
+    sizes.controllers = 1;
+    std::unique_ptr<PhysicsWorld> world = PhysicsWorld::Create(sizes, kGravity);
+    RigidBody* first = world->CreateRigidBody();
+    RigidBody* second = world->CreateRigidBody();
+    EXPECT_EQ(world->CreateRigidBody(), nullptr);
+    EXPECT_NE(world->CreateRigidParticle(), nullptr);
+    EXPECT_EQ(world->CreateRigidParticle(), nullptr);
+    EXPECT_NE(world->CreateAnimatedBody(), nullptr);
+    EXPECT_EQ(world->CreateAnimatedBody(), nullptr);
+    EXPECT_NE(first->AddGeometry(), nullptr);
+    EXPECT_NE(first->AddGeometry(), nullptr);
+    EXPECT_NE(second->AddGeometry(), nullptr);
+    EXPECT_EQ(second->AddGeometry(), nullptr);
+    EXPECT_NE(first->AddSensor(), nullptr);
+    EXPECT_EQ(second->AddSensor(), nullptr);
+    EXPECT_TRUE(first->AddController([](PhysicsController&, float) {}, 0));
+    EXPECT_FALSE(second->AddController([](PhysicsController&, float) {}, 0));
+
+    world->FreeRigidBody(first);  // gives back its body, shapes, sensor and controller
+    RigidBody* again = world->CreateRigidBody();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->AddGeometry(), nullptr);
+    EXPECT_NE(again->AddSensor(), nullptr);
+    EXPECT_TRUE(again->AddController([](PhysicsController&, float) {}, 0));
+}
+
+TEST(PhysicsTest, RigidParticlesLeaveEachOtherAlone)
+{
+    std::unique_ptr<PhysicsWorld> world = WorldWithGround();
+    RigidBody* below = world->CreateRigidParticle();
+    below->AddGeometry()->SetBoxSize({1, 1, 1});
+    below->SetMass(1);
+    below->SetPos({0, 0, 0.5f});
+    RigidBody* above = world->CreateRigidParticle();
+    above->AddGeometry()->SetBoxSize({1, 1, 1});
+    above->SetMass(1);
+    above->SetPos({0, 0, 3});
+    Simulate(*world, 2);
+    EXPECT_NEAR(above->GetPos().z, 0.5f, 0.1f) << "it fell through the other particle to the ground";
+}
