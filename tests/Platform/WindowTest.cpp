@@ -36,6 +36,22 @@ protected:
         g_received.clear();
     }
 };
+
+// A small window whose start-up messages are taken, for tests that inject SDL events into it.
+class WindowEventTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        HResult result = HR_FAIL;
+        window = Platform::Window::Create({"Kestrava", 64, 64, true, Record}, result);
+        ASSERT_NE(window, nullptr);
+        Drain();
+        id = SDL_GetWindowID(static_cast<SDL_Window*>(window->NativeHandle()));
+    }
+
+    Platform::Window* window = nullptr;
+    Uint32 id = 0;
+};
 }  // namespace
 
 TEST_F(WindowTest, OffscreenWindowHasTheClientSize)
@@ -50,13 +66,8 @@ TEST_F(WindowTest, OffscreenWindowHasTheClientSize)
     EXPECT_EQ(height, 200);
 }
 
-TEST_F(WindowTest, SdlEventsBecomeWindowMessages)
+TEST_F(WindowEventTest, SdlEventsBecomeWindowMessages)
 {
-    HResult result = HR_FAIL;
-    Platform::Window* window = Platform::Window::Create({"Kestrava", 64, 64, true, Record}, result);
-    ASSERT_NE(window, nullptr);
-    Drain();
-    const Uint32 id = SDL_GetWindowID(static_cast<SDL_Window*>(window->NativeHandle()));
 
     SDL_Event event{};
     event.type = SDL_WINDOWEVENT;
@@ -96,13 +107,8 @@ TEST_F(WindowTest, SdlEventsBecomeWindowMessages)
 
 // SDL sends no text for these keys; Windows made character messages of them, repeating while the
 // key is held, and the interface scripts delete and confirm with them.
-TEST_F(WindowTest, KeysWithoutTextBecomeTheirWindowsCharacters)
+TEST_F(WindowEventTest, KeysWithoutTextBecomeTheirWindowsCharacters)
 {
-    HResult result = HR_FAIL;
-    Platform::Window* window = Platform::Window::Create({"Kestrava", 64, 64, true, Record}, result);
-    ASSERT_NE(window, nullptr);
-    Drain();
-    const Uint32 id = SDL_GetWindowID(static_cast<SDL_Window*>(window->NativeHandle()));
     struct Key {
         Uint32 type;
         SDL_Keycode key;
