@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libepoxy-dev libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0 libgbm1
   libopenal-dev libopenal1
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
-  liblua5.1-0-dev libode-dev libstb-dev
+  liblua5.1-0-dev libode-dev libstb-dev libpng-dev libjpeg62-turbo-dev
   xvfb xauth
 )
 

@@ -9,10 +9,8 @@ bool ShellOpen(const char* directory, const char* file, const char* parameters)
 {
     if (!file)
         return false;
-    std::string target = file;
-    if (directory && *directory && target.find("://") == std::string::npos && target.front() != '/')
-        target = std::string(directory) + "/" + target;
-    return Platform::Shell::Current().Open(target);
+    return Platform::Shell::Current().Open(file, Platform::SplitCommandLine(parameters ? parameters : ""),
+                                           directory ? directory : "");
 }
 
 bool IsSpace(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }

@@ -5,7 +5,9 @@
 
 #include "Platform/Math.h"
 
-// Opens a file or web page with its default program ("open" verb). Parameters may be null.
+// Opens a file or web page with its default program ("open" verb), or starts a program with the
+// parameters (split as a Windows command line) in the directory as its working folder.
+// Directory and parameters may be null.
 bool ShellOpen(const char* directory, const char* file, const char* parameters);
 
 // Tab, line feed, carriage return and blank; nothing else.

@@ -1,27 +1,23 @@
 #include "Platform/TextureLoader.h"
 
-#include <stb_image.h>
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "Platform/Gfx/BmpFile.h"
 #include "Platform/Gfx/DdsFile.h"
+#include "Platform/Gfx/JpegFile.h"
+#include "Platform/Gfx/PngFile.h"
+#include "Platform/Gfx/TgaFile.h"
 
 namespace Platform {
 
 namespace {
 
-// A decoded image as B, G, R, A bytes, top row first.
-struct Pixels {
-    std::uint32_t width = 0, height = 0;
-    std::vector<std::uint8_t> bytes;
-};
-
 // The next mip level: each pixel the mean of the (up to) four below it.
-Pixels HalveBox(const Pixels& source)
+DecodedImage HalveBox(const DecodedImage& source)
 {
-    Pixels half;
+    DecodedImage half;
     half.width = std::max(1u, source.width / 2);
     half.height = std::max(1u, source.height / 2);
     half.bytes.resize(static_cast<std::size_t>(half.width) * half.height * 4);
@@ -56,7 +52,7 @@ HResult FillLevel(GfxTexture& texture, std::uint32_t level, const std::uint8_t* 
     return texture.UnlockRect(level);
 }
 
-HResult CreateFromPixels(GfxDevice& device, Pixels pixels, GfxFormat format, GfxPool pool,
+HResult CreateFromPixels(GfxDevice& device, DecodedImage pixels, GfxFormat format, GfxPool pool,
                          std::shared_ptr<GfxTexture>* texture)
 {
     const std::uint32_t levels = GfxFullMipCount(pixels.width, pixels.height);
@@ -75,30 +71,27 @@ HResult CreateFromPixels(GfxDevice& device, Pixels pixels, GfxFormat format, Gfx
     return HR_OK;
 }
 
-// TGA, BMP, PNG, JPG.
+// The formats that are decoded, each told by its first bytes; TGA, which has no signature, last.
+struct DecodedFormat {
+    bool (*is)(const std::uint8_t* data, std::size_t size);
+    bool (*read)(const std::uint8_t* data, std::size_t size, DecodedImage& image);
+};
+constexpr DecodedFormat kDecodedFormats[] = {
+    {IsPngFile, ReadPngFile}, {IsJpegFile, ReadJpegFile}, {IsBmpFile, ReadBmpFile}, {IsTgaFile, ReadTgaFile}};
+
 HResult LoadDecoded(GfxDevice& device, const std::uint8_t* data, std::uint32_t size, GfxPool pool,
                     std::shared_ptr<GfxTexture>* texture)
 {
-    if (size > 0x7FFFFFFFu)
-        return HR_GFX_INVALID_DATA;
-    const int length = static_cast<int>(size);
-    int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_memory(data, length, &width, &height, &channels) || width <= 0 || height <= 0 ||
-        static_cast<std::uint32_t>(width) > kMaxImageSide || static_cast<std::uint32_t>(height) > kMaxImageSide)
-        return HR_GFX_INVALID_DATA;
-    stbi_uc* rgba = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
-    if (!rgba)
-        return HR_GFX_INVALID_DATA;
-    Pixels pixels;
-    pixels.width = static_cast<std::uint32_t>(width);
-    pixels.height = static_cast<std::uint32_t>(height);
-    pixels.bytes.assign(rgba, rgba + static_cast<std::size_t>(width) * height * 4);
-    stbi_image_free(rgba);
-    for (std::size_t i = 0; i < pixels.bytes.size(); i += 4)
-        std::swap(pixels.bytes[i], pixels.bytes[i + 2]);  // R, G, B, A to B, G, R, A
-    const bool alpha = channels == 2 || channels == 4;
-    return CreateFromPixels(device, std::move(pixels), alpha ? GfxFormat::A8R8G8B8 : GfxFormat::X8R8G8B8, pool,
-                            texture);
+    for (const DecodedFormat& format : kDecodedFormats) {
+        if (!format.is(data, size))
+            continue;
+        DecodedImage image;
+        if (!format.read(data, size, image))
+            return HR_GFX_INVALID_DATA;
+        const GfxFormat texel = image.alpha ? GfxFormat::A8R8G8B8 : GfxFormat::X8R8G8B8;
+        return CreateFromPixels(device, std::move(image), texel, pool, texture);
+    }
+    return HR_GFX_INVALID_DATA;
 }
 
 HResult LoadDds(GfxDevice& device, const std::uint8_t* data, std::uint32_t size, GfxPool pool,

@@ -35,6 +35,26 @@ Window* MainWindow()
     return nullptr;
 }
 
+// The window of an input event: its own, or the main window when SDL names none.
+Window* InputWindow(std::uint32_t nativeId)
+{
+    Window* window = FindWindow(nativeId);
+    return window ? window : MainWindow();
+}
+
+// The character Windows makes of a key with no text of its own: SDL sends no text for these.
+std::uintptr_t ControlCharacter(SDL_Keycode key)
+{
+    switch (key) {
+    case SDLK_BACKSPACE: return 8;
+    case SDLK_TAB: return 9;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return 13;
+    case SDLK_ESCAPE: return 27;
+    default: return 0;
+    }
+}
+
 void Post(Window* window, std::uint32_t id, std::uintptr_t wParam = 0)
 {
     if (window)
@@ -112,12 +132,14 @@ void TranslateSdlEvents()
         case SDL_QUIT:  // the last window closed, or SIGINT/SIGTERM
             Post(MainWindow(), MsgClose);
             break;
-        case SDL_TEXTINPUT: {
-            Window* window = FindWindow(event.text.windowID);
+        case SDL_TEXTINPUT:
             for (const char c : Utf8ToCp1251(event.text.text))
-                Post(window ? window : MainWindow(), MsgChar, static_cast<unsigned char>(c));
+                Post(InputWindow(event.text.windowID), MsgChar, static_cast<unsigned char>(c));
             break;
-        }
+        case SDL_KEYDOWN:  // held keys repeat, as they do on Windows
+            if (const std::uintptr_t character = ControlCharacter(event.key.keysym.sym))
+                Post(InputWindow(event.key.windowID), MsgChar, character);
+            break;
         case SDL_WINDOWEVENT: {
             Window* window = FindWindow(event.window.windowID);
             if (!window)

@@ -21,7 +21,7 @@ enum MessageId : std::uint32_t {
     MsgClose,      // the user (or SIGINT/SIGTERM) asks to close
     MsgQuit,       // posted by PostQuitMessage; wParam is the exit code
     MsgSetCursor,  // the pointer entered the window
-    MsgChar,       // wParam: a typed character in code page 1251
+    MsgChar,       // wParam: a typed character in code page 1251; Backspace, Tab, Enter, Escape: 8, 9, 13, 27
 };
 
 constexpr std::uintptr_t SizeRestored = 0;

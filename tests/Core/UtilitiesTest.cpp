@@ -93,5 +93,25 @@ TEST(UtilitiesTest, ShellOpenPassesTheTargetWithoutAShell)
     Platform::ScopedBackend<Platform::Shell> useRecorder(&shell);
     EXPECT_TRUE(ShellOpen("", "https://example.org/stats?a=1;rm -rf", nullptr));
     EXPECT_FALSE(ShellOpen("", nullptr, nullptr));
-    EXPECT_EQ(shell.Requests(), (std::vector<std::string>{"open https://example.org/stats?a=1;rm -rf"}));
+    ASSERT_EQ(shell.Requests().size(), 1u);
+    EXPECT_EQ(shell.Requests()[0].file, "https://example.org/stats?a=1;rm -rf");
+    EXPECT_TRUE(shell.Requests()[0].arguments.empty());
+    EXPECT_EQ(shell.Requests()[0].folder, "");
+}
+
+// As the Windows call takes them: the parameters become the program's arguments and the
+// directory its working folder; the file is not joined to the directory.
+TEST(UtilitiesTest, ShellOpenGivesTheParametersAsArgumentsAndTheDirectoryAsWorkingFolder)
+{
+    Platform::ShellRecorder shell;
+    Platform::ScopedBackend<Platform::Shell> useRecorder(&shell);
+    EXPECT_TRUE(ShellOpen("Tools", "tool.sh", "-x \"two words\"  last"));
+    EXPECT_TRUE(ShellOpen(nullptr, "notes.txt", ""));
+    ASSERT_EQ(shell.Requests().size(), 2u);
+    EXPECT_EQ(shell.Requests()[0].file, "tool.sh");
+    EXPECT_EQ(shell.Requests()[0].arguments, (std::vector<std::string>{"-x", "two words", "last"}));
+    EXPECT_EQ(shell.Requests()[0].folder, "Tools");
+    EXPECT_EQ(shell.Requests()[1].file, "notes.txt");
+    EXPECT_TRUE(shell.Requests()[1].arguments.empty());
+    EXPECT_EQ(shell.Requests()[1].folder, "");
 }

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "Platform/Gfx/EffectParser.h"
+#include "Support/Fuzz.h"
 
 using namespace Platform;
 
@@ -131,50 +130,20 @@ TEST(EffectParser, TakesBytesAfterATerminatingZeroAsText)
 // watch), whether or not the text parses.
 TEST(EffectParser, SurvivesRandomAndMutatedFiles)
 {
-    std::mt19937 random(20240611u);
-    const std::string seed = kBloomLike;
-    const char* const fragments[] = {"{", "}", "[", "]", "<", ">", "=", ";", "|", "/*", "*/", "//", "\n",
-                                     "pass", "technique", "glsl", "texture", "Texture[0]", "0x", "99999999999",
-                                     "PixelShader", "null", "\xFF"};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    int parsed = 0, runs = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::string text;
-        switch (random() % 3) {
-        case 0: {  // pure noise, biased toward the symbols of the format
-            text.resize(random() % 200);
-            for (char& c : text)
-                c = random() % 2 ? static_cast<char>(random()) : "{}[]<>=;| \nab0x/*"[random() % 17];
-            break;
-        }
-        case 1: {  // the good file with bytes flipped, removed or inserted
-            text = seed;
-            const int edits = 1 + static_cast<int>(random() % 8);
-            for (int e = 0; e < edits && !text.empty(); ++e) {
-                const std::size_t at = random() % text.size();
-                switch (random() % 3) {
-                case 0: text[at] = static_cast<char>(random()); break;
-                case 1: text.erase(at, 1 + random() % 16); break;
-                default: text.insert(at, fragments[random() % std::size(fragments)]); break;
-                }
-            }
-            break;
-        }
-        default:  // the good file cut short anywhere
-            text = seed.substr(0, random() % seed.size());
-            break;
-        }
+    const SPFuzzInput input{kBloomLike,
+                            {"{", "}", "[", "]", "<", ">", "=", ";", "|", "/*", "*/", "//", "\n", "pass", "technique",
+                             "glsl", "texture", "Texture[0]", "0x", "99999999999", "PixelShader", "null", "\xFF"},
+                            "{}[]<>=;| \nab0x/*"};
+    int parsed = 0;
+    const int runs = FuzzReader(input, [&parsed](const std::vector<char>& bytes) {
         EffectSource effect;
         std::string error;
-        // An exact-size copy, so that a read past the end is caught.
-        std::vector<char> bytes(text.begin(), text.end());
         const bool ok = ParseEffect(bytes.data(), bytes.size(), effect, error);
         parsed += ok;
         EXPECT_EQ(ok, error.empty());
-        ++runs;
-    }
+    }, 3.0);
     EXPECT_GT(runs, 1000);
-    EXPECT_GT(parsed, 0);
+    EXPECT_GT(parsed, 1) << "only the valid file parsed";
 }
 
 }  // namespace

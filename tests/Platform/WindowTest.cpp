@@ -36,6 +36,22 @@ protected:
         g_received.clear();
     }
 };
+
+// A small window whose start-up messages are taken, for tests that inject SDL events into it.
+class WindowEventTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        HResult result = HR_FAIL;
+        window = Platform::Window::Create({"Kestrava", 64, 64, true, Record}, result);
+        ASSERT_NE(window, nullptr);
+        Drain();
+        id = SDL_GetWindowID(static_cast<SDL_Window*>(window->NativeHandle()));
+    }
+
+    Platform::Window* window = nullptr;
+    Uint32 id = 0;
+};
 }  // namespace
 
 TEST_F(WindowTest, OffscreenWindowHasTheClientSize)
@@ -50,13 +66,8 @@ TEST_F(WindowTest, OffscreenWindowHasTheClientSize)
     EXPECT_EQ(height, 200);
 }
 
-TEST_F(WindowTest, SdlEventsBecomeWindowMessages)
+TEST_F(WindowEventTest, SdlEventsBecomeWindowMessages)
 {
-    HResult result = HR_FAIL;
-    Platform::Window* window = Platform::Window::Create({"Kestrava", 64, 64, true, Record}, result);
-    ASSERT_NE(window, nullptr);
-    Drain();
-    const Uint32 id = SDL_GetWindowID(static_cast<SDL_Window*>(window->NativeHandle()));
 
     SDL_Event event{};
     event.type = SDL_WINDOWEVENT;
@@ -92,6 +103,40 @@ TEST_F(WindowTest, SdlEventsBecomeWindowMessages)
         {Platform::MsgClose, 0},
     };
     EXPECT_EQ(seen, expected);
+}
+
+// SDL sends no text for these keys; Windows made character messages of them, repeating while the
+// key is held, and the interface scripts delete and confirm with them.
+TEST_F(WindowEventTest, KeysWithoutTextBecomeTheirWindowsCharacters)
+{
+    struct Key {
+        Uint32 type;
+        SDL_Keycode key;
+        Uint8 repeat;
+    };
+    const Key keys[] = {
+        {SDL_KEYDOWN, SDLK_BACKSPACE, 0}, {SDL_KEYDOWN, SDLK_BACKSPACE, 1}, {SDL_KEYUP, SDLK_BACKSPACE, 0},
+        {SDL_KEYDOWN, SDLK_TAB, 0},       {SDL_KEYDOWN, SDLK_RETURN, 0},    {SDL_KEYDOWN, SDLK_KP_ENTER, 0},
+        {SDL_KEYDOWN, SDLK_ESCAPE, 0},    {SDL_KEYDOWN, SDLK_a, 0},  // its character comes as text
+        {SDL_KEYDOWN, SDLK_F1, 0},
+    };
+    for (const Key& k : keys) {
+        SDL_Event event{};
+        event.type = k.type;
+        event.key.windowID = id;
+        event.key.repeat = k.repeat;
+        event.key.keysym.sym = k.key;
+        SDL_PushEvent(&event);
+    }
+
+    std::vector<std::uintptr_t> characters;
+    for (const auto& m : Drain()) {
+        if (m.id != Platform::MsgChar)
+            continue;  // the window's own activation, if it comes now
+        EXPECT_EQ(m.window, window);
+        characters.push_back(m.wParam);
+    }
+    EXPECT_EQ(characters, (std::vector<std::uintptr_t>{8, 8, 9, 13, 13, 27}));
 }
 
 TEST_F(WindowTest, OneMessagePerGetAndQuitEndsIt)

@@ -2,11 +2,11 @@
 
 namespace Platform {
 
-bool ShellRecorder::Open(const std::string& target)
+bool ShellRecorder::Open(const std::string& file, const std::vector<std::string>& arguments, const std::string& folder)
 {
-    if (target.empty())
+    if (file.empty())
         return false;
-    m_requests.push_back("open " + target);
+    m_requests.push_back({file, arguments, folder});
     return true;
 }
 
