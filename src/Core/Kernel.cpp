@@ -98,6 +98,14 @@ void CPKernel::WalkTasks(bool update)
     m_walking = false;
 }
 
+// While inactive nothing runs between messages, so the loop sleeps until one comes, a little at
+// a time so that killed tasks still go and objects are still collected.
+void CPKernel::WaitWhileInactive()
+{
+    if (!CPApplication::Active)
+        Platform::WaitMessage(kInactiveWaitMs);
+}
+
 void CPKernel::HandleOneMessage(bool& quit)
 {
     Platform::Message message;
@@ -116,6 +124,7 @@ int CPKernel::Run()
             if (m_running.empty())
                 break;
         } else {
+            WaitWhileInactive();
             HandleOneMessage(quit);
         }
         if (CPApplication::Active) {

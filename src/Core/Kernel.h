@@ -2,6 +2,7 @@
 // priorities in insertion order) and the suspended ones, and runs the program's main loop.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <list>
 
@@ -11,6 +12,9 @@ namespace Platform { class Window; }
 
 class CPKernel {
 public:
+    // How long an inactive loop waits for a message before it walks the tasks again.
+    static constexpr std::uint32_t kInactiveWaitMs = 50;
+
     static CPKernel* Instance;
 
     CPKernel();
@@ -43,6 +47,7 @@ private:
     // One pass over the running list: killed tasks are stopped and removed, the others updated
     // when `update` is set.
     void WalkTasks(bool update);
+    void WaitWhileInactive();
     void HandleOneMessage(bool& quit);
     void RemoveRunning(const CPPtr<CPTask>& task);
 

@@ -3,9 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "Platform/CodePage.h"
@@ -121,58 +123,62 @@ std::intptr_t Window::Dispatch(std::uint32_t id, std::uintptr_t wParam, std::int
     return m_procedure ? m_procedure(this, id, wParam, lParam) : DefWindowProc(this, id, wParam, lParam);
 }
 
-// SDL events that have a window meaning become messages; the rest only reach the observers.
-void TranslateSdlEvents()
+// An SDL event with a window meaning becomes a message; every event reaches the observers.
+void TranslateSdlEvent(const SDL_Event& event)
 {
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        for (auto& [id, observer] : g_observers)
-            observer(event);
-        switch (event.type) {
-        case SDL_QUIT:  // the last window closed, or SIGINT/SIGTERM
-            Post(MainWindow(), MsgClose);
+    for (auto& [id, observer] : g_observers)
+        observer(event);
+    switch (event.type) {
+    case SDL_QUIT:  // the last window closed, or SIGINT/SIGTERM
+        Post(MainWindow(), MsgClose);
+        break;
+    case SDL_TEXTINPUT:
+        for (const char c : Utf8ToCp1251(event.text.text))
+            Post(InputWindow(event.text.windowID), MsgChar, static_cast<unsigned char>(c));
+        break;
+    case SDL_KEYDOWN:  // held keys repeat, as they do on Windows
+        if (const std::uintptr_t character = ControlCharacter(event.key.keysym.sym))
+            Post(InputWindow(event.key.windowID), MsgChar, character);
+        break;
+    case SDL_WINDOWEVENT: {
+        Window* window = FindWindow(event.window.windowID);
+        if (!window)
             break;
-        case SDL_TEXTINPUT:
-            for (const char c : Utf8ToCp1251(event.text.text))
-                Post(InputWindow(event.text.windowID), MsgChar, static_cast<unsigned char>(c));
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+            window->m_minimized = true;
+            Post(window, MsgSize, SizeMinimized);
             break;
-        case SDL_KEYDOWN:  // held keys repeat, as they do on Windows
-            if (const std::uintptr_t character = ControlCharacter(event.key.keysym.sym))
-                Post(InputWindow(event.key.windowID), MsgChar, character);
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            Post(window, MsgSize, SizeMaximized);
             break;
-        case SDL_WINDOWEVENT: {
-            Window* window = FindWindow(event.window.windowID);
-            if (!window)
-                break;
-            switch (event.window.event) {
-            case SDL_WINDOWEVENT_MINIMIZED:
-                window->m_minimized = true;
-                Post(window, MsgSize, SizeMinimized);
-                break;
-            case SDL_WINDOWEVENT_MAXIMIZED:
-                Post(window, MsgSize, SizeMaximized);
-                break;
-            case SDL_WINDOWEVENT_RESTORED:
-                Post(window, MsgSize, SizeRestored);
-                break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
-                Post(window, MsgActivate, ActivateActive | (window->m_minimized ? (1u << 16) : 0u));
-                break;
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-                Post(window, MsgActivate, ActivateInactive);
-                break;
-            case SDL_WINDOWEVENT_ENTER:
-                Post(window, MsgSetCursor);
-                break;
-            default:
-                break;
-            }
+        case SDL_WINDOWEVENT_RESTORED:
+            Post(window, MsgSize, SizeRestored);
             break;
-        }
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            Post(window, MsgActivate, ActivateActive | (window->m_minimized ? (1u << 16) : 0u));
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            Post(window, MsgActivate, ActivateInactive);
+            break;
+        case SDL_WINDOWEVENT_ENTER:
+            Post(window, MsgSetCursor);
+            break;
         default:
             break;
         }
+        break;
     }
+    default:
+        break;
+    }
+}
+
+void TranslateSdlEvents()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        TranslateSdlEvent(event);
 }
 
 void PumpSdlEvents()
@@ -197,6 +203,23 @@ bool PeekMessage(Message& message)
         return false;
     message = g_queue.front();
     return true;
+}
+
+bool WaitMessage(std::uint32_t timeoutMs)
+{
+    PumpSdlEvents();
+    if (!g_queue.empty())
+        return true;
+    if (!SdlEventsUp()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+        return false;
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(timeoutMs)) == 1) {
+        TranslateSdlEvent(event);
+        TranslateSdlEvents();
+    }
+    return !g_queue.empty();
 }
 
 bool GetMessage(Message& message)

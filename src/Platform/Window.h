@@ -8,6 +8,8 @@
 
 #include "Platform/Result.h"
 
+union SDL_Event;
+
 namespace Platform {
 
 class Window;
@@ -72,7 +74,7 @@ public:
 
 private:
     Window() = default;
-    friend void TranslateSdlEvents();
+    friend void TranslateSdlEvent(const SDL_Event& event);
 
     void* m_native = nullptr;
     WindowProcedure m_procedure = nullptr;
@@ -81,6 +83,9 @@ private:
 
 // Whether a message is waiting; fills `message` without removing it. Never waits.
 bool PeekMessage(Message& message);
+// Waits until a message is there or the time is up; true when one is waiting. For a loop with
+// nothing to do between messages.
+bool WaitMessage(std::uint32_t timeoutMs);
 // Removes the next message; false when it is the quit message. Only call after PeekMessage.
 bool GetMessage(Message& message);
 // Hands the message to its window's procedure (nothing for the quit message).

@@ -31,6 +31,8 @@ public:
     void Stop() override
     {
         g_events.push_back("stop " + m_name);
+        if (onStop)
+            onStop();
         CPTask::Stop();
     }
     void Suspend() override { g_events.push_back("suspend " + m_name); }
@@ -39,6 +41,7 @@ public:
 
     bool refuseStart = false;
     std::function<void()> onUpdate;
+    std::function<void()> onStop;
     std::string m_name;
 };
 
@@ -179,6 +182,27 @@ TEST_F(KernelTest, WhileInactiveNothingUpdatesTimeIsZeroAndKilledTasksStillGo)
     EXPECT_EQ(kernel->Run(), 0);
     EXPECT_EQ(g_events, (std::vector<std::string>{"stop task"}));
     EXPECT_EQ(CPGlobalTimer::DeltaTime, 0.0f);
+}
+
+// An inactive loop waits for messages, a little at a time: with nothing to do it still comes
+// round to stop a killed task, and an activation it was waiting for counts in that iteration.
+TEST_F(KernelTest, AnInactiveLoopWaitsYetRemovesKilledTasksAndWakesForAnActivation)
+{
+    Platform::Window* window = Platform::Window::CreateHeadless(
+        [](Platform::Window*, std::uint32_t id, std::uintptr_t, std::intptr_t) -> std::intptr_t {
+            if (id == Platform::MsgActivate)
+                CPApplication::Active = true;
+            return 0;
+        });
+    auto killed = Add("killed", 1);
+    auto waiting = Add("waiting", 2);
+    killed->SetKill(true);
+    killed->onStop = [window] { Platform::PostMessage({window, Platform::MsgActivate, Platform::ActivateActive, 0}); };
+    waiting->onUpdate = [this] { kernel->KillAllTasks(); };
+    CPApplication::Active = false;
+    g_events.clear();
+    EXPECT_EQ(kernel->Run(), 0);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"stop killed", "waiting", "stop waiting"}));
 }
 
 TEST_F(KernelTest, ObjectsReleasedDuringAnIterationAreCollectedAfterIt)
