@@ -46,7 +46,9 @@ inline pid_t Spawn(const std::string& program, std::vector<std::string> args, st
 // the opener of web pages is out of reach unless they give a PATH.
 inline pid_t StartGameIn(const std::string& folder, std::vector<std::string> variables)
 {
-    std::vector<std::string> env{"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=1"};
+    // LeakSanitizer's record of dynamic TLS trips over the page opener the game starts at exit
+    // (posix_spawn's child shares the game's memory until it runs); leaks are checked without it.
+    std::vector<std::string> env{"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0"};
     // Leaks of the system libraries that SDL loads are not the game's.
     env.push_back("LSAN_OPTIONS=suppressions=" KESTRAVA_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0");
     bool hasPath = false;
