@@ -21,6 +21,7 @@
 #include "ScriptApi/Registration.h"
 #include "Sound/Audio.h"
 #include "Sound/Music.h"
+#include "Vehicles/WeaponsSystem.h"
 #include "World/GameData.h"
 
 namespace {
@@ -41,6 +42,7 @@ struct HeldTasks {
     CPPtr<CPGlobalTimer> timer;
     CPPtr<CPLuaScript> mainScript;
     CPPtr<CPParticlesManager> particles;
+    CPPtr<CPWeaponsSystem> weapons;
     CPPtr<CNInput> input;
 };
 
@@ -115,6 +117,14 @@ void AddParticles(HeldTasks& held)
     CPKernel::Instance->AddTask(held.particles);
 }
 
+// Without weapons.dat nothing is ever spawned.
+void AddWeapons(HeldTasks& held)
+{
+    held.weapons = MakeManaged<CPWeaponsSystem>();
+    held.weapons->SetPriority(390);
+    CPKernel::Instance->AddTask(held.weapons);
+}
+
 // Without its renderer the game does not run.
 bool AddRenderer(HeldTasks& held)
 {
@@ -151,6 +161,7 @@ ShutdownFrom StartUp(Services& services, HeldTasks& held)
         return ShutdownFrom::ReleaseRenderer;
     AddFrameTasks(held);
     AddParticles(held);
+    AddWeapons(held);
     if (!AddInputTask(held))
         return ShutdownFrom::WriteActions;
     return ShutdownFrom::Start;
@@ -169,6 +180,7 @@ void WriteActionsAndReleaseFrameTasks(HeldTasks& held)
     held.input->WriteActions(CNInput::kActionsFile);
     CPManagedObject::CollectGarbage();
     held.input = nullptr;
+    held.weapons = nullptr;
     held.particles = nullptr;
     held.mainScript = nullptr;
     held.timer = nullptr;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Render/Material.h"
 #include "Render/Renderable.h"
 #include "Render/VertexEffect.h"
 

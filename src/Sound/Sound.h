@@ -69,6 +69,7 @@ public:
 
     // The frame in which a shot last started this sound; -1 as created.
     std::int32_t FrameStamp() const { return m_frameStamp; }
+    void SetFrameStamp(std::int32_t frame) { m_frameStamp = frame; }
 
     // Tries of Restore before a lost buffer is given up, 10 ms apart.
     static constexpr int kRestoreTries = 20;

@@ -1,0 +1,23 @@
+#include "Vehicles/ShotClasses.h"
+
+#include <iterator>
+
+namespace {
+// Every type word in its table order; the classes join as they are built.
+constexpr SPShotClass kShotClasses[] = {
+    {"simple", nullptr},  {"s_explosion", nullptr}, {"s_explosion1", nullptr}, {"g_explosion", nullptr},
+    {"rocket", nullptr},  {"s_rocket", nullptr},    {"trasser", nullptr},      {"gauss", nullptr},
+    {"gib", nullptr},     {"gib1", nullptr},        {"plazma", nullptr},       {"s_plazma", nullptr},
+    {"sparks", nullptr},  {"blood", nullptr},       {"oil", nullptr},          {"alien", nullptr},
+    {"mine", nullptr},    {"emp", nullptr},         {"bonus", nullptr},        {"super", nullptr},
+};
+}  // namespace
+
+const SPShotClass* FindShotClass(const std::string& typeWord)
+{
+    for (const SPShotClass& shotClass : kShotClasses) {
+        if (typeWord == shotClass.typeWord)
+            return &shotClass;
+    }
+    return nullptr;
+}
