@@ -1,0 +1,185 @@
+#include "World/LevelBranch.h"
+
+#include <cmath>
+
+#include "Render/Camera.h"
+#include "Render/Material.h"
+#include "Render/PRender.h"
+#include "Render/RenderBlock.h"
+
+namespace {
+constexpr int kActivationPriority = 200;
+
+bool IsStaticScenery(const CPGameObject& object)
+{
+    return object.GetKind() == CPGameObject::kStaticMesh && object.IsStatic();
+}
+
+SPVector3 CentreOf(const CPGameObject& object) { return object.BoundingBox().centre; }
+
+float Along(const SPVector3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+}  // namespace
+
+void CPLevelBranch::Build(const std::vector<CPPtr<CPGameObject>>& objects)
+{
+    m_objects = objects;
+    if (m_objects.empty())
+        return;
+    m_box = m_objects.front()->BoundingBox();
+    for (std::size_t i = 1; i < m_objects.size(); ++i)
+        m_box.Merge(m_objects[i]->BoundingBox());
+    std::vector<CPPtr<CPGameObject>> everything;
+    for (const CPPtr<CPGameObject>& object : m_objects)
+        object->Collect(everything);
+    for (CPPtr<CPGameObject>& object : everything) {
+        if (object->GetKind() == CPGameObject::kOwnBody)
+            continue;
+        (IsStaticScenery(*object) ? m_statics : m_others).push_back(std::move(object));
+    }
+}
+
+void CPLevelBranch::Split(int depth)
+{
+    if (m_objects.size() < 2)
+        return;
+    SPVector3 low = CentreOf(*m_objects.front()), high = low;
+    for (const CPPtr<CPGameObject>& object : m_objects) {
+        low = Vec3Minimize(low, CentreOf(*object));
+        high = Vec3Maximize(high, CentreOf(*object));
+    }
+    const SPVector3 mid = (low + high) * 0.5f;
+    const SPVector3 extent = high - low;
+    const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : extent.y >= extent.x && extent.y >= extent.z ? 1 : 2;
+    std::vector<CPPtr<CPGameObject>> upper, lower;
+    for (const CPPtr<CPGameObject>& object : m_objects)
+        (Along(CentreOf(*object), axis) > Along(mid, axis) ? upper : lower).push_back(object);
+    if (upper.empty() || lower.empty())
+        return;
+    m_upper = MakeManaged<CPLevelBranch>();
+    m_lower = MakeManaged<CPLevelBranch>();
+    m_upper->Build(upper);
+    m_lower->Build(lower);
+    m_upper->Split(depth + 1);
+    m_lower->Split(depth + 1);
+}
+
+void CPLevelBranch::View(const CPPerspectiveCamera& camera) const
+{
+    if (!camera.IsBoxVisible(m_box.minimum, m_box.maximum))
+        return;
+    if (!IsLeaf()) {
+        m_upper->View(camera);
+        m_lower->View(camera);
+        return;
+    }
+    if (CPRender::Instance) {
+        if (CPPtr<CPRenderBlock> block = CPRender::Instance->GetDynamicBlock())
+            Queue(*block);
+    }
+}
+
+// The lists already hold every descendant, so objects go one by one, not as trees.
+void CPLevelBranch::Queue(CPRenderBlock& block) const
+{
+    for (const CPPtr<CPGameObject>& object : m_others)
+        block.AddObject(object);
+    for (const CPPtr<CPGameObject>& object : m_statics) {
+        block.AddObject(object);
+        if (object->CastsShadow())
+            block.AddObjectWithMaterial(DynamicCast<CPMaterial>(object->ShadowMaterial()), object);
+    }
+}
+
+bool CPLevelBranch::WithinReach(float x, float y, float radius) const
+{
+    return std::fabs(y - m_box.centre.y) < radius + m_box.halfExtents.y &&
+           std::fabs(x - m_box.centre.x) < radius + m_box.halfExtents.x;
+}
+
+void CPLevelBranch::Activate(float x, float y, float radius)
+{
+    if (WithinReach(x, y, radius)) {
+        if (!IsLeaf()) {
+            m_upper->Activate(x, y, radius);
+            m_lower->Activate(x, y, radius);
+            m_active = true;
+        } else if (!m_active) {
+            ActivateLeaf();
+        }
+        return;
+    }
+    if (!m_active)
+        return;
+    if (!IsLeaf()) {
+        m_upper->DeactivateAll();
+        m_lower->DeactivateAll();
+        MarkInactive();
+    } else {
+        DeactivateLeaf();
+    }
+}
+
+void CPLevelBranch::ActivateLeaf()
+{
+    for (const CPPtr<CPGameObject>& object : m_objects) {
+        if (object->HasCollision() && object->Physics())
+            object->Physics()->Enable();
+        object->Activate(kActivationPriority);
+    }
+    m_active = true;
+}
+
+void CPLevelBranch::DeactivateLeaf()
+{
+    for (const CPPtr<CPGameObject>& object : m_objects) {
+        if (object->Physics())
+            object->Physics()->Disable();
+        object->Deactivate();
+    }
+    m_active = false;
+}
+
+void CPLevelBranch::MarkInactive()
+{
+    m_active = false;
+    if (!IsLeaf()) {
+        m_upper->MarkInactive();
+        m_lower->MarkInactive();
+    }
+}
+
+void CPLevelBranch::DeactivateAll()
+{
+    for (const CPPtr<CPGameObject>& object : m_others)
+        object->Deactivate();
+}
+
+bool CPLevelBranch::CrossRay(SPRayQuery& query) const
+{
+    if (!m_box.IntersectSegment(query.origin, query.direction, query.length))
+        return false;
+    if (!IsLeaf()) {
+        const bool upper = m_upper->CrossRay(query);
+        const bool lower = m_lower->CrossRay(query);
+        return upper || lower;
+    }
+    bool hit = false;
+    for (const CPPtr<CPGameObject>& object : m_objects)
+        hit = object->CrossRay(query) || hit;
+    return hit;
+}
+
+void CPLevelBranch::QuerySphere(const SPVector3& centre, float radius, std::vector<CPPtr<CPGameObject>>& result) const
+{
+    if (!m_box.IntersectSphere(centre, radius))
+        return;
+    if (!IsLeaf()) {
+        m_upper->QuerySphere(centre, radius, result);
+        m_lower->QuerySphere(centre, radius, result);
+        return;
+    }
+    for (const CPPtr<CPGameObject>& object : m_objects) {
+        if (object->CollisionBox().IntersectSphere(centre, radius))
+            result.push_back(object);
+    }
+}
