@@ -30,6 +30,9 @@ protected:
 
     // Puts the control at its place and returns it.
     GtkWidget* Place(GtkWidget* control, const SPDialogRect& place);
+    // Puts a push button at its place, its clicks going to the view's handler; returns it.
+    template <class View, void (View::*Handler)()>
+    GtkWidget* PlaceButton(const char* text, const SPDialogRect& place, View* view);
     void End();
     virtual void OnCloseRequest() = 0;
 
@@ -61,4 +64,12 @@ template <class View, void (View::*Handler)()>
 void ConnectHandler(GtkWidget* widget, const char* signal, View* view)
 {
     g_signal_connect(widget, signal, G_CALLBACK((CallHandler<View, Handler>)), view);
+}
+
+template <class View, void (View::*Handler)()>
+GtkWidget* CPGtkDialogWindow::PlaceButton(const char* text, const SPDialogRect& place, View* view)
+{
+    GtkWidget* button = Place(gtk_button_new_with_label(text), place);
+    ConnectHandler<View, Handler>(button, "clicked", view);
+    return button;
 }

@@ -12,6 +12,7 @@ const char* const kDialogStyle = R"(
 .kestrava-dialog check { min-width: 10px; min-height: 10px; }
 .kestrava-dialog frame > border { border-radius: 0; }
 .kestrava-start { border: 1px solid #808080; }
+.kestrava-start button { border: 1px solid #808080; border-radius: 0; background-image: none; box-shadow: none; }
 .kestrava-web-area { background-color: #000000; }
 )";
 }  // namespace

@@ -29,14 +29,13 @@ CPGtkOptionsDialog::CPGtkOptionsDialog(CPOptionsDialog& dialog, CPGtkLauncherUi&
     gtk_widget_set_sensitive(m_modes, !dialog.Items().empty());
     m_bloom = Place(gtk_check_button_new_with_label("Bloom"), kBloom);
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(m_bloom), dialog.Bloom());
-    GtkWidget* ok = Place(gtk_button_new_with_label("OK"), kOk);
-    GtkWidget* cancel = Place(gtk_button_new_with_label("Cancel"), kCancel);
+    using View = CPGtkOptionsDialog;
+    GtkWidget* ok = PlaceButton<View, &View::OnOk>("OK", kOk, this);
+    PlaceButton<View, &View::OnCancel>("Cancel", kCancel, this);
     gtk_widget_set_can_default(ok, TRUE);
     gtk_window_set_default(Window(), ok);
-    ConnectHandler<CPGtkOptionsDialog, &CPGtkOptionsDialog::OnModeChanged>(m_modes, "changed", this);
-    ConnectHandler<CPGtkOptionsDialog, &CPGtkOptionsDialog::OnBloomToggled>(m_bloom, "toggled", this);
-    ConnectHandler<CPGtkOptionsDialog, &CPGtkOptionsDialog::OnOk>(ok, "clicked", this);
-    ConnectHandler<CPGtkOptionsDialog, &CPGtkOptionsDialog::OnCancel>(cancel, "clicked", this);
+    ConnectHandler<View, &View::OnModeChanged>(m_modes, "changed", this);
+    ConnectHandler<View, &View::OnBloomToggled>(m_bloom, "toggled", this);
     gtk_widget_grab_focus(m_modes);
 }
 

@@ -13,26 +13,18 @@ constexpr SPDialogRect kPlayWindowed{103, 310, 85, 14};
 constexpr SPDialogRect kOptions{250, 310, 68, 14};
 constexpr SPDialogRect kExit{373, 310, 63, 14};
 constexpr SPDialogRect kWebArea{7, 7, 429, 298};
-
-GtkWidget* FlatButton(const char* text)
-{
-    GtkWidget* button = gtk_button_new_with_label(text);
-    gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_NONE);
-    return button;
-}
 }  // namespace
 
 CPGtkStartDialog::CPGtkStartDialog(CPStartDialog& dialog, CPGtkLauncherUi& ui)
     : CPGtkDialogWindow(ui, kLauncherTitle, false, kWidth, kHeight), m_dialog(dialog), m_host(new CPWebHost)
 {
     gtk_style_context_add_class(gtk_widget_get_style_context(GTK_WIDGET(Window())), "kestrava-start");
-    GtkWidget* playFullScreen = Place(FlatButton("Play in fullscreen mode"), kPlayFullScreen);
-    ConnectHandler<CPGtkStartDialog, &CPGtkStartDialog::OnPlayFullScreen>(playFullScreen, "clicked", this);
-    ConnectHandler<CPGtkStartDialog, &CPGtkStartDialog::OnPlayWindowed>(
-        Place(FlatButton("Play in windowed mode"), kPlayWindowed), "clicked", this);
-    ConnectHandler<CPGtkStartDialog, &CPGtkStartDialog::OnOptions>(Place(FlatButton("Options"), kOptions), "clicked",
-                                                                   this);
-    ConnectHandler<CPGtkStartDialog, &CPGtkStartDialog::OnExit>(Place(FlatButton("Exit"), kExit), "clicked", this);
+    using View = CPGtkStartDialog;
+    GtkWidget* playFullScreen =
+        PlaceButton<View, &View::OnPlayFullScreen>("Play in fullscreen mode", kPlayFullScreen, this);
+    PlaceButton<View, &View::OnPlayWindowed>("Play in windowed mode", kPlayWindowed, this);
+    PlaceButton<View, &View::OnOptions>("Options", kOptions, this);
+    PlaceButton<View, &View::OnExit>("Exit", kExit, this);
     GtkWidget* webArea = Place(gtk_event_box_new(), kWebArea);
     gtk_style_context_add_class(gtk_widget_get_style_context(webArea), "kestrava-web-area");
     m_host->CreateBrowser(webArea);
