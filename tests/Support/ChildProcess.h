@@ -14,11 +14,13 @@
 
 namespace ChildProcess {
 // The variables that turn leak checks on in a child built with the sanitizers; leaks of the
-// system libraries it loads (tests/lsan.supp) are not its own.
+// system libraries it loads (tests/lsan.supp) are not its own. OpenAL Soft is kept from JACK's
+// library, installed with WebKitGTK: once loaded, the leak check at exit crashes.
 inline std::vector<std::string> LeakCheckVariables()
 {
     return {"ASAN_OPTIONS=detect_leaks=1",
-            "LSAN_OPTIONS=suppressions=" KESTRAVA_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0"};
+            "LSAN_OPTIONS=suppressions=" KESTRAVA_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0",
+            "ALSOFT_DRIVERS=-jack"};
 }
 
 // The child's id, or -1 when it could not be started.
