@@ -10,7 +10,6 @@
 #include "Platform/Shell.h"
 
 std::string SplashPageAddress;
-CPLauncher* CPLauncher::Instance = nullptr;
 
 namespace {
 constexpr int kLauncherBloom = 1;
@@ -51,13 +50,10 @@ std::string SplashAddress()
     return FileAddress(page.lexically_normal().string());
 }
 
-CPLauncher::CPLauncher(CPLauncherUi& ui) : m_ui(ui) { Instance = this; }
+CPLauncher::CPLauncher(CPLauncherUi& ui) : m_ui(ui) {}
 
-CPLauncher::~CPLauncher()
-{
-    if (Instance == this)
-        Instance = nullptr;
-}
+// Out of line, where CPConfig is complete.
+CPLauncher::~CPLauncher() = default;
 
 void CPLauncher::Run()
 {

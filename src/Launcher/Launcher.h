@@ -1,4 +1,4 @@
-// CPLauncher: the launcher's application object, one instance held in Instance. Run reads
+// CPLauncher: the launcher's application object. Run reads
 // config.cfg into the launcher's own configuration store (bloom starts at 1 there), lists the
 // display modes and shows the start dialog. When the player chose to play it writes config.cfg
 // and starts the game program from the current folder with no arguments, without waiting for it;
@@ -21,8 +21,6 @@ extern std::string SplashPageAddress;
 
 class CPLauncher {
 public:
-    static CPLauncher* Instance;
-
     explicit CPLauncher(CPLauncherUi& ui);
     virtual ~CPLauncher();
     CPLauncher(const CPLauncher&) = delete;
