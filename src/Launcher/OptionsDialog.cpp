@@ -8,7 +8,7 @@ namespace {
 const char* const kNoModesMessage =
     "No screen resolution of at least 1024 x 768 was found. The resolution stays as it is.";
 const char* const kNotWrittenMessage =
-    "The settings could not be written to config.cfg. The game keeps the settings it had.";
+    "The settings could not be written to config.cfg, so the game does not get them.";
 
 std::string ItemText(const SPDisplayMode& mode)
 {
