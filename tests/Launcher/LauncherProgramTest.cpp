@@ -125,9 +125,10 @@ TEST_F(LauncherProgramTest, ThePlayerChoosesAModeAndBloomAndPlaysInAWindow)
     m_player->Click(start, kOptions);
     const unsigned long options = m_player->AwaitWindow("Options", std::chrono::seconds(10));
     ASSERT_NE(options, 0u) << "no options dialog";
-    m_player->Click(options, kModeList);
+    ASSERT_TRUE(m_player->ClickToPopUp(options, kModeList, std::chrono::seconds(10))) << "no list of modes";
     m_player->PressKey("Up");  // from the configured 1280 x 1024 to 1024 x 768
     m_player->PressKey("Return");
+    ASSERT_TRUE(m_player->AwaitPopUpGone(std::chrono::seconds(10)));
     m_player->Click(options, kBloom);
     m_player->Click(options, kOk);
     const std::string accepted = AwaitConfigLine("screenWidth = 1024\r\n");

@@ -5,6 +5,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -27,21 +28,53 @@ bool IsShown(Display* display, Window window)
     return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
-Window FindShownWindow(Display* display, const std::string& title)
+bool IsShownPopUp(Display* display, Window window)
+{
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable &&
+           attributes.override_redirect;
+}
+
+std::vector<Window> TopLevelWindows(Display* display)
 {
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    Window found = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return 0;
-    for (unsigned int i = 0; i < count && !found; ++i) {
-        if (IsShown(display, children[i]) && HasTitle(display, children[i], title))
-            found = children[i];
-    }
+    std::vector<Window> windows;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        windows.assign(children, children + count);
     if (children)
         XFree(children);
-    return found;
+    return windows;
+}
+
+Window FindShownWindow(Display* display, const std::string& title)
+{
+    for (const Window window : TopLevelWindows(display)) {
+        if (IsShown(display, window) && HasTitle(display, window, title))
+            return window;
+    }
+    return 0;
+}
+
+std::vector<Window> ShownPopUps(Display* display)
+{
+    std::vector<Window> popUps;
+    for (const Window window : TopLevelWindows(display)) {
+        if (IsShownPopUp(display, window))
+            popUps.push_back(window);
+    }
+    return popUps;
+}
+
+// Asks again until the answer is true or the limit has passed; the last answer.
+template <class Question>
+bool AwaitTrue(Question question, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!question() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return question();
 }
 }  // namespace
 
@@ -80,15 +113,31 @@ bool XPlayer::OfferExtraMode()
 
 unsigned long XPlayer::AwaitWindow(const std::string& title, std::chrono::seconds limit)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (const Window window = FindShownWindow(m_display, title)) {
-            std::this_thread::sleep_for(kEventGap);  // for the program to draw it
-            return window;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return 0;
+    Window found = 0;
+    AwaitTrue([&] { return (found = FindShownWindow(m_display, title)) != 0; }, limit);
+    std::this_thread::sleep_for(kEventGap);  // for the program to draw it
+    return found;
+}
+
+bool XPlayer::ClickToPopUp(unsigned long window, const SPControlPlace& place, std::chrono::seconds limit)
+{
+    const std::vector<Window> before = ShownPopUps(m_display);
+    Click(window, place);
+    m_popUp = 0;
+    return AwaitTrue(
+        [&] {
+            for (const Window popUp : ShownPopUps(m_display)) {
+                if (std::find(before.begin(), before.end(), popUp) == before.end())
+                    m_popUp = popUp;
+            }
+            return m_popUp != 0;
+        },
+        limit);
+}
+
+bool XPlayer::AwaitPopUpGone(std::chrono::seconds limit)
+{
+    return AwaitTrue([&] { return !IsShownPopUp(m_display, m_popUp); }, limit);
 }
 
 void XPlayer::Click(unsigned long window, const SPControlPlace& place)
