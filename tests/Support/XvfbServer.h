@@ -1,5 +1,5 @@
-// An X server of its own for one test: Xvfb on a display number of the test process, with no
-// network listener, ended when the test ends. Tests skip when Xvfb is not installed.
+// An X server of its own for one test: Xvfb on a free display number that it picks itself, with
+// no network listener, ended when the test ends. Tests skip when Xvfb is not installed.
 #pragma once
 
 #include <signal.h>
@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include "Support/ChildProcess.h"
 
@@ -17,16 +16,24 @@ public:
 
     static bool Installed() { return access(kProgram, X_OK) == 0; }
 
-    // Starts the server with one screen of the given size ("800x600x24") and waits for it.
+    // Starts the server with one screen of the given size ("800x600x24") and waits until it
+    // says which display it serves.
     explicit XvfbServer(const std::string& screen)
     {
-        const int number = 90 + getpid() % 100;
-        m_display = ":" + std::to_string(number);
-        m_server = ChildProcess::Spawn(kProgram, {m_display, "-screen", "0", screen, "-nolisten", "tcp"}, {}, {});
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-        for (int tries = 0; tries < 500 && m_server > 0 && access(socket.c_str(), F_OK) != 0; ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        m_up = m_server > 0 && access(socket.c_str(), F_OK) == 0;
+        int pipe[2];
+        if (::pipe(pipe) != 0)
+            return;
+        m_server = ChildProcess::Spawn(kProgram, {"-displayfd", std::to_string(pipe[1]), "-screen", "0", screen,
+                                                  "-nolisten", "tcp"},
+                                       {}, {});
+        close(pipe[1]);
+        std::string number;
+        char c = 0;
+        while (m_server > 0 && read(pipe[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(pipe[0]);
+        if (!number.empty())
+            m_display = ":" + number;
     }
     ~XvfbServer()
     {
@@ -38,12 +45,11 @@ public:
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
 
-    bool Up() const { return m_up; }
+    bool Up() const { return !m_display.empty(); }
     // The display's name, as DISPLAY takes it.
     const std::string& Display() const { return m_display; }
 
 private:
     std::string m_display;
     pid_t m_server = -1;
-    bool m_up = false;
 };
