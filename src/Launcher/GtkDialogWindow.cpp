@@ -24,9 +24,9 @@ CPGtkDialogWindow::CPGtkDialogWindow(CPGtkLauncherUi& ui, const char* title, boo
     }
     PangoLayout* letters = gtk_widget_create_pango_layout(m_window, kAlphabet);
     int lettersWidth = 0;
-    pango_layout_get_pixel_size(letters, &lettersWidth, &m_baseY);
+    pango_layout_get_pixel_size(letters, &lettersWidth, &m_charHeight);
     g_object_unref(letters);
-    m_baseX = (lettersWidth / 26 + 1) / 2;
+    m_charWidth = (lettersWidth / 26 + 1) / 2;
     gtk_widget_set_size_request(m_fixed, ToPixelsX(width), ToPixelsY(height));
     gtk_container_add(GTK_CONTAINER(m_window), m_fixed);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(OnDeleteEvent), this);
@@ -73,5 +73,5 @@ gboolean CPGtkDialogWindow::OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer self)
     return TRUE;
 }
 
-int CPGtkDialogWindow::ToPixelsX(int units) const { return Scale(units, m_baseX, 4); }
-int CPGtkDialogWindow::ToPixelsY(int units) const { return Scale(units, m_baseY, 8); }
+int CPGtkDialogWindow::ToPixelsX(int units) const { return Scale(units, m_charWidth, 4); }
+int CPGtkDialogWindow::ToPixelsY(int units) const { return Scale(units, m_charHeight, 8); }

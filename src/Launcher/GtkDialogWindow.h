@@ -47,8 +47,8 @@ private:
     CPGtkLauncherUi& m_ui;
     GtkWidget* m_window = nullptr;
     GtkWidget* m_fixed = nullptr;
-    int m_baseX = 0;
-    int m_baseY = 0;
+    int m_charWidth = 0;   // the dialog font's average character width, in pixels
+    int m_charHeight = 0;  // its line height
     GMainLoop* m_loop = nullptr;
     bool m_ended = false;
 };

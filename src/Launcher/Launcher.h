@@ -1,9 +1,9 @@
-// CPLauncher: the launcher's application object. Run reads
-// config.cfg into the launcher's own configuration store (bloom starts at 1 there), lists the
-// display modes and shows the start dialog. When the player chose to play it writes config.cfg
-// and starts the game program from the current folder with no arguments, without waiting for it;
-// otherwise it opens the statistics page in the default browser. Between the launcher and the
-// game only config.cfg and the start of the program pass.
+// CPLauncher: the launcher's application object. Run reads config.cfg into the launcher's own
+// configuration store (bloom starts at 1 there; the store lives as long as the launcher), lists
+// the display modes and shows the start dialog. When the player chose to play it writes
+// config.cfg and starts the game program from the current folder with no arguments, without
+// waiting for it; otherwise it opens the statistics page in the default browser. Between the
+// launcher and the game only config.cfg and the start of the program pass.
 #pragma once
 
 #include <memory>
