@@ -3,9 +3,7 @@
 #pragma once
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -14,43 +12,24 @@
 #include <thread>
 #include <vector>
 
+#include "Support/ChildProcess.h"
+
 namespace GameProcess {
+using ChildProcess::Spawn;
+using ChildProcess::WaitForExit;
+
 inline std::string BinFolder()
 {
     const char* bin = std::getenv("KESTRAVA_BIN");
     return bin ? bin : "bin";
 }
 
-inline pid_t Spawn(const std::string& program, std::vector<std::string> args, std::vector<std::string> env,
-                   const std::string& folder)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!folder.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& entry : env)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    pid_t child = -1;
-    const int error = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? child : -1;
-}
-
 // Starts the game in a working folder, with no sound card, leak checks on and the given variables;
 // the opener of web pages is out of reach unless they give a PATH.
 inline pid_t StartGameIn(const std::string& folder, std::vector<std::string> variables)
 {
-    // LeakSanitizer's record of dynamic TLS trips over the page opener the game starts at exit
-    // (posix_spawn's child shares the game's memory until it runs); leaks are checked without it.
-    std::vector<std::string> env{"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0"};
-    // Leaks of the system libraries that SDL loads are not the game's.
-    env.push_back("LSAN_OPTIONS=suppressions=" KESTRAVA_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0");
+    std::vector<std::string> env = ChildProcess::LeakCheckVariables();
+    env.push_back("SDL_AUDIODRIVER=dummy");
     bool hasPath = false;
     for (std::string& variable : variables) {
         hasPath = hasPath || variable.rfind("PATH=", 0) == 0;
@@ -85,20 +64,5 @@ inline bool WaitUntilCatching(pid_t child, int signal, std::chrono::seconds limi
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
-}
-
-// The exit status, or -1 when the program did not end in time (it is then killed).
-inline int WaitForExit(pid_t child, std::chrono::seconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (waitpid(child, &status, WNOHANG) == child)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    return -1;
 }
 }  // namespace GameProcess

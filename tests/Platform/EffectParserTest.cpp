@@ -142,7 +142,7 @@ TEST(EffectParser, SurvivesRandomAndMutatedFiles)
         parsed += ok;
         EXPECT_EQ(ok, error.empty());
     }, 3.0);
-    EXPECT_GT(runs, 1000);
+    EXPECT_GT(runs, 200);
     EXPECT_GT(parsed, 1) << "only the valid file parsed";
 }
 

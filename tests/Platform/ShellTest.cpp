@@ -14,6 +14,7 @@
 
 #include "Platform/Shell.h"
 #include "Platform/Shell/Spawn/SpawnShell.h"
+#include "Support/RecordingScripts.h"
 #include "Support/TempWorkingFolder.h"
 
 namespace {
@@ -54,32 +55,16 @@ protected:
     }
     void TearDown() override { setenv("PATH", m_path.c_str(), 1); }
 
-    // An executable script at the host path that writes each argument in brackets, one a line,
-    // then the folder it runs in, to the record `name`.
-    void PutRecordingScript(const std::string& hostPath, const std::string& name)
-    {
-        const std::string record = RecordPath(name);
-        const std::string lines = "{ for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; pwd -P; }";
-        TempWorkingFolder::PutFile(hostPath, "#!/bin/sh\n" + lines + " > '" + record + ".part' && mv '" + record +
-                                                 ".part' '" + record + "'\n");
-        ASSERT_EQ(chmod(hostPath.c_str(), 0755), 0);
-    }
-    std::string RecordPath(const std::string& name) const { return (m_folder.Folder() / (name + ".txt")).string(); }
-
-    // The record once its script has written it; empty after ten seconds without.
-    std::string AwaitRecord(const std::string& name) const
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!std::filesystem::exists(RecordPath(name)) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return TempWorkingFolder::FileText(RecordPath(name));
-    }
+    void PutRecordingScript(const std::string& hostPath, const std::string& name) const { m_scripts.Put(hostPath, name); }
+    std::string RecordPath(const std::string& name) const { return m_scripts.RecordPath(name); }
+    std::string AwaitRecord(const std::string& name) const { return m_scripts.Await(name); }
     std::string Physical(const std::string& hostPath) const
     {
         return std::filesystem::canonical(m_folder.Folder() / hostPath).string();
     }
 
     TempWorkingFolder m_folder;
+    RecordingScripts m_scripts{m_folder.Folder()};
     std::string m_path;
     Platform::SpawnShell m_shell;
 };

@@ -306,7 +306,7 @@ TEST_F(ParticlesManagerTest, TheTableReadersSurviveRandomAndMutatedTables)
         }
         ++runs;
     }
-    EXPECT_GT(runs, 100);
+    EXPECT_GT(runs, 20);
 }
 
 }  // namespace

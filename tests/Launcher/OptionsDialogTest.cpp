@@ -1,0 +1,81 @@
+// The options dialog's logic: the resolution list, its selection, Bloom and what OK writes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Core/Config.h"
+#include "LauncherFixture.h"
+#include "Launcher/OptionsDialog.h"
+
+namespace {
+class OptionsDialogTest : public LauncherFixture {
+protected:
+    OptionsDialogTest() { FillDisplayModes(modes); }
+
+    CPConfig config{1};
+    std::vector<SPDisplayMode> modes;
+};
+
+TEST_F(OptionsDialogTest, TheListShowsEachModeAndSelectsTheConfiguredOneOrElseTheFirst)
+{
+    struct Case {
+        int width, height, bits;
+        std::size_t selected;
+    };
+    const Case cases[] = {
+        {1280, 1024, 32, 1},
+        {1600, 1200, 32, 2},
+        {1280, 1024, 16, 0},  // the depth must match too
+        {640, 480, 16, 0},    // the store's initial mode, which the display does not offer
+        {-1024, 99999, 32, 0},
+    };
+    for (const Case& c : cases) {
+        CPConfig::screenWidth = c.width;
+        CPConfig::screenHeight = c.height;
+        CPConfig::screenBPP = c.bits;
+        CPOptionsDialog dialog(modes, ui);
+        EXPECT_EQ(dialog.Items(), (std::vector<std::string>{"1024 x 768 x 32", "1280 x 1024 x 32", "1600 x 1200 x 32"}));
+        EXPECT_EQ(dialog.Selected(), c.selected) << c.width << " x " << c.height << " x " << c.bits;
+    }
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(OptionsDialogTest, OkStoresTheSelectedModeAndBloomAndWritesConfigAtOnce)
+{
+    CPOptionsDialog dialog(modes, ui);
+    EXPECT_TRUE(dialog.Bloom()) << "the launcher's bloom starts at 1";
+    dialog.Select(2);
+    dialog.Select(3);  // past the list: ignored
+    dialog.SetBloom(false);
+    EXPECT_FALSE(std::filesystem::exists("config.cfg")) << "nothing is written before OK";
+    ASSERT_EQ(dialog.Accept(), HR_OK);
+    const std::string written = ConfigText();
+    for (const char* line : {"screenWidth = 1600\r\n", "screenHeight = 1200\r\n", "screenBPP = 32\r\n", "bloom = 0\r\n"})
+        EXPECT_NE(written.find(line), std::string::npos) << line;
+}
+
+TEST_F(OptionsDialogTest, WithNoModeListedThePlayerIsToldAndOkKeepsTheResolution)
+{
+    modes.clear();
+    CPOptionsDialog dialog(modes, ui);
+    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(dialog.Items().empty());
+    EXPECT_FALSE(dialog.Selected());
+    dialog.SetBloom(false);
+    ASSERT_EQ(dialog.Accept(), HR_OK);
+    EXPECT_EQ(CPConfig::screenWidth, 640);
+    EXPECT_EQ(CPConfig::screenHeight, 480);
+    EXPECT_EQ(CPConfig::screenBPP, 16);
+    EXPECT_NE(ConfigText().find("bloom = 0\r\n"), std::string::npos);
+}
+
+TEST_F(OptionsDialogTest, AConfigThatCouldNotBeReadIsNotWrittenOverAndThePlayerIsTold)
+{
+    std::filesystem::create_directory("config.cfg");
+    config.Load("config.cfg");
+    CPOptionsDialog dialog(modes, ui);
+    EXPECT_EQ(dialog.Accept(), HR_FAIL);
+    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_directory("config.cfg"));
+}
+}  // namespace

@@ -1,0 +1,168 @@
+#include "XPlayer.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+namespace {
+// Time for the program to see one input event before the next.
+constexpr std::chrono::milliseconds kEventGap(150);
+
+bool HasTitle(Display* display, Window window, const std::string& title)
+{
+    char* name = nullptr;
+    const bool same = XFetchName(display, window, &name) && name && title == name;
+    if (name)
+        XFree(name);
+    return same;
+}
+
+bool IsShown(Display* display, Window window)
+{
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+bool IsShownPopUp(Display* display, Window window)
+{
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable &&
+           attributes.override_redirect;
+}
+
+std::vector<Window> TopLevelWindows(Display* display)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::vector<Window> windows;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        windows.assign(children, children + count);
+    if (children)
+        XFree(children);
+    return windows;
+}
+
+Window FindShownWindow(Display* display, const std::string& title)
+{
+    for (const Window window : TopLevelWindows(display)) {
+        if (IsShown(display, window) && HasTitle(display, window, title))
+            return window;
+    }
+    return 0;
+}
+
+std::vector<Window> ShownPopUps(Display* display)
+{
+    std::vector<Window> popUps;
+    for (const Window window : TopLevelWindows(display)) {
+        if (IsShownPopUp(display, window))
+            popUps.push_back(window);
+    }
+    return popUps;
+}
+
+// Asks again until the answer is true or the limit has passed; the last answer.
+template <class Question>
+bool AwaitTrue(Question question, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!question() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return question();
+}
+}  // namespace
+
+XPlayer::XPlayer(const std::string& display) : m_display(XOpenDisplay(display.c_str())) {}
+
+XPlayer::~XPlayer()
+{
+    if (m_display)
+        XCloseDisplay(m_display);
+}
+
+bool XPlayer::OfferExtraMode()
+{
+    const Window root = DefaultRootWindow(m_display);
+    XRRScreenResources* resources = XRRGetScreenResources(m_display, root);
+    if (!resources)
+        return false;
+    const bool hasOutput = resources->noutput > 0;
+    if (hasOutput) {
+        char name[] = "1024x768";
+        XRRModeInfo mode;
+        std::memset(&mode, 0, sizeof mode);
+        mode.width = 1024;
+        mode.height = 768;
+        mode.dotClock = 65000000;
+        mode.hTotal = 1344;
+        mode.vTotal = 806;
+        mode.name = name;
+        mode.nameLength = static_cast<unsigned int>(std::strlen(name));
+        XRRAddOutputMode(m_display, resources->outputs[0], XRRCreateMode(m_display, root, &mode));
+        XSync(m_display, False);
+    }
+    XRRFreeScreenResources(resources);
+    return hasOutput;
+}
+
+unsigned long XPlayer::AwaitWindow(const std::string& title, std::chrono::seconds limit)
+{
+    Window found = 0;
+    AwaitTrue([&] { return (found = FindShownWindow(m_display, title)) != 0; }, limit);
+    std::this_thread::sleep_for(kEventGap);  // for the program to draw it
+    return found;
+}
+
+bool XPlayer::ClickToPopUp(unsigned long window, const SPControlPlace& place, std::chrono::seconds limit)
+{
+    const std::vector<Window> before = ShownPopUps(m_display);
+    Click(window, place);
+    m_popUp = 0;
+    return AwaitTrue(
+        [&] {
+            for (const Window popUp : ShownPopUps(m_display)) {
+                if (std::find(before.begin(), before.end(), popUp) == before.end())
+                    m_popUp = popUp;
+            }
+            return m_popUp != 0;
+        },
+        limit);
+}
+
+bool XPlayer::AwaitPopUpGone(std::chrono::seconds limit)
+{
+    return AwaitTrue([&] { return !IsShownPopUp(m_display, m_popUp); }, limit);
+}
+
+void XPlayer::Click(unsigned long window, const SPControlPlace& place)
+{
+    XWindowAttributes attributes;
+    XGetWindowAttributes(m_display, window, &attributes);
+    int left = 0, top = 0;
+    Window child = 0;
+    XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &left, &top, &child);
+    const int x = left + (2 * place.x + place.width) * attributes.width / (2 * place.dialogWidth);
+    const int y = top + (2 * place.y + place.height) * attributes.height / (2 * place.dialogHeight);
+    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), x, y, CurrentTime);
+    XFlush(m_display);
+    std::this_thread::sleep_for(kEventGap);
+    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    XFlush(m_display);
+    std::this_thread::sleep_for(kEventGap);
+}
+
+void XPlayer::PressKey(const char* name)
+{
+    const KeyCode key = XKeysymToKeycode(m_display, XStringToKeysym(name));
+    XTestFakeKeyEvent(m_display, key, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, key, False, CurrentTime);
+    XFlush(m_display);
+    std::this_thread::sleep_for(kEventGap);
+}

@@ -1,0 +1,44 @@
+// A player at an X display, through the XTest extension: finds a window by its title, clicks on
+// a control given by its place in the dialog's own units, waits for the pop-up a click opens (a
+// drop-down list) and presses keys. While the player is
+// connected the display also offers an extra 1024 x 768 mode (X drops a mode made by a client
+// when that client leaves), so that there is a resolution to choose.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+typedef struct _XDisplay Display;
+
+// A control's place in dialog units, and the size of its dialog in the same units.
+struct SPControlPlace {
+    int x, y, width, height;
+    int dialogWidth, dialogHeight;
+};
+
+class XPlayer {
+public:
+    explicit XPlayer(const std::string& display);
+    ~XPlayer();
+    XPlayer(const XPlayer&) = delete;
+    XPlayer& operator=(const XPlayer&) = delete;
+
+    bool Connected() const { return m_display != nullptr; }
+    // Adds a 1024 x 768 mode to the display's output; false when the display has no RandR output.
+    bool OfferExtraMode();
+    // The shown top-level window with this title, or 0 when none appears within the limit.
+    unsigned long AwaitWindow(const std::string& title, std::chrono::seconds limit);
+    // Clicks the centre of a control of the window with the left button.
+    void Click(unsigned long window, const SPControlPlace& place);
+    // Clicks a control that opens a pop-up and waits until it shows; false when it does not.
+    bool ClickToPopUp(unsigned long window, const SPControlPlace& place, std::chrono::seconds limit);
+    // Waits until the pop-up opened last has gone; false when it stays.
+    bool AwaitPopUpGone(std::chrono::seconds limit);
+    // Presses and releases a key, by its X key name ("Up", "Return").
+    void PressKey(const char* name);
+
+private:
+    Display* m_display = nullptr;
+    unsigned long m_popUp = 0;
+};
