@@ -71,6 +71,9 @@ struct GfxCallRecord {
 inline std::uint64_t GfxCallArg(const void* pointer) { return reinterpret_cast<std::uintptr_t>(pointer); }
 inline std::uint64_t GfxCallArg(GfxFormat format) { return static_cast<std::uint64_t>(format); }
 
+// Tells the message sink (GfxSetMessageSink), when there is one.
+void GfxReport(const std::string& message);
+
 // What changed since the backend last drew.
 namespace GfxDirty {
 constexpr std::uint32_t Transforms = 1u << 0;

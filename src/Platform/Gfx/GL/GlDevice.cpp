@@ -21,8 +21,7 @@ GlDevice::~GlDevice()
     if (!m_context->MakeCurrent())
         return;
     GlStateCache& cache = m_context->Cache();
-    if (m_fixedFunction)
-        m_fixedFunction->Delete(cache);
+    m_programs.Delete(cache);
     m_context->ForgetBuffer(m_userBuffer);
     glDeleteBuffers(1, &m_userBuffer);
     glDeleteSamplers(static_cast<GLsizei>(m_samplers.size()), m_samplers.data());
@@ -51,6 +50,7 @@ GfxStatistics GlDevice::Statistics() const
     statistics.stateCommands = m_context->Cache().Commands();
     statistics.uploads = m_context->Uploads();
     statistics.uploadBytes = m_context->UploadBytes();
+    statistics.programsBuilt = m_programs.ProgramsBuilt();
     return statistics;
 }
 
@@ -72,8 +72,7 @@ HResult GlDevice::BackendCreate(const GfxPresentParameters& params)
     glVertexAttrib4f(GlAttribute::Specular, 0.0f, 0.0f, 0.0f, 0.0f);
     glVertexAttrib2f(GlAttribute::Tex0, 0.0f, 0.0f);
     glVertexAttrib2f(GlAttribute::Tex1, 0.0f, 0.0f);
-    m_fixedFunction = GlProgram::Build(nullptr, nullptr);
-    if (!m_fixedFunction)
+    if (!m_programs.Create())
         return HR_GFX_DRIVER_INTERNAL_ERROR;
     return ApplyWindowMode(params);
 }
@@ -179,10 +178,15 @@ HResult GlDevice::MakePixelShader(const std::string& code, std::shared_ptr<GfxPi
 {
     if (!m_context->MakeCurrent())
         return HR_GFX_DRIVER_INTERNAL_ERROR;
-    std::unique_ptr<GlProgram> program = GlProgram::Build(&code, errors);
-    if (!program)
+    const GLuint pixelStage = GlEffectPixelShader(code, errors);
+    if (pixelStage == 0)
         return HR_GFX_DRIVER_INTERNAL_ERROR;
-    *shader = std::make_shared<GlPixelShader>(m_context, ResourceHome(), std::move(program));
+    std::unique_ptr<GlProgram> general = GlProgram::Link(m_programs.GeneralVertexShader(), pixelStage, errors);
+    if (!general) {
+        glDeleteShader(pixelStage);
+        return HR_GFX_DRIVER_INTERNAL_ERROR;
+    }
+    *shader = std::make_shared<GlPixelShader>(m_context, ResourceHome(), pixelStage, std::move(general));
     return HR_OK;
 }
 
