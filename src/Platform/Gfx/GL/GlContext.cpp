@@ -13,15 +13,18 @@ void* g_currentContext = nullptr;
 
 bool SdlVideoUp() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
-bool MakeCurrentIfChanged(SDL_Window* window, void* context)
+bool MakeCurrentNow(SDL_Window* window, void* context)
 {
-    if (g_currentWindow == window && g_currentContext == context)
-        return true;
     if (SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context)) != 0)
         return false;
     g_currentWindow = window;
     g_currentContext = context;
     return true;
+}
+
+bool MakeCurrentIfChanged(SDL_Window* window, void* context)
+{
+    return (g_currentWindow == window && g_currentContext == context) || MakeCurrentNow(window, context);
 }
 
 bool HasClipControl() { return epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control"); }
@@ -125,8 +128,30 @@ void GlContext::ForgetBuffer(GLuint buffer)
         m_attributes = {};
 }
 
-bool GlContext::MakeCurrent() { return SdlVideoUp() && MakeCurrentIfChanged(m_window, m_context); }
+bool GlContext::MakeCurrent()
+{
+    if (!SdlVideoUp())
+        return false;
+    // A destroyed device window leaves no context current; the own window takes over.
+    if (m_deviceWindow != nullptr && SDL_GetWindowFromID(m_deviceWindowId) != m_deviceWindow) {
+        m_deviceWindow = nullptr;
+        return MakeCurrentNow(m_window, m_context);
+    }
+    return MakeCurrentIfChanged(m_deviceWindow != nullptr ? m_deviceWindow : m_window, m_context);
+}
 
-bool GlContext::MakeCurrentOn(SDL_Window* window) { return SdlVideoUp() && MakeCurrentIfChanged(window, m_context); }
+bool GlContext::UseWindow(SDL_Window* window)
+{
+    m_deviceWindow = nullptr;
+    if (!SdlVideoUp())
+        return false;
+    if (window == nullptr || !MakeCurrentNow(window, m_context)) {
+        MakeCurrentNow(m_window, m_context);
+        return window == nullptr;
+    }
+    m_deviceWindow = window;
+    m_deviceWindowId = SDL_GetWindowID(window);
+    return true;
+}
 
 }  // namespace Platform

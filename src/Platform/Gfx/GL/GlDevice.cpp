@@ -29,6 +29,7 @@ GlDevice::~GlDevice()
         cache.BindSampler(unit, 0);
     cache.BindVertexArray(0);
     glDeleteVertexArrays(1, &m_vertexArray);
+    m_context->UseWindow(nullptr);
 }
 
 GfxCaps GlDevice::CapsFor(const GlContext& context)
@@ -89,11 +90,9 @@ HResult GlDevice::ApplyWindowMode(const GfxPresentParameters& params)
     m_appliedSwapInterval = -1;
     m_window = static_cast<SDL_Window*>(params.deviceWindow);
     if (m_window == nullptr)
-        return HR_OK;
+        return m_context->UseWindow(nullptr) ? HR_OK : HR_GFX_NOT_AVAILABLE;
     // A window without GL cannot show the device's pictures.
-    const bool usable = m_context->MakeCurrentOn(m_window);
-    m_context->MakeCurrent();
-    if (!usable)
+    if (!m_context->UseWindow(m_window))
         return HR_GFX_NOT_AVAILABLE;
     const bool fullScreen = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
     if (params.windowed) {

@@ -100,12 +100,10 @@ void GlDevice::BackendPresent()
 {
     if (!m_context->MakeCurrent())
         return;
-    if (m_window == nullptr) {
+    if (m_window == nullptr || m_context->DeviceWindow() != m_window) {
         glFlush();
         return;
     }
-    if (!m_context->MakeCurrentOn(m_window))
-        return;
     if (m_appliedSwapInterval != m_swapInterval) {
         SDL_GL_SetSwapInterval(m_swapInterval);
         m_appliedSwapInterval = m_swapInterval;
@@ -126,7 +124,6 @@ void GlDevice::BackendPresent()
     glBlitFramebuffer(0, 0, backWidth, backHeight, 0, height, width, 0, GL_COLOR_BUFFER_BIT, filter);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     SDL_GL_SwapWindow(m_window);
-    m_context->MakeCurrent();
     m_dirty |= GfxDirty::Targets;
 }
 
