@@ -11,13 +11,17 @@
 namespace Platform {
 
 void GlDevice::BackendDrawIndexed(GfxPrimitive type, std::int32_t baseVertex, std::uint32_t startIndex,
-                                  std::uint32_t indexCount)
+                                  std::uint32_t indexCount, std::uint32_t firstVertex, std::uint32_t vertexCount)
 {
     if (!m_context->MakeCurrent())
         return;
     PrepareDraw();
-    const auto* vertices = static_cast<const GlVertexBuffer*>(static_cast<GfxVertexBufferCore*>(BoundStream()));
-    const auto* indices = static_cast<const GlIndexBuffer*>(static_cast<GfxIndexBufferCore*>(BoundIndices()));
+    auto* vertices = static_cast<GlVertexBuffer*>(static_cast<GfxVertexBufferCore*>(BoundStream()));
+    auto* indices = static_cast<GlIndexBuffer*>(static_cast<GfxIndexBufferCore*>(BoundIndices()));
+    // Only what the draw reads reaches GL.
+    const std::uint32_t stride = StreamStride();
+    vertices->Prepare(StreamOffset() + firstVertex * stride, StreamOffset() + (firstVertex + vertexCount) * stride);
+    indices->Prepare(startIndex * 2, (startIndex + indexCount) * 2);
     ApplyAttributes(vertices->Name(), StreamOffset(), StreamStride());
     m_context->Cache().BindElementBuffer(indices->Name());
     glDrawElementsBaseVertex(PrimitiveToGl(type), static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
