@@ -5,6 +5,11 @@
 #include "Platform/Gfx/GfxDeviceCore.h"
 
 namespace Platform {
+namespace {
+bool g_failGeneratedStages = false;
+}  // namespace
+
+void GlProgramCache::FailGeneratedStagesForTests(bool fail) { g_failGeneratedStages = fail; }
 
 bool GlProgramCache::Create()
 {
@@ -64,8 +69,8 @@ GLuint GlProgramCache::PixelShader(const GlPixelKey& key)
 
 GLuint GlProgramCache::CompileGenerated(GLenum stage, const std::string& source)
 {
-    std::string errors;
-    const GLuint shader = GlCompileShader(stage, {source.c_str()}, &errors);
+    std::string errors = "refused for the test";
+    const GLuint shader = g_failGeneratedStages ? 0 : GlCompileShader(stage, {source.c_str()}, &errors);
     if (shader == 0)
         GfxReport("a generated " + std::string(stage == GL_VERTEX_SHADER ? "vertex" : "pixel") +
                   " stage did not compile; its draws use the general program\n" + errors + source);

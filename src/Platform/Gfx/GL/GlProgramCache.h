@@ -43,6 +43,9 @@ public:
     // Programs linked for states since the device was made (the general one not counted).
     std::uint64_t ProgramsBuilt() const { return m_built; }
 
+    // Tests only: every generated stage fails to compile, as with a driver that refuses one.
+    static void FailGeneratedStagesForTests(bool fail);
+
 private:
     GLuint PixelShader(const GlPixelKey& key);
     // Compiles a generated stage; 0 on failure, which is reported.
