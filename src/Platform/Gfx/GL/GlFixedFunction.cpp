@@ -29,6 +29,15 @@ in vec2 v_texCoord1;
 out vec4 o_color;
 )GLSL";
 
+const char* const kGlMaterialValues = R"GLSL(
+uniform vec4 u_materialDiffuse;
+uniform vec4 u_materialAmbient;
+uniform vec4 u_materialSpecular;
+uniform vec4 u_materialEmissive;
+uniform float u_materialPower;
+uniform vec4 u_globalAmbient;
+)GLSL";
+
 namespace {
 
 // ---- Vertex stage: transform and Direct3D's per-vertex lighting (camera space) -----------------
@@ -50,12 +59,9 @@ uniform int u_specularEnable;
 uniform int u_localViewer;
 uniform int u_normalize;
 uniform int u_lightCount;
-uniform vec4 u_materialDiffuse;
-uniform vec4 u_materialAmbient;
-uniform vec4 u_materialSpecular;
-uniform vec4 u_materialEmissive;
-uniform float u_materialPower;
-uniform vec4 u_globalAmbient;
+)GLSL";
+
+const char* const kVertexLighting = R"GLSL(
 uniform vec4 u_lightPosition[30];
 uniform vec4 u_lightDirection[30];
 uniform vec4 u_lightDiffuse[30];
@@ -456,7 +462,8 @@ GLuint GlCompileShader(GLenum stage, std::initializer_list<const char*> sources,
 
 GLuint GlGeneralVertexShader(std::string* errors)
 {
-    return GlCompileShader(GL_VERTEX_SHADER, {kGlVertexPrologue, kVertexShader}, errors);
+    return GlCompileShader(GL_VERTEX_SHADER, {kGlVertexPrologue, kVertexShader, kGlMaterialValues, kVertexLighting},
+                           errors);
 }
 
 GLuint GlGeneralPixelShader(std::string* errors)

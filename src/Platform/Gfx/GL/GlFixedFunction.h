@@ -95,6 +95,8 @@ struct GlUniformSet {
 // What every vertex and pixel stage starts with: the version, the inputs and the outputs.
 extern const char* const kGlVertexPrologue;
 extern const char* const kGlPixelPrologue;
+// The material's and the global ambient's uniforms of a lighting vertex stage.
+extern const char* const kGlMaterialValues;
 
 // A compiled shader of the sources; 0 on failure, with the log in `errors`.
 GLuint GlCompileShader(GLenum stage, std::initializer_list<const char*> sources, std::string* errors);

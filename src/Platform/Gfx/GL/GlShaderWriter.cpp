@@ -11,14 +11,8 @@ uniform vec4 u_screenToNdc;
 uniform vec2 u_pixelOffset;
 )GLSL";
 
-const char* const kLightValues = R"GLSL(
+const char* const kNormalMatrix = R"GLSL(
 uniform mat3 u_normalMatrix;
-uniform vec4 u_materialDiffuse;
-uniform vec4 u_materialAmbient;
-uniform vec4 u_materialSpecular;
-uniform vec4 u_materialEmissive;
-uniform float u_materialPower;
-uniform vec4 u_globalAmbient;
 )GLSL";
 
 const char* const kPretransformed = R"GLSL(
@@ -241,7 +235,8 @@ std::string GlVertexSource(const GlVertexKey& key)
     std::string code = kGlVertexPrologue;
     code += kVertexValues;
     if (key.lighting) {
-        code += kLightValues;
+        code += kNormalMatrix;
+        code += kGlMaterialValues;
         if (key.lightCount > 0)
             code += LightArrays(key.lightCount);
     }
