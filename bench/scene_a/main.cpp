@@ -159,9 +159,11 @@ int Run(int frames)
     std::printf("CPU per frame before the GL calls: queue %.3f ms, fill %.3f ms\n", times.queue / n * 1e3,
                 times.fill / n * 1e3);
     std::printf("CPU per frame of the renderer's update after the fill: %.3f ms\n", times.update / n * 1e3);
-    std::printf("sent to GL per frame: %.0f bytes in %.1f uploads\n",
+    std::printf("sent to GL per frame: %.0f bytes in %.1f uploads, %.1f state calls, %.1f draws\n",
                 static_cast<double>(after.uploadBytes - before.uploadBytes) / n,
-                static_cast<double>(after.uploads - before.uploads) / n);
+                static_cast<double>(after.uploads - before.uploads) / n,
+                static_cast<double>(after.stateCommands - before.stateCommands) / n,
+                static_cast<double>(after.drawCalls - before.drawCalls) / n);
     std::printf("programs built during the measured frames: %llu\n", static_cast<unsigned long long>(programs));
     std::printf("peak resident memory: %ld KiB\n", usage.ru_maxrss);
     std::printf("heap allocations per warm frame: %.3f (%ld in %d frames)\n", static_cast<double>(allocations) / n,
