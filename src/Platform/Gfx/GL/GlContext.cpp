@@ -1,6 +1,7 @@
 #include "Platform/Gfx/GL/GlContext.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include "Platform/DriverModules.h"
 #include "Platform/GfxResult.h"
@@ -27,6 +28,8 @@ bool MakeCurrentIfChanged(SDL_Window* window, void* context)
     return (g_currentWindow == window && g_currentContext == context) || MakeCurrentNow(window, context);
 }
 
+constexpr int kKeptHeap = 256 << 20;
+
 bool HasClipControl() { return epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control"); }
 }  // namespace
 
@@ -37,6 +40,10 @@ HResult GlContext::Create(std::shared_ptr<GlContext>* context)
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return HR_GFX_NOT_AVAILABLE;
     made->m_videoStarted = true;
+    // The software rasteriser allocates its frame's bins while drawing and frees them at the
+    // present; the heap keeps that memory for the next frame instead of giving it back to the
+    // system and faulting it in again every frame.
+    mallopt(M_TRIM_THRESHOLD, kKeptHeap);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
