@@ -5,9 +5,11 @@
 //
 // After 30 warm-up frames it draws N frames (300 unless told) and prints the frame rate, the CPU
 // time per frame of queueing (objects and lights into the dynamic block) and of filling (the
-// block written into the shared buffers, up to and including their upload), the CPU time of the
-// rest of the renderer's update, the peak resident memory and the heap allocations of a warm
-// frame, which a counting allocator sees. A warm frame that allocates fails the run.
+// block written into the shared buffers; the device sends the written ranges to GL when the
+// draws read them, in the update), the CPU time of the rest of the renderer's update, the bytes
+// sent to GL and the shader programs built during the measured frames, the peak resident memory
+// and the heap allocations of a warm frame, which a counting allocator sees. A warm frame that
+// allocates, or a measured frame that builds a program, fails the run.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -24,6 +26,7 @@
 #include "Core/Config.h"
 #include "Core/GlobalTimer.h"
 #include "Core/Kernel.h"
+#include "Platform/Gfx.h"
 #include "Platform/Window.h"
 #include "Render/Material.h"
 #include "Render/PRender.h"
@@ -130,6 +133,8 @@ int Run(int frames)
             return 1;
     }
 
+    Platform::GfxDevice& device = *CPRender::Instance->GetDevice();
+    const Platform::GfxStatistics before = device.Statistics();
     SPFrameTimes times;
     long allocations = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -141,6 +146,8 @@ int Run(int frames)
             return 1;
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const Platform::GfxStatistics after = device.Statistics();
+    const std::uint64_t programs = after.programsBuilt - before.programsBuilt;
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -149,13 +156,19 @@ int Run(int frames)
     std::printf("scene A: %d boxes, %d sprites, %d lights, %dx%d, %d frames after %d warm-up frames\n",
                 SceneA::kBoxes, SceneA::kSprites, SceneA::kLights, kWidth, kHeight, frames, kWarmFrames);
     std::printf("frame rate: %.1f frames per second, %.3f ms per frame\n", 1.0 / perFrame, perFrame * 1e3);
-    std::printf("CPU per frame before the GL calls: queue %.3f ms, fill %.3f ms (with its buffer upload)\n",
-                times.queue / n * 1e3, times.fill / n * 1e3);
+    std::printf("CPU per frame before the GL calls: queue %.3f ms, fill %.3f ms\n", times.queue / n * 1e3,
+                times.fill / n * 1e3);
     std::printf("CPU per frame of the renderer's update after the fill: %.3f ms\n", times.update / n * 1e3);
+    std::printf("sent to GL per frame: %.0f bytes in %.1f uploads, %.1f state calls, %.1f draws\n",
+                static_cast<double>(after.uploadBytes - before.uploadBytes) / n,
+                static_cast<double>(after.uploads - before.uploads) / n,
+                static_cast<double>(after.stateCommands - before.stateCommands) / n,
+                static_cast<double>(after.drawCalls - before.drawCalls) / n);
+    std::printf("programs built during the measured frames: %llu\n", static_cast<unsigned long long>(programs));
     std::printf("peak resident memory: %ld KiB\n", usage.ru_maxrss);
     std::printf("heap allocations per warm frame: %.3f (%ld in %d frames)\n", static_cast<double>(allocations) / n,
                 allocations, frames);
-    return allocations == 0 ? 0 : 1;
+    return allocations == 0 && programs == 0 ? 0 : 1;
 }
 
 }  // namespace

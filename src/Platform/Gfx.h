@@ -253,4 +253,9 @@ public:
 // A new graphics system of the backend in use; null when no graphics are to be had.
 std::unique_ptr<GfxSystem> GfxCreateSystem();
 
+// Where a device tells what no result can: a program made for a state that did not build (its
+// draws fall back to the general one). Without a sink nothing is told. Returns the sink replaced.
+using GfxMessageSink = void (*)(const char* message);
+GfxMessageSink GfxSetMessageSink(GfxMessageSink sink);
+
 }  // namespace Platform

@@ -355,6 +355,7 @@ struct GfxStatistics {
     std::uint64_t uploads = 0;
     std::uint64_t uploadBytes = 0;
     std::uint64_t presents = 0;
+    std::uint64_t programsBuilt = 0;  // shader programs made for states met for the first time
 };
 
 // Format facts shared by every backend.

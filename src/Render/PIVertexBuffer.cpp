@@ -1,5 +1,6 @@
 #include "Render/PIVertexBuffer.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "Core/Log.h"
@@ -125,6 +126,9 @@ void CPIVertexBuffer::Unlock()
 
 void CPIVertexBuffer::CheckIndices() const
 {
+    // The common case, no index too large, is told by the largest one alone.
+    if (m_indicesWritten == 0 || *std::max_element(m_indexStart, m_indexStart + m_indicesWritten) < m_verticesWritten)
+        return;
     for (int i = 0; i < m_indicesWritten; ++i)
         if (m_indexStart[i] >= m_verticesWritten)
             CPLog::Print(CPLog::Instance(), CPLog::kError, "\n\n\nERROR IN INDICES%s\n\n\n\n",

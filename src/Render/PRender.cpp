@@ -35,6 +35,9 @@ constexpr int kLineDrawMerged = 339;
 // Queue nodes idle for more frames than this are dropped.
 constexpr std::uint32_t kIdleFrames = 10;
 
+// What the graphics layer tells outside any result (a program that did not build) goes to the log.
+void LogGraphicsMessage(const char* message) { CPLog::Print(CPLog::Instance(), CPLog::kError, "%s\n", message); }
+
 constexpr GfxColor kBlack = 0xFF000000u;
 
 void* MainWindowHandle()
@@ -72,6 +75,7 @@ CPRender::~CPRender()
 bool CPRender::Start()
 {
     CPLog::Print(CPLog::Instance(), CPLog::kError, "%s", kStartMessage);
+    GfxSetMessageSink(&LogGraphicsMessage);
     m_system = GfxCreateSystem();
     if (!m_system)
         return false;
@@ -99,6 +103,7 @@ void CPRender::Stop()
 {
     m_device.reset();
     m_system.reset();
+    GfxSetMessageSink(nullptr);
 }
 
 HResult CPRender::CreateDevice()

@@ -17,7 +17,11 @@ bool HasRenderableBody(int kind)
 
 CPRenderable* RenderableBody(const CPGameObject& object)
 {
-    return HasRenderableBody(object.GetKind()) ? dynamic_cast<CPRenderable*>(object.Body().Get()) : nullptr;
+    if (!HasRenderableBody(object.GetKind()))
+        return nullptr;
+    // The batched tag tells a renderable without a dynamic cast per object and frame.
+    CPRenderBody* body = object.RenderBody();
+    return body != nullptr && body->IsBatched() ? static_cast<CPRenderable*>(body) : nullptr;
 }
 }  // namespace
 
@@ -90,6 +94,8 @@ CPRenderBlock::~CPRenderBlock()
     for (auto& [material, entry] : m_groups)
         entry.material = nullptr;
     m_frameGroups.clear();
+    m_lastMaterial = nullptr;
+    m_lastEntry = nullptr;
     m_groups.clear();
     m_vertexBuffer = nullptr;
 }
@@ -109,14 +115,24 @@ CPIVBlock* CPRenderBlock::GroupOf(const CPMaterial* material) const
     return found != m_groups.end() ? found->second.group.Get() : nullptr;
 }
 
-void CPRenderBlock::File(CPMaterial* material, CPRenderable* renderable)
+CPRenderBlock::SPGroupEntry& CPRenderBlock::GroupEntry(CPMaterial* material)
 {
+    // Objects come in runs of one material: the last entry saves a lookup per object.
+    if (material == m_lastMaterial)
+        return *m_lastEntry;
     auto found = m_groups.find(material);
     if (found == m_groups.end())
         found = m_groups.emplace(material, SPGroupEntry{CPPtr<CPMaterial>(material),
                                                         MakeManaged<CPIVBlock>(m_vertexBuffer), false})
                     .first;
-    SPGroupEntry& entry = found->second;
+    m_lastMaterial = material;
+    m_lastEntry = &found->second;
+    return found->second;
+}
+
+void CPRenderBlock::File(CPMaterial* material, CPRenderable* renderable)
+{
+    SPGroupEntry& entry = GroupEntry(material);
     if (!entry.inFrame) {
         entry.inFrame = true;
         m_frameGroups.push_back({material, &entry});

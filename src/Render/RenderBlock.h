@@ -146,6 +146,7 @@ private:
 
     // Files a renderable under a material, making the material's group on first use.
     void File(CPMaterial* material, CPRenderable* renderable);
+    SPGroupEntry& GroupEntry(CPMaterial* material);
     void AddObjectBody(CPGameObject& object);
     void AddBodyWithMaterial(CPMaterial* material, CPGameObject& object);
     void AddTree(CPGameObject& object);
@@ -155,5 +156,7 @@ private:
     // The groups of this frame, in the order their materials were first used in it.
     std::vector<SPFrameGroup> m_frameGroups;
     std::unordered_map<const CPMaterial*, SPGroupEntry> m_groups;
+    const CPMaterial* m_lastMaterial = nullptr;  // the material filed last and its entry
+    SPGroupEntry* m_lastEntry = nullptr;
     bool m_dirty = true;
 };

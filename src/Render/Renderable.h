@@ -22,6 +22,8 @@ public:
         kDrawAnimated = 2,  // drawn alone from the chunk of its current animation frame
     };
 
+    bool IsBatched() const final { return true; }
+
     virtual int GetDrawMode() const = 0;
     virtual void SetDrawMode(int mode) = 0;
     // What Fill writes in draw mode 0.

@@ -164,8 +164,6 @@ void CPGameObject::Collect(std::vector<CPPtr<CPGameObject>>& objects)
 // ---------------------------------------------------------------------------------------------
 // Render body, materials and animations
 
-CPRenderBody* CPGameObject::RenderBody() const { return dynamic_cast<CPRenderBody*>(m_body.Get()); }
-
 CPTask* CPGameObject::ParticleTask() const
 {
     if (m_kind != kParticleSystem)
@@ -179,6 +177,7 @@ void CPGameObject::SetBody(const CPPtr<CPManagedObject>& body)
     if (CPRenderBody* old = RenderBody())
         old->SetBodyOwner(nullptr);
     m_body = body;
+    m_renderBody = dynamic_cast<CPRenderBody*>(m_body.Get());
     if (CPRenderBody* now = RenderBody())
         now->SetBodyOwner(this);
 }

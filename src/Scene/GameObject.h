@@ -107,6 +107,8 @@ public:
     int GetKind() const { return m_kind; }
     void SetKind(int kind) { m_kind = kind; }
     const CPPtr<CPManagedObject>& Body() const { return m_body; }
+    // The body's render side, found once when the body is set; null for a body without one.
+    CPRenderBody* RenderBody() const { return m_renderBody; }
     // The body, of the object's kind; it learns its owner through its CPRenderBody side.
     void SetBody(const CPPtr<CPManagedObject>& body);
     // The renderer's materials: the fire overlay, handed to the mesh bodies by ApplyMaterial when
@@ -195,7 +197,6 @@ protected:
     ~CPGameObject() override;
 
 private:
-    CPRenderBody* RenderBody() const;
     CPTask* ParticleTask() const;
     void StartParticleTask(int priority);
     void SendToScript(const char* command) const;
@@ -234,6 +235,7 @@ private:
     bool m_transformChanged = true;
     bool m_shadow = true;
     CPPtr<CPManagedObject> m_body;
+    CPRenderBody* m_renderBody = nullptr;  // m_body seen as a render body
     int m_kind = kOwnBody;
     CPPtr<CPObjectPhysics> m_physics;
     CPPtr<CPManagedObject> m_car;

@@ -26,4 +26,6 @@ public:
     virtual void PlayAnimation(const SPAnimationRequest&, bool /*restart*/) {}
     // Particle systems: the task that emits the particles; null for the other kinds.
     virtual CPTask* BodyTask() { return nullptr; }
+    // Bodies the render block batches (meshes, sprites) are its renderables.
+    virtual bool IsBatched() const { return false; }
 };

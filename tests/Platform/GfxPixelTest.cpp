@@ -523,6 +523,53 @@ TEST_F(GfxPixelTest, DiscardingADynamicBufferLeavesDrawsAlreadyMadeAlone)
     EXPECT_EQ(Pixel(28, 16), 0xFF00FF00u);
 }
 
+// A fill that uses a few vertices of a large dynamic pair sends GL those alone: the discarding
+// lock's range first, then a no-overwrite lock's appended range beside it.
+TEST_F(GfxPixelTest, DynamicBuffersSendOnlyTheRangesTheDrawsRead)
+{
+    constexpr std::uint32_t kCapacity = 1024;
+    std::shared_ptr<GfxVertexBuffer> vertices;
+    std::shared_ptr<GfxIndexBuffer> indices;
+    ASSERT_EQ(device->CreateVertexBuffer(kCapacity * sizeof(ScreenVertex), GfxUsage::Dynamic | GfxUsage::WriteOnly,
+                                         GfxFvf::ScreenQuad, GfxPool::Default, &vertices),
+              HR_OK);
+    ASSERT_EQ(device->CreateIndexBuffer(kCapacity * 2, GfxUsage::Dynamic | GfxUsage::WriteOnly, GfxFormat::Index16,
+                                        GfxPool::Default, &indices),
+              HR_OK);
+    // Quad `n` at vertices 4n..4n+3 and indices 6n..6n+5, locked whole with discard for the first.
+    const auto write = [&](std::uint32_t n, const std::vector<ScreenVertex>& quad) {
+        const std::uint32_t flags = n == 0 ? GfxLock::Discard : GfxLock::NoOverwrite;
+        void* data = nullptr;
+        ASSERT_EQ(vertices->Lock(n == 0 ? 0 : n * 4 * sizeof(ScreenVertex), n == 0 ? 0 : 4 * sizeof(ScreenVertex), &data,
+                                 flags),
+                  HR_OK);
+        std::memcpy(data, quad.data(), 4 * sizeof(ScreenVertex));
+        ASSERT_EQ(vertices->Unlock(), HR_OK);
+        ASSERT_EQ(indices->Lock(n == 0 ? 0 : n * 12, n == 0 ? 0 : 12, &data, flags), HR_OK);
+        const std::uint16_t base = static_cast<std::uint16_t>(4 * n);
+        const std::uint16_t quadIndices[6] = {base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2),
+                                              static_cast<std::uint16_t>(base + 2), static_cast<std::uint16_t>(base + 1),
+                                              static_cast<std::uint16_t>(base + 3)};
+        std::memcpy(data, quadIndices, sizeof(quadIndices));
+        ASSERT_EQ(indices->Unlock(), HR_OK);
+    };
+    device->SetRenderState(GfxRenderState::ZEnable, false);
+    device->SetFVF(GfxFvf::ScreenQuad);
+    device->Clear(GfxClear::Target, 0xFF000000, 1.0f, 0);
+    const std::uint64_t sentBefore = device->Statistics().uploadBytes;
+    device->BeginScene();
+    device->SetStreamSource(0, vertices.get(), 0, sizeof(ScreenVertex));
+    device->SetIndices(indices.get());
+    write(0, ScreenQuad(-0.5f, -0.5f, 15.5f, 31.5f, 0, 0xFFFF0000));
+    ASSERT_EQ(device->DrawIndexedPrimitive(GfxPrimitive::TriangleList, 0, 0, 4, 0, 2), HR_OK);
+    write(1, ScreenQuad(15.5f, -0.5f, 31.5f, 31.5f, 0, 0xFF00FF00));
+    ASSERT_EQ(device->DrawIndexedPrimitive(GfxPrimitive::TriangleList, 0, 4, 4, 6, 2), HR_OK);
+    device->EndScene();
+    EXPECT_EQ(device->Statistics().uploadBytes - sentBefore, 2 * (4 * sizeof(ScreenVertex) + 12));
+    EXPECT_EQ(Pixel(4, 16), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(28, 16), 0xFF00FF00u);
+}
+
 TEST_F(GfxPixelTest, FailedLocksGiveNoMemory)
 {
     std::shared_ptr<GfxVertexBuffer> buffer;

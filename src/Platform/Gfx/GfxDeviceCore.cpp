@@ -562,15 +562,21 @@ HResult GfxDeviceCore::SetIndices(GfxIndexBuffer* buffer)
     return Done(GfxCall::SetIndices, HR_OK, GfxCallArg(buffer));
 }
 
-bool GfxDeviceCore::IndicesInStream(std::int32_t baseVertex, std::uint32_t startIndex, std::uint32_t indexCount) const
+bool GfxDeviceCore::IndicesInStream(std::int32_t baseVertex, std::uint32_t startIndex, std::uint32_t indexCount,
+                                    std::uint32_t* firstVertex, std::uint32_t* vertexCount) const
 {
     const auto& stream = static_cast<const GfxVertexBufferCore&>(*m_stream);
     const auto& indices = static_cast<const GfxIndexBufferCore&>(*m_indices);
     const std::int64_t streamVertices = (stream.Length() - m_streamOffset) / m_streamStride;
-    const auto* first = reinterpret_cast<const std::uint16_t*>(indices.Data()) + startIndex;
-    const auto [low, high] = std::minmax_element(first, first + indexCount);
-    return baseVertex + static_cast<std::int64_t>(*low) >= 0 &&
-           baseVertex + static_cast<std::int64_t>(*high) < streamVertices;
+    const auto* read = reinterpret_cast<const std::uint16_t*>(indices.Data()) + startIndex;
+    const auto [low, high] = std::minmax_element(read, read + indexCount);
+    const std::int64_t first = baseVertex + static_cast<std::int64_t>(*low);
+    const std::int64_t last = baseVertex + static_cast<std::int64_t>(*high);
+    if (first < 0 || last >= streamVertices)
+        return false;
+    *firstVertex = static_cast<std::uint32_t>(first);
+    *vertexCount = static_cast<std::uint32_t>(last - first + 1);
+    return true;
 }
 
 HResult GfxDeviceCore::DrawIndexedPrimitive(GfxPrimitive type, std::int32_t baseVertex, std::uint32_t minIndex,
@@ -594,10 +600,11 @@ HResult GfxDeviceCore::DrawIndexedPrimitive(GfxPrimitive type, std::int32_t base
     const std::uint32_t indexCount = GfxPrimitiveVertexCount(type, primitiveCount);
     if (indexCount == 0 || !Drawing())
         return done(HR_OK);
+    std::uint32_t firstVertex = 0, vertexCount = 0;
     if (static_cast<std::uint64_t>(startIndex) + indexCount > m_indices->Length() / 2 ||
-        !IndicesInStream(baseVertex, startIndex, indexCount))
+        !IndicesInStream(baseVertex, startIndex, indexCount, &firstVertex, &vertexCount))
         return done(HR_GFX_INVALID_CALL);
-    BackendDrawIndexed(type, baseVertex, startIndex, indexCount);
+    BackendDrawIndexed(type, baseVertex, startIndex, indexCount, firstVertex, vertexCount);
     ++m_stats.drawCalls;
     m_stats.primitives += primitiveCount;
     return done(HR_OK);

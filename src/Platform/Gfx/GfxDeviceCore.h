@@ -71,6 +71,9 @@ struct GfxCallRecord {
 inline std::uint64_t GfxCallArg(const void* pointer) { return reinterpret_cast<std::uintptr_t>(pointer); }
 inline std::uint64_t GfxCallArg(GfxFormat format) { return static_cast<std::uint64_t>(format); }
 
+// Tells the message sink (GfxSetMessageSink), when there is one.
+void GfxReport(const std::string& message);
+
 // What changed since the backend last drew.
 namespace GfxDirty {
 constexpr std::uint32_t Transforms = 1u << 0;
@@ -178,9 +181,11 @@ protected:
                                     std::string* errors) = 0;
     virtual void BackendClear(std::uint32_t flags, GfxColor color, float z, std::uint32_t stencil) = 0;
     virtual void BackendPresent() = 0;
-    // Checked draws: the bound buffers hold every vertex and index the call reads.
+    // Checked draws: the bound buffers hold every vertex and index the call reads. An indexed
+    // draw's indices reach the stream's vertices firstVertex to firstVertex + vertexCount - 1.
     virtual void BackendDrawIndexed(GfxPrimitive type, std::int32_t baseVertex, std::uint32_t startIndex,
-                                    std::uint32_t indexCount) = 0;
+                                    std::uint32_t indexCount, std::uint32_t firstVertex,
+                                    std::uint32_t vertexCount) = 0;
     virtual void BackendDrawUp(GfxPrimitive type, std::uint32_t vertexCount, const void* vertices,
                                std::uint32_t stride) = 0;
     virtual void BackendStretchRect(GfxSurfaceCore& source, const GfxRect& sourceRect, GfxSurfaceCore& dest,
@@ -221,7 +226,9 @@ private:
     HResult MakeImplicitSurfaces(const GfxPresentParameters& params);
     void RestoreDefaultState();
     void ReleaseBindings();
-    bool IndicesInStream(std::int32_t baseVertex, std::uint32_t startIndex, std::uint32_t indexCount) const;
+    // The stream vertices the indices reach, base vertex added: false when one lies outside.
+    bool IndicesInStream(std::int32_t baseVertex, std::uint32_t startIndex, std::uint32_t indexCount,
+                         std::uint32_t* firstVertex, std::uint32_t* vertexCount) const;
     HResult CheckStretchRect(GfxSurface* source, const GfxRect* sourceRect, GfxSurface* dest, const GfxRect* destRect,
                              GfxRect* sourceArea, GfxRect* destArea) const;
 

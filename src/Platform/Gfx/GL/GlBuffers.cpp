@@ -1,16 +1,19 @@
 #include "Platform/Gfx/GL/GlBuffers.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace Platform {
 
 GlBufferObject::GlBufferObject(std::shared_ptr<GlContext> context, std::uint32_t length, bool dynamic)
-    : m_context(std::move(context)), m_usage(dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW)
+    : m_context(std::move(context)), m_dynamic(dynamic)
 {
     if (!m_context->MakeCurrent())
         return;
     glGenBuffers(1, &m_name);
     // The copy-write target leaves the vertex array's bindings alone.
     glBindBuffer(GL_COPY_WRITE_BUFFER, m_name);
-    glBufferData(GL_COPY_WRITE_BUFFER, length, nullptr, m_usage);
+    glBufferData(GL_COPY_WRITE_BUFFER, length, nullptr, dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
 }
 
 GlBufferObject::~GlBufferObject()
@@ -26,16 +29,63 @@ void GlBufferObject::Upload(const std::uint8_t* data, std::uint32_t length, std:
 {
     if (m_name == 0 || !m_context->MakeCurrent())
         return;
-    glBindBuffer(GL_COPY_WRITE_BUFFER, m_name);
-    if (discard && offset == 0 && size == length) {
-        glBufferData(GL_COPY_WRITE_BUFFER, length, data, m_usage);
-    } else {
-        // Orphaning gives fresh storage: draws already queued keep reading the old one.
-        if (discard)
-            glBufferData(GL_COPY_WRITE_BUFFER, length, nullptr, m_usage);
-        glBufferSubData(GL_COPY_WRITE_BUFFER, offset, size, data + offset);
+    if (!m_dynamic) {
+        Write(data, offset, offset + size, true);
+    } else if (discard) {
+        m_invalidate = true;
+        m_validBegin = m_validEnd = 0;
+    } else if (offset < m_validEnd && offset + size > m_validBegin) {
+        // Bytes GL already has changed: they go now, after the draws that read them.
+        Send(data, offset, offset + size, true);
     }
-    m_context->CountUpload(size);
+}
+
+void GlBufferObject::Prepare(const std::uint8_t* data, std::uint32_t begin, std::uint32_t end)
+{
+    if (!m_dynamic || (begin >= m_validBegin && end <= m_validEnd) || m_name == 0)
+        return;
+    Send(data, begin, end, false);
+}
+
+void GlBufferObject::Send(const std::uint8_t* data, std::uint32_t begin, std::uint32_t end, bool rewrite)
+{
+    if (m_validBegin == m_validEnd) {
+        Write(data, begin, end, false);
+        m_validBegin = begin;
+        m_validEnd = end;
+        return;
+    }
+    const std::uint32_t low = std::min(begin, m_validBegin);
+    const std::uint32_t high = std::max(end, m_validEnd);
+    if (rewrite)
+        Write(data, std::max(begin, m_validBegin), std::min(end, m_validEnd), true);
+    if (low < m_validBegin)
+        Write(data, low, m_validBegin, false);
+    if (high > m_validEnd)
+        Write(data, m_validEnd, high, false);
+    m_validBegin = low;
+    m_validEnd = high;
+}
+
+void GlBufferObject::Write(const std::uint8_t* data, std::uint32_t begin, std::uint32_t end, bool synchronised)
+{
+    if (begin >= end)
+        return;
+    glBindBuffer(GL_COPY_WRITE_BUFFER, m_name);
+    const GLsizeiptr size = end - begin;
+    m_context->CountUpload(static_cast<std::uint64_t>(size));
+    if (!synchronised) {
+        // Bytes no draw since the last invalidation has read: no need to wait for any.
+        const GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT |
+                                  (m_invalidate ? GL_MAP_INVALIDATE_BUFFER_BIT : GL_MAP_UNSYNCHRONIZED_BIT);
+        m_invalidate = false;
+        if (void* mapped = glMapBufferRange(GL_COPY_WRITE_BUFFER, begin, size, access)) {
+            std::memcpy(mapped, data + begin, static_cast<std::size_t>(size));
+            if (glUnmapBuffer(GL_COPY_WRITE_BUFFER) == GL_TRUE)
+                return;
+        }
+    }
+    glBufferSubData(GL_COPY_WRITE_BUFFER, begin, size, data + begin);
 }
 
 GlVertexBuffer::GlVertexBuffer(std::shared_ptr<GlContext> context, std::shared_ptr<GfxResourceHome> home,

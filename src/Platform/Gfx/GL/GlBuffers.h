@@ -1,7 +1,9 @@
 // Platform-internal: the GL device's vertex and index buffers. A buffer keeps its contents in
-// system memory (GfxBufferCore) and sends the written range at Unlock; a discarding unlock of a
-// dynamic buffer orphans the GL storage first, so GL never waits for draws still reading the old
-// data and never sees them change.
+// system memory (GfxBufferCore). A static buffer sends the written range at Unlock. A dynamic
+// one sends only what draws read, when they read it: after a discarding unlock the first range
+// sent invalidates the GL storage (no wait for draws still reading the old data, which never see
+// it change), and each later range goes unsynchronised beside the ones already sent, as
+// no-overwrite locks promise. So a fill of 50,000 vertices into a buffer of 65,536 sends 50,000.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -24,13 +26,26 @@ public:
     GlBufferObject& operator=(const GlBufferObject&) = delete;
 
     GLuint Name() const { return m_name; }
+    // The bytes [offset, offset + size) of `data` were written; `discard`: the rest is undefined.
     void Upload(const std::uint8_t* data, std::uint32_t length, std::uint32_t offset, std::uint32_t size,
                 bool discard);
+    // A draw reads the bytes [begin, end) of `data`: GL gets what it does not have yet.
+    void Prepare(const std::uint8_t* data, std::uint32_t begin, std::uint32_t end);
 
 private:
+    // Sends [begin, end) and whatever lies between it and what GL has, which then covers it all;
+    // with `rewrite` the part GL had goes again too.
+    void Send(const std::uint8_t* data, std::uint32_t begin, std::uint32_t end, bool rewrite);
+    void Write(const std::uint8_t* data, std::uint32_t begin, std::uint32_t end, bool synchronised);
+
     std::shared_ptr<GlContext> m_context;
     GLuint m_name = 0;
-    GLenum m_usage;
+    bool m_dynamic;
+    // Dynamic buffers: the range GL holds as the system copy has it, and whether the storage is
+    // to be invalidated before the next write.
+    std::uint32_t m_validBegin = 0;
+    std::uint32_t m_validEnd = 0;
+    bool m_invalidate = false;
 };
 
 class GlVertexBuffer final : public GfxVertexBufferCore {
@@ -38,6 +53,8 @@ public:
     GlVertexBuffer(std::shared_ptr<GlContext> context, std::shared_ptr<GfxResourceHome> home, std::uint32_t length,
                    std::uint32_t usage, std::uint32_t fvf, GfxPool pool);
     GLuint Name() const { return m_buffer.Name(); }
+    // A draw reads the bytes [begin, end).
+    void Prepare(std::uint32_t begin, std::uint32_t end) { m_buffer.Prepare(Data(), begin, end); }
 
 protected:
     void OnUnlock(std::uint32_t offset, std::uint32_t size, bool discard) override;
@@ -51,6 +68,8 @@ public:
     GlIndexBuffer(std::shared_ptr<GlContext> context, std::shared_ptr<GfxResourceHome> home, std::uint32_t length,
                   std::uint32_t usage, GfxPool pool);
     GLuint Name() const { return m_buffer.Name(); }
+    // A draw reads the bytes [begin, end).
+    void Prepare(std::uint32_t begin, std::uint32_t end) { m_buffer.Prepare(Data(), begin, end); }
 
 protected:
     void OnUnlock(std::uint32_t offset, std::uint32_t size, bool discard) override;

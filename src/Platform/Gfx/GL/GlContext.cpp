@@ -1,6 +1,7 @@
 #include "Platform/Gfx/GL/GlContext.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include "Platform/DriverModules.h"
 #include "Platform/GfxResult.h"
@@ -13,16 +14,21 @@ void* g_currentContext = nullptr;
 
 bool SdlVideoUp() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
-bool MakeCurrentIfChanged(SDL_Window* window, void* context)
+bool MakeCurrentNow(SDL_Window* window, void* context)
 {
-    if (g_currentWindow == window && g_currentContext == context)
-        return true;
     if (SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context)) != 0)
         return false;
     g_currentWindow = window;
     g_currentContext = context;
     return true;
 }
+
+bool MakeCurrentIfChanged(SDL_Window* window, void* context)
+{
+    return (g_currentWindow == window && g_currentContext == context) || MakeCurrentNow(window, context);
+}
+
+constexpr int kKeptHeap = 256 << 20;
 
 bool HasClipControl() { return epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control"); }
 }  // namespace
@@ -34,6 +40,10 @@ HResult GlContext::Create(std::shared_ptr<GlContext>* context)
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return HR_GFX_NOT_AVAILABLE;
     made->m_videoStarted = true;
+    // The software rasteriser allocates its frame's bins while drawing and frees them at the
+    // present; the heap keeps that memory for the next frame instead of giving it back to the
+    // system and faulting it in again every frame.
+    mallopt(M_TRIM_THRESHOLD, kKeptHeap);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -125,8 +135,30 @@ void GlContext::ForgetBuffer(GLuint buffer)
         m_attributes = {};
 }
 
-bool GlContext::MakeCurrent() { return SdlVideoUp() && MakeCurrentIfChanged(m_window, m_context); }
+bool GlContext::MakeCurrent()
+{
+    if (!SdlVideoUp())
+        return false;
+    // A destroyed device window leaves no context current; the own window takes over.
+    if (m_deviceWindow != nullptr && SDL_GetWindowFromID(m_deviceWindowId) != m_deviceWindow) {
+        m_deviceWindow = nullptr;
+        return MakeCurrentNow(m_window, m_context);
+    }
+    return MakeCurrentIfChanged(m_deviceWindow != nullptr ? m_deviceWindow : m_window, m_context);
+}
 
-bool GlContext::MakeCurrentOn(SDL_Window* window) { return SdlVideoUp() && MakeCurrentIfChanged(window, m_context); }
+bool GlContext::UseWindow(SDL_Window* window)
+{
+    m_deviceWindow = nullptr;
+    if (!SdlVideoUp())
+        return false;
+    if (window == nullptr || !MakeCurrentNow(window, m_context)) {
+        MakeCurrentNow(m_window, m_context);
+        return window == nullptr;
+    }
+    m_deviceWindow = window;
+    m_deviceWindowId = SDL_GetWindowID(window);
+    return true;
+}
 
 }  // namespace Platform

@@ -1,8 +1,10 @@
 // Platform-internal: one OpenGL 3.3 core context with the GL state a device and its resources
-// share. The context is made on a small hidden window of its own and stays current on it; the
-// device window is made current only to present. So resources that outlive their device (or
-// the game window) can still delete their GL objects. Resources hold the context, so it lives
-// until the last of them is gone.
+// share. The context is made on a small hidden window of its own and is current on it until its
+// device presents to a window; from then on it stays current on that window, since a switch of
+// drawables makes the driver set the window's buffers up again at every present. When that
+// window goes (or the device does), the hidden window takes over again, so resources that
+// outlive their device (or the game window) can still delete their GL objects. Resources hold
+// the context, so it lives until the last of them is gone.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -27,11 +29,14 @@ public:
     GlContext(const GlContext&) = delete;
     GlContext& operator=(const GlContext&) = delete;
 
-    // Makes the context current on its own window; false once SDL video is gone (process exit),
-    // when no GL call may be made any more.
+    // Makes the context current on its drawable (the device window while it lives, else its own
+    // window); false once SDL video is gone (process exit), when no GL call may be made any more.
     bool MakeCurrent();
-    // Makes the context current on a device window, to present; false when the window has no GL.
-    bool MakeCurrentOn(SDL_Window* window);
+    // Makes a device window the drawable and the context current on it (null: the context's own
+    // window again); false when the window has no GL, which leaves the own window the drawable.
+    bool UseWindow(SDL_Window* window);
+    // The device window the context is current on; null once it has gone.
+    SDL_Window* DeviceWindow() const { return m_deviceWindow; }
 
     GlStateCache& Cache() { return m_cache; }
     // A framebuffer for reading back and copying surfaces.
@@ -68,6 +73,8 @@ private:
     GlContext() = default;
 
     SDL_Window* m_window = nullptr;
+    SDL_Window* m_deviceWindow = nullptr;
+    std::uint32_t m_deviceWindowId = 0;  // tells a window still alive from one gone
     void* m_context = nullptr;
     bool m_videoStarted = false;
     GlStateCache m_cache;

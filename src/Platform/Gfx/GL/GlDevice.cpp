@@ -21,8 +21,7 @@ GlDevice::~GlDevice()
     if (!m_context->MakeCurrent())
         return;
     GlStateCache& cache = m_context->Cache();
-    if (m_fixedFunction)
-        m_fixedFunction->Delete(cache);
+    m_programs.Delete(cache);
     m_context->ForgetBuffer(m_userBuffer);
     glDeleteBuffers(1, &m_userBuffer);
     glDeleteSamplers(static_cast<GLsizei>(m_samplers.size()), m_samplers.data());
@@ -30,6 +29,7 @@ GlDevice::~GlDevice()
         cache.BindSampler(unit, 0);
     cache.BindVertexArray(0);
     glDeleteVertexArrays(1, &m_vertexArray);
+    m_context->UseWindow(nullptr);
 }
 
 GfxCaps GlDevice::CapsFor(const GlContext& context)
@@ -51,6 +51,7 @@ GfxStatistics GlDevice::Statistics() const
     statistics.stateCommands = m_context->Cache().Commands();
     statistics.uploads = m_context->Uploads();
     statistics.uploadBytes = m_context->UploadBytes();
+    statistics.programsBuilt = m_programs.ProgramsBuilt();
     return statistics;
 }
 
@@ -72,8 +73,7 @@ HResult GlDevice::BackendCreate(const GfxPresentParameters& params)
     glVertexAttrib4f(GlAttribute::Specular, 0.0f, 0.0f, 0.0f, 0.0f);
     glVertexAttrib2f(GlAttribute::Tex0, 0.0f, 0.0f);
     glVertexAttrib2f(GlAttribute::Tex1, 0.0f, 0.0f);
-    m_fixedFunction = GlProgram::Build(nullptr, nullptr);
-    if (!m_fixedFunction)
+    if (!m_programs.Create())
         return HR_GFX_DRIVER_INTERNAL_ERROR;
     return ApplyWindowMode(params);
 }
@@ -90,11 +90,9 @@ HResult GlDevice::ApplyWindowMode(const GfxPresentParameters& params)
     m_appliedSwapInterval = -1;
     m_window = static_cast<SDL_Window*>(params.deviceWindow);
     if (m_window == nullptr)
-        return HR_OK;
+        return m_context->UseWindow(nullptr) ? HR_OK : HR_GFX_NOT_AVAILABLE;
     // A window without GL cannot show the device's pictures.
-    const bool usable = m_context->MakeCurrentOn(m_window);
-    m_context->MakeCurrent();
-    if (!usable)
+    if (!m_context->UseWindow(m_window))
         return HR_GFX_NOT_AVAILABLE;
     const bool fullScreen = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
     if (params.windowed) {
@@ -179,10 +177,15 @@ HResult GlDevice::MakePixelShader(const std::string& code, std::shared_ptr<GfxPi
 {
     if (!m_context->MakeCurrent())
         return HR_GFX_DRIVER_INTERNAL_ERROR;
-    std::unique_ptr<GlProgram> program = GlProgram::Build(&code, errors);
-    if (!program)
+    const GLuint pixelStage = GlEffectPixelShader(code, errors);
+    if (pixelStage == 0)
         return HR_GFX_DRIVER_INTERNAL_ERROR;
-    *shader = std::make_shared<GlPixelShader>(m_context, ResourceHome(), std::move(program));
+    std::unique_ptr<GlProgram> general = GlProgram::Link(m_programs.GeneralVertexShader(), pixelStage, errors);
+    if (!general) {
+        glDeleteShader(pixelStage);
+        return HR_GFX_DRIVER_INTERNAL_ERROR;
+    }
+    *shader = std::make_shared<GlPixelShader>(m_context, ResourceHome(), pixelStage, std::move(general));
     return HR_OK;
 }
 

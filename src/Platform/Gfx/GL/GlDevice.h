@@ -14,6 +14,7 @@
 
 #include "Platform/Gfx/GL/GlContext.h"
 #include "Platform/Gfx/GL/GlFixedFunction.h"
+#include "Platform/Gfx/GL/GlProgramCache.h"
 #include "Platform/Gfx/GfxDeviceCore.h"
 
 struct SDL_Window;
@@ -44,7 +45,7 @@ protected:
     void BackendClear(std::uint32_t flags, GfxColor color, float z, std::uint32_t stencil) override;
     void BackendPresent() override;
     void BackendDrawIndexed(GfxPrimitive type, std::int32_t baseVertex, std::uint32_t startIndex,
-                            std::uint32_t indexCount) override;
+                            std::uint32_t indexCount, std::uint32_t firstVertex, std::uint32_t vertexCount) override;
     void BackendDrawUp(GfxPrimitive type, std::uint32_t vertexCount, const void* vertices,
                        std::uint32_t stride) override;
     void BackendStretchRect(GfxSurfaceCore& source, const GfxRect& sourceRect, GfxSurfaceCore& dest,
@@ -73,17 +74,25 @@ private:
     void UpdateVertexUniforms();
     void UpdateLightUniforms();
     void UpdatePixelUniforms();
-    void ApplyProgram();
+    // The keys of the groups that changed, then the program of the state when anything it
+    // depends on changed.
+    void ApplyProgram(std::uint32_t dirty);
+    void ChooseProgram();
     void ApplyAttributes(GLuint buffer, std::uintptr_t offset, std::uint32_t stride);
     void SetSamplerParameter(int unit, GLenum name, GLint value, GLint& cached);
 
     std::shared_ptr<GlContext> m_context;
-    std::unique_ptr<GlProgram> m_fixedFunction;
+    GlProgramCache m_programs;
     GLuint m_vertexArray = 0;
     GLuint m_userBuffer = 0;  // vertices drawn from user memory
     std::array<GLuint, kGfxMaxTextureStages> m_samplers{};
     std::array<SamplerParameters, kGfxMaxTextureStages> m_samplerParameters;
     GlUniformSet m_uniforms;
+    GlProgramKey m_key;
+    std::uint64_t m_keyVertexVersion = 0;  // the group versions the key was made from
+    std::uint64_t m_keyLightVersion = 0;
+    std::uint64_t m_keyPixelVersion = 0;
+    GlProgram* m_program = nullptr;  // the program of the current state
     std::uint32_t m_dirty = GfxDirty::All;
     SDL_Window* m_window = nullptr;
     int m_swapInterval = 1;

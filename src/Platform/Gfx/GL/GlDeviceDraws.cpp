@@ -11,13 +11,17 @@
 namespace Platform {
 
 void GlDevice::BackendDrawIndexed(GfxPrimitive type, std::int32_t baseVertex, std::uint32_t startIndex,
-                                  std::uint32_t indexCount)
+                                  std::uint32_t indexCount, std::uint32_t firstVertex, std::uint32_t vertexCount)
 {
     if (!m_context->MakeCurrent())
         return;
     PrepareDraw();
-    const auto* vertices = static_cast<const GlVertexBuffer*>(static_cast<GfxVertexBufferCore*>(BoundStream()));
-    const auto* indices = static_cast<const GlIndexBuffer*>(static_cast<GfxIndexBufferCore*>(BoundIndices()));
+    auto* vertices = static_cast<GlVertexBuffer*>(static_cast<GfxVertexBufferCore*>(BoundStream()));
+    auto* indices = static_cast<GlIndexBuffer*>(static_cast<GfxIndexBufferCore*>(BoundIndices()));
+    // Only what the draw reads reaches GL.
+    const std::uint32_t stride = StreamStride();
+    vertices->Prepare(StreamOffset() + firstVertex * stride, StreamOffset() + (firstVertex + vertexCount) * stride);
+    indices->Prepare(startIndex * 2, (startIndex + indexCount) * 2);
     ApplyAttributes(vertices->Name(), StreamOffset(), StreamStride());
     m_context->Cache().BindElementBuffer(indices->Name());
     glDrawElementsBaseVertex(PrimitiveToGl(type), static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
@@ -100,12 +104,10 @@ void GlDevice::BackendPresent()
 {
     if (!m_context->MakeCurrent())
         return;
-    if (m_window == nullptr) {
+    if (m_window == nullptr || m_context->DeviceWindow() != m_window) {
         glFlush();
         return;
     }
-    if (!m_context->MakeCurrentOn(m_window))
-        return;
     if (m_appliedSwapInterval != m_swapInterval) {
         SDL_GL_SetSwapInterval(m_swapInterval);
         m_appliedSwapInterval = m_swapInterval;
@@ -126,7 +128,6 @@ void GlDevice::BackendPresent()
     glBlitFramebuffer(0, 0, backWidth, backHeight, 0, height, width, 0, GL_COLOR_BUFFER_BIT, filter);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     SDL_GL_SwapWindow(m_window);
-    m_context->MakeCurrent();
     m_dirty |= GfxDirty::Targets;
 }
 

@@ -277,13 +277,34 @@ void GlDevice::UpdatePixelUniforms()
     }
 }
 
-void GlDevice::ApplyProgram()
+void GlDevice::ApplyProgram(std::uint32_t dirty)
 {
-    GlProgram* program = m_fixedFunction.get();
+    bool changed = m_program == nullptr || (dirty & GfxDirty::PixelShader) != 0;
+    if (m_keyVertexVersion != m_uniforms.vertexVersion || m_keyLightVersion != m_uniforms.lightVersion) {
+        const GlVertexKey key = GlVertexKey::From(m_uniforms.vertex, m_uniforms.light);
+        changed = changed || !(key == m_key.vertex);
+        m_key.vertex = key;
+        m_keyVertexVersion = m_uniforms.vertexVersion;
+        m_keyLightVersion = m_uniforms.lightVersion;
+    }
+    if (m_keyPixelVersion != m_uniforms.pixelVersion) {
+        const GlPixelKey key = GlPixelKey::From(m_uniforms.pixel);
+        changed = changed || !(key == m_key.pixel);
+        m_key.pixel = key;
+        m_keyPixelVersion = m_uniforms.pixelVersion;
+    }
+    if (changed)
+        ChooseProgram();
+    m_context->Cache().UseProgram(m_program->Name());
+    m_program->Apply(m_uniforms, m_context->Cache());
+}
+
+void GlDevice::ChooseProgram()
+{
     if (GfxPixelShader* shader = BoundPixelShader())
-        program = &static_cast<GlPixelShader*>(shader)->Program();
-    m_context->Cache().UseProgram(program->Name());
-    program->Apply(m_uniforms, m_context->Cache());
+        m_program = &static_cast<GlPixelShader*>(shader)->ProgramFor(m_key.vertex, m_programs);
+    else
+        m_program = &m_programs.FixedFunction(m_key);
 }
 
 void GlDevice::PrepareDraw()
@@ -304,7 +325,7 @@ void GlDevice::PrepareDraw()
         UpdateLightUniforms();
     if (dirty & (GfxDirty::StageStates | GfxDirty::Textures | GfxDirty::RenderStates | GfxDirty::PsConstants))
         UpdatePixelUniforms();
-    ApplyProgram();
+    ApplyProgram(dirty);
 }
 
 void GlDevice::ApplyAttributes(GLuint buffer, std::uintptr_t offset, std::uint32_t stride)

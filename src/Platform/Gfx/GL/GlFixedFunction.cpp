@@ -7,17 +7,41 @@
 #include "Platform/Gfx/GL/GlStateCache.h"
 
 namespace Platform {
-namespace {
 
-// ---- Vertex stage: transform and Direct3D's per-vertex lighting (camera space) -----------------
-const char* const kVertexShader = R"GLSL(#version 330 core
+const char* const kGlVertexPrologue = R"GLSL(#version 330 core
 layout(location = 0) in vec4 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_diffuse;
 layout(location = 3) in vec4 a_specular;
 layout(location = 4) in vec2 a_texCoord0;
 layout(location = 5) in vec2 a_texCoord1;
+out vec4 v_diffuse;
+out vec4 v_specular;
+out vec2 v_texCoord0;
+out vec2 v_texCoord1;
+)GLSL";
 
+const char* const kGlPixelPrologue = R"GLSL(#version 330 core
+in vec4 v_diffuse;
+in vec4 v_specular;
+in vec2 v_texCoord0;
+in vec2 v_texCoord1;
+out vec4 o_color;
+)GLSL";
+
+const char* const kGlMaterialValues = R"GLSL(
+uniform vec4 u_materialDiffuse;
+uniform vec4 u_materialAmbient;
+uniform vec4 u_materialSpecular;
+uniform vec4 u_materialEmissive;
+uniform float u_materialPower;
+uniform vec4 u_globalAmbient;
+)GLSL";
+
+namespace {
+
+// ---- Vertex stage: transform and Direct3D's per-vertex lighting (camera space) -----------------
+const char* const kVertexShader = R"GLSL(
 uniform mat4 u_worldView;
 uniform mat4 u_projection;
 uniform mat3 u_normalMatrix;
@@ -35,23 +59,15 @@ uniform int u_specularEnable;
 uniform int u_localViewer;
 uniform int u_normalize;
 uniform int u_lightCount;
-uniform vec4 u_materialDiffuse;
-uniform vec4 u_materialAmbient;
-uniform vec4 u_materialSpecular;
-uniform vec4 u_materialEmissive;
-uniform float u_materialPower;
-uniform vec4 u_globalAmbient;
+)GLSL";
+
+const char* const kVertexLighting = R"GLSL(
 uniform vec4 u_lightPosition[30];
 uniform vec4 u_lightDirection[30];
 uniform vec4 u_lightDiffuse[30];
 uniform vec4 u_lightSpecular[30];
 uniform vec4 u_lightAmbient[30];
 uniform vec4 u_lightAttenuation[30];
-
-out vec4 v_diffuse;
-out vec4 v_specular;
-out vec2 v_texCoord0;
-out vec2 v_texCoord1;
 
 vec4 ColorSource(int source, vec4 material)
 {
@@ -131,13 +147,7 @@ void main()
 )GLSL";
 
 // ---- Pixel stage: what both pixel programs share -------------------------------------------
-const char* const kPixelCommon = R"GLSL(#version 330 core
-in vec4 v_diffuse;
-in vec4 v_specular;
-in vec2 v_texCoord0;
-in vec2 v_texCoord1;
-out vec4 o_color;
-
+const char* const kPixelCommon = R"GLSL(
 uniform sampler2D Sampler0;
 uniform sampler2D Sampler1;
 uniform sampler2D Sampler2;
@@ -418,26 +428,54 @@ std::vector<GLint> Locate(GLuint program, const Field (&fields)[N])
     return locations;
 }
 
-GLuint Compile(GLenum stage, const std::vector<const char*>& sources, std::string* errors)
+// The info log of a shader or a program.
+template <void (*GetIv)(GLuint, GLenum, GLint*), void (*GetLog)(GLuint, GLsizei, GLsizei*, GLchar*)>
+std::string InfoLog(GLuint object)
+{
+    GLint length = 0;
+    GetIv(object, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+    GetLog(object, length, nullptr, log.data());
+    return log.c_str();
+}
+
+void ShaderIv(GLuint shader, GLenum name, GLint* value) { glGetShaderiv(shader, name, value); }
+void ShaderLog(GLuint shader, GLsizei size, GLsizei* length, GLchar* log) { glGetShaderInfoLog(shader, size, length, log); }
+void ProgramIv(GLuint program, GLenum name, GLint* value) { glGetProgramiv(program, name, value); }
+void ProgramLog(GLuint program, GLsizei size, GLsizei* length, GLchar* log) { glGetProgramInfoLog(program, size, length, log); }
+}  // namespace
+
+GLuint GlCompileShader(GLenum stage, std::initializer_list<const char*> sources, std::string* errors)
 {
     const GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, static_cast<GLsizei>(sources.size()), sources.data(), nullptr);
+    glShaderSource(shader, static_cast<GLsizei>(sources.size()), sources.begin(), nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok == GL_TRUE)
         return shader;
-    if (errors) {
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::string log(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
-        glGetShaderInfoLog(shader, length, nullptr, log.data());
-        *errors = log.c_str();
-    }
+    if (errors)
+        *errors = InfoLog<ShaderIv, ShaderLog>(shader);
     glDeleteShader(shader);
     return 0;
 }
-}  // namespace
+
+GLuint GlGeneralVertexShader(std::string* errors)
+{
+    return GlCompileShader(GL_VERTEX_SHADER, {kGlVertexPrologue, kVertexShader, kGlMaterialValues, kVertexLighting},
+                           errors);
+}
+
+GLuint GlGeneralPixelShader(std::string* errors)
+{
+    return GlCompileShader(GL_FRAGMENT_SHADER, {kGlPixelPrologue, kPixelCommon, kTextureStages}, errors);
+}
+
+GLuint GlEffectPixelShader(const std::string& code, std::string* errors)
+{
+    return GlCompileShader(GL_FRAGMENT_SHADER, {kGlPixelPrologue, kPixelCommon, kPixelShaderPrelude, code.c_str()},
+                           errors);
+}
 
 struct GlProgram::Locations {
     std::vector<GLint> vertex;
@@ -445,40 +483,21 @@ struct GlProgram::Locations {
     std::vector<GLint> pixel;
 };
 
-std::unique_ptr<GlProgram> GlProgram::Build(const std::string* pixelShaderCode, std::string* errors)
+std::unique_ptr<GlProgram> GlProgram::Link(GLuint vertexShader, GLuint pixelShader, std::string* errors)
 {
-    const GLuint vertex = Compile(GL_VERTEX_SHADER, {kVertexShader}, errors);
-    if (vertex == 0)
-        return nullptr;
-    std::vector<const char*> pixelSources{kPixelCommon};
-    if (pixelShaderCode) {
-        pixelSources.push_back(kPixelShaderPrelude);
-        pixelSources.push_back(pixelShaderCode->c_str());
-    } else {
-        pixelSources.push_back(kTextureStages);
-    }
-    const GLuint pixel = Compile(GL_FRAGMENT_SHADER, pixelSources, errors);
-    if (pixel == 0) {
-        glDeleteShader(vertex);
-        return nullptr;
-    }
     std::unique_ptr<GlProgram> program(new GlProgram);
     program->m_program = glCreateProgram();
-    glAttachShader(program->m_program, vertex);
-    glAttachShader(program->m_program, pixel);
+    glAttachShader(program->m_program, vertexShader);
+    glAttachShader(program->m_program, pixelShader);
     glLinkProgram(program->m_program);
-    glDeleteShader(vertex);
-    glDeleteShader(pixel);
+    // The shaders stay with their owners; the program no longer needs them attached.
+    glDetachShader(program->m_program, vertexShader);
+    glDetachShader(program->m_program, pixelShader);
     GLint linked = GL_FALSE;
     glGetProgramiv(program->m_program, GL_LINK_STATUS, &linked);
     if (linked != GL_TRUE) {
-        if (errors) {
-            GLint length = 0;
-            glGetProgramiv(program->m_program, GL_INFO_LOG_LENGTH, &length);
-            std::string log(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
-            glGetProgramInfoLog(program->m_program, length, nullptr, log.data());
-            *errors = log.c_str();
-        }
+        if (errors)
+            *errors = InfoLog<ProgramIv, ProgramLog>(program->m_program);
         glDeleteProgram(program->m_program);
         program->m_program = 0;
         return nullptr;

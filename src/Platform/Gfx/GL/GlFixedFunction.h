@@ -1,14 +1,17 @@
-// Platform-internal: the one shader program that reproduces Direct3D 9's fixed-function pipeline
-// (transform, per-vertex lighting with up to 30 point and directional lights and the material,
-// four texture stages, specular add, alpha test), and the programs that replace its texture
-// stages with a pixel shader. The device fills the three uniform groups; a program sends a
-// group only when its version changed since the program last had it, and within a group only
-// the uniforms whose values changed.
+// Platform-internal: the general shader program that reproduces Direct3D 9's fixed-function
+// pipeline for any state, chosen by uniforms (transform, per-vertex lighting with up to 30 point
+// and directional lights and the material, four texture stages, specular add, alpha test), the
+// pixel stage around a pixel shader, and the linked programs with their uniforms. Draws use the
+// programs generated per state (GlShaderWriter.h); the general one is their fall-back. The device
+// fills the three uniform groups; a program sends a group only when its version changed since the
+// program last had it, and within a group only the uniforms whose values changed (a uniform a
+// program does not have is skipped).
 #pragma once
 
 #include <epoxy/gl.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -89,11 +92,24 @@ struct GlUniformSet {
     std::uint64_t pixelVersion = 1;
 };
 
+// What every vertex and pixel stage starts with: the version, the inputs and the outputs.
+extern const char* const kGlVertexPrologue;
+extern const char* const kGlPixelPrologue;
+// The material's and the global ambient's uniforms of a lighting vertex stage.
+extern const char* const kGlMaterialValues;
+
+// A compiled shader of the sources; 0 on failure, with the log in `errors`.
+GLuint GlCompileShader(GLenum stage, std::initializer_list<const char*> sources, std::string* errors);
+// The general program's two stages, and a pixel shader's code in the pixel stage around it.
+GLuint GlGeneralVertexShader(std::string* errors);
+GLuint GlGeneralPixelShader(std::string* errors);
+GLuint GlEffectPixelShader(const std::string& code, std::string* errors);
+
 class GlProgram {
 public:
-    // The fixed-function program, or one whose texture stages are the given pixel shader code.
-    // Null on a compile or link failure, with the log in `errors`.
-    static std::unique_ptr<GlProgram> Build(const std::string* pixelShaderCode, std::string* errors);
+    // The program of two compiled stages, which stay their owners'. Null on a link failure,
+    // with the log in `errors`.
+    static std::unique_ptr<GlProgram> Link(GLuint vertexShader, GLuint pixelShader, std::string* errors);
     ~GlProgram();
     GlProgram(const GlProgram&) = delete;
     GlProgram& operator=(const GlProgram&) = delete;

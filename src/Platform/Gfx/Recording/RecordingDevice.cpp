@@ -67,7 +67,8 @@ GfxDrawRecord RecordingDevice::Snapshot(GfxCall call, GfxPrimitive type) const
 }
 
 void RecordingDevice::BackendDrawIndexed(GfxPrimitive type, std::int32_t baseVertex, std::uint32_t startIndex,
-                                         std::uint32_t indexCount)
+                                         std::uint32_t indexCount, std::uint32_t firstVertex,
+                                         std::uint32_t vertexCount)
 {
     GfxDrawRecord record = Snapshot(GfxCall::DrawIndexedPrimitive, type);
     record.baseVertex = baseVertex;

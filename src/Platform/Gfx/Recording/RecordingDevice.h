@@ -32,7 +32,7 @@ protected:
     void BackendClear(std::uint32_t flags, GfxColor color, float z, std::uint32_t stencil) override {}
     void BackendPresent() override {}
     void BackendDrawIndexed(GfxPrimitive type, std::int32_t baseVertex, std::uint32_t startIndex,
-                            std::uint32_t indexCount) override;
+                            std::uint32_t indexCount, std::uint32_t firstVertex, std::uint32_t vertexCount) override;
     void BackendDrawUp(GfxPrimitive type, std::uint32_t vertexCount, const void* vertices,
                        std::uint32_t stride) override;
     void BackendStretchRect(GfxSurfaceCore& source, const GfxRect& sourceRect, GfxSurfaceCore& dest,
