@@ -118,3 +118,13 @@ std::string CPFileReader::ReadString()
     m_cursor += length;
     return std::string(start, strnlen(start, static_cast<std::size_t>(length)));
 }
+
+std::int32_t CPFileReader::ReadCount(int recordSize)
+{
+    const std::int32_t count = ReadInt();
+    if (count >= 0 && count <= Remaining() / std::max(recordSize, 1))
+        return count;
+    m_readPastEnd = true;
+    m_cursor = std::max(m_cursor, m_size);
+    return -1;
+}

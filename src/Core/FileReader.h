@@ -40,6 +40,10 @@ public:
     // A 32-bit length n, then n bytes; the string stops at the first zero byte among them. A
     // negative length, or one beyond the data, gives an empty string and ends the data.
     std::string ReadString();
+    // A 32-bit count of records that take at least `recordSize` bytes each (at least 1). A
+    // negative count, or more records than the rest of the data can hold, gives -1 and ends the
+    // data, so that no reader allocates or loops for what is not there.
+    std::int32_t ReadCount(int recordSize);
 
     int Cursor() const { return m_cursor; }
     int Remaining() const { return m_size - m_cursor; }
