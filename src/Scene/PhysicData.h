@@ -21,7 +21,7 @@ struct SPPhysicShape {
 
     int shapeKind = kBox;
     SPVector3 position;        // relative to the owner
-    SPQuaternion orientation;  // as stored
+    SPQuaternion orientation;  // relative to the owner
     float sizeA = 0;           // size along x
     float sizeB = 0;           // height, the size along z
     float sizeC = 0;           // size along y
