@@ -1,9 +1,12 @@
 // The render-object loader's test bed: a started renderer on the recording device with its
 // dynamic block (BatchFixture), a render-object manager, an animation cache, and a kernel and a
 // script manager with one running script "crate" that objects may name. Descriptions, mesh files
-// and part animation files are written into the working folder's Data per test.
+// and part animation files are written into the working folder's Data per test, or the demo's
+// data is copied there from the build.
 #pragma once
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -49,6 +52,16 @@ protected:
     static void PutPartAnimations(const std::string& name, const MeshBytes& bytes)
     {
         bytes.Save("Data/Animations/" + name);
+    }
+
+    // The demo data of the build (bin/Data, the generated models included) over the test's own.
+    static void CopyDemoData()
+    {
+        const char* bin = std::getenv("KESTRAVA_BIN");
+        ASSERT_NE(bin, nullptr);
+        std::filesystem::copy(std::filesystem::path(bin) / "Data", "Data",
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
     }
 
     CPPtr<CPGameObject> Load(const std::string& name, int baseOrder = 20) { return m_manager->Load(name, baseOrder); }
