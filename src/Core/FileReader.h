@@ -9,8 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "Platform/Result.h"
 
@@ -27,7 +27,7 @@ public:
     // keeps its position.
     HResult Load();
 
-    const char* Data() const { return reinterpret_cast<const char*>(m_data.data()); }
+    const char* Data() const { return reinterpret_cast<const char*>(m_data.get()); }
     int Size() const { return m_size; }
     const std::string& Path() const { return m_path; }
 
@@ -54,7 +54,7 @@ private:
     HResult LoadLoose(bool& found);
     HResult LoadArchived();
 
-    std::vector<std::uint8_t> m_data;
+    std::unique_ptr<std::uint8_t[]> m_data;  // not zeroed first: the read fills it whole
     int m_size = 0;
     std::string m_path;
     bool m_scrambled = false;

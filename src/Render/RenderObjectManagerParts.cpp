@@ -104,14 +104,14 @@ void ReadPhysicsRecord(CPFileReader& reader, float (&record)[kPhysicsRecordFloat
 {
     ReadFloats(reader, record, kPhysicsRecordFloats);
 }
-// The mesh of a render body, every vertex in the manager's colour, copied to the world list.
+// The mesh of a render body, every vertex in the manager's colour. Its world vertices wait for
+// the binding: a part drawn from a chunk of its own never needs them.
 bool ReadBodyMesh(CPFileReader& reader, CPRenderObject& body, std::uint32_t colour)
 {
     if (!ReadMeshGeometry(reader, body.Vertices(), body.Indices()))
         return false;
     for (SPVertex& vertex : body.Vertices())
         vertex.diffuse = colour;
-    body.WorldVertices() = body.Vertices();
     return true;
 }
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "Core/FileFinder.h"
 #include "Core/FileReader.h"
 #include "Core/NumberText.h"
 #include "Core/Utilities.h"
+#include "Platform/Files.h"
 #include "Render/AnimatedObject.h"
 #include "Render/Material.h"
 #include "Render/PRender.h"
@@ -83,6 +83,39 @@ SPMatrix ReadKeyMatrix(CPFileReader& reader)
     return matrix;
 }
 
+// Draw mode 1 from the chunk of that name, when the renderer can make it.
+void GiveOwnChunk(CPRenderObject& mesh, const std::string& chunkName)
+{
+    if (CPRender::Instance == nullptr)
+        return;
+    SPRenderChunk* chunk = CPRender::Instance->CreateRenderBlock(
+        chunkName, mesh.Vertices().data(), mesh.GetVertexCount(), mesh.Indices().data(), mesh.GetIndexCount());
+    if (chunk == nullptr)
+        return;
+    mesh.SetChunk(chunkName, chunk);
+    mesh.SetDrawMode(CPRenderable::kDrawAlone);
+}
+
+// Effects named "keyword arguments" and separated by ";"; the refused ones are left out. An
+// object whose vertices move is no static scenery.
+void AttachVertexEffects(CPGameObject& object, const std::string& value, CPRenderObject* mesh,
+                         CPAnimatedObject* animated)
+{
+    const SPDataFields list(value, ";");
+    for (const std::string& text : list.Fields()) {
+        const SPDataFields words(text, " ");
+        std::unique_ptr<CPVertexEffect> effect =
+            CreateVertexEffect(words.Text(0), SPDataFields(words.Text(1), ",").Fields());
+        if (!effect || (mesh == nullptr && animated == nullptr))
+            continue;
+        if (mesh != nullptr)
+            mesh->AddVertexEffect(std::move(effect));
+        else
+            animated->AddVertexEffect(std::move(effect));
+        object.SetStatic(false);
+    }
+}
+
 CPPtr<CPPartAnimation> ReadTrack(CPFileReader& reader, int keyCount)
 {
     std::vector<SPMatrix> keys(static_cast<std::size_t>(keyCount));
@@ -150,20 +183,19 @@ void CPRenderObjectManager::BindFlags(CPGameObject& object, const SPSection& sec
         object.SetFlameType(TextToInt(*flameType));
 }
 
-// Only a loose fire texture counts; a name with wildcards names no one file.
+// Only a loose fire texture counts, its name matched in any letter case.
 void CPRenderObjectManager::BindFireMaterial(CPGameObject& object, const SPSection& section) const
 {
     const std::string fire = FireTexture(Value(section, "texturefile1"));
-    if (fire.find_first_of("*?") != std::string::npos)
-        return;
-    CPFileFinder finder(kTextureFolder + fire);
-    if (Succeeded(finder.FindFirst()) && !finder.IsDirectory())
+    Platform::ReadOnlyFile file;
+    if (file.Open(kTextureFolder + fire))
         object.SetFireMaterial(CacheMaterial(kFireOrder, kFireEffect, {fire}));
 }
 
 // Without vertex effects a mesh part is drawn alone from the chunk of its mesh file and part
 // name, once the chunk is made, and an animated part from its frames' chunks; with them both
-// stay merged and are written through their effects every frame.
+// stay merged and are written through their effects every frame. A merged mesh part gets its
+// world vertices here.
 void CPRenderObjectManager::BindDrawing(CPGameObject& object, const SPSection& section) const
 {
     auto* mesh = object.GetKind() == CPGameObject::kStaticMesh ? dynamic_cast<CPRenderObject*>(object.Body().Get())
@@ -173,34 +205,15 @@ void CPRenderObjectManager::BindDrawing(CPGameObject& object, const SPSection& s
                          : nullptr;
     const std::string* effects = Find(section, "vertexeffect");
     if (effects == nullptr) {
-        if (mesh != nullptr && mesh->GetDrawMode() == CPRenderable::kDrawMerged && CPRender::Instance != nullptr) {
-            const std::string chunkName = m_meshName + object.Name();
-            SPRenderChunk* chunk = CPRender::Instance->CreateRenderBlock(
-                chunkName, mesh->Vertices().data(), mesh->GetVertexCount(), mesh->Indices().data(),
-                mesh->GetIndexCount());
-            if (chunk != nullptr) {
-                mesh->SetChunk(chunkName, chunk);
-                mesh->WorldVertices().clear();
-                mesh->SetDrawMode(CPRenderable::kDrawAlone);
-            }
-        }
+        if (mesh != nullptr && mesh->GetDrawMode() == CPRenderable::kDrawMerged)
+            GiveOwnChunk(*mesh, m_meshName + object.Name());
         if (animated != nullptr && animated->GetDrawMode() == CPRenderable::kDrawMerged)
             animated->SetDrawMode(CPRenderable::kDrawAnimated);
-        return;
+    } else {
+        AttachVertexEffects(object, *effects, mesh, animated);
     }
-    const SPDataFields list(*effects, ";");
-    for (const std::string& text : list.Fields()) {
-        const SPDataFields words(text, " ");
-        std::unique_ptr<CPVertexEffect> effect =
-            CreateVertexEffect(words.Text(0), SPDataFields(words.Text(1), ",").Fields());
-        if (!effect || (mesh == nullptr && animated == nullptr))
-            continue;
-        if (mesh != nullptr)
-            mesh->AddVertexEffect(std::move(effect));
-        else
-            animated->AddVertexEffect(std::move(effect));
-        object.SetStatic(false);
-    }
+    if (mesh != nullptr && mesh->GetDrawMode() == CPRenderable::kDrawMerged)
+        mesh->WorldVertices() = mesh->Vertices();
 }
 
 // Each part named by a track gets it; a further part of the same name gets its own copy.
