@@ -15,6 +15,7 @@
 #include "../tests/Support/MeshBytes.h"
 #include "../tests/Support/RecordingRenderer.h"
 #include "../tests/Support/TempWorkingFolder.h"
+#include "../tests/Support/WarmFrames.h"
 #include "Core/GlobalTimer.h"
 #include "Render/Animation.h"
 #include "Render/RenderObjectManager.h"
@@ -230,27 +231,9 @@ void BM_WarmFrameOf500DescribedObjects(benchmark::State& state)
         state.SkipWithError("the demo's models did not load");
         return;
     }
-    for (int i = 0; i < kWarmFrames; ++i) {
-        scene.Frame();
-        scene.ForgetRecords();
-    }
-    long allocations = 0;
-    std::int64_t frames = 0;
-    for (auto _ : state) {
-        const long before = CountedAllocations();
-        scene.Frame();
-        allocations += CountedAllocations() - before;
-        ++frames;
-        state.PauseTiming();
-        scene.ForgetRecords();
-        state.ResumeTiming();
-    }
+    RunWarmFrames(state, kWarmFrames, [&] { scene.Frame(); }, [&] { scene.ForgetRecords(); });
     state.counters["objects"] = 500;
     state.counters["swaying_parts"] = scene.Tracks();
-    state.counters["heap_allocations_per_frame"] =
-        frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
-    if (allocations != 0)
-        state.SkipWithError("a warm frame allocated on the heap");
 }
 BENCHMARK(BM_WarmFrameOf500DescribedObjects)->Unit(benchmark::kMicrosecond);
 

@@ -60,14 +60,6 @@ private:
     float m_savedDelta = 0;
 };
 
-SPTestShape Cylinder()
-{
-    SPTestShape shape;
-    shape.kind = 1;
-    shape.radius = 1;
-    return shape;
-}
-
 TEST_F(DescriptionsFuzzTest, PlainMeshFilesLoadOrAreRefused)
 {
     PutDescription("fuzz.rdf", "mesh = fuzz.msh\n");
@@ -79,11 +71,10 @@ TEST_F(DescriptionsFuzzTest, PlainMeshFilesLoadOrAreRefused)
 
 TEST_F(DescriptionsFuzzTest, P3dMeshFilesLoadOrAreRefused)
 {
-    SPTestShape box;
-    box.sizeX = box.sizeY = box.height = 1;
     PutDescription("fuzz.rdf", "mesh = fuzz.p3d\n");
     Fuzz("Data/Meshes/fuzz.p3d",
-         MeshFile({P3dPart("a", Placement({1, 2, 3}, {0, 0, 0, 1}), {1, 2, 3, 100}, Triangle(), {box, Cylinder()},
+         MeshFile({P3dPart("a", Placement({1, 2, 3}, {0, 0, 0, 1}), {1, 2, 3, 100}, Triangle(),
+                           {BoxShape(1, 1, 1, 1), CylinderShape(1, 1, 1)},
                            {P3dPart("b", Placement({}, {}), {}, Triangle(1))})}),
          "fuzz.rdf");
 }
@@ -92,7 +83,7 @@ TEST_F(DescriptionsFuzzTest, MorphFilesLoadOrAreRefusedInTheFirstEntryAndInLater
 {
     const MeshBytes frames = AnimationRecord(240, {Triangle(), Triangle(1)});
     const MeshBytes valid =
-        MorphFile(MorphPart("beast", {1, 1, 1, 1}, {}, frames, {Cylinder()}, {MorphPart("head", {}, {}, frames)}));
+        MorphFile(MorphPart("beast", {1, 1, 1, 1}, {}, frames, {CylinderShape(1, 1, 1)}, {MorphPart("head", {}, {}, frames)}));
     PutMesh("walk.anm", valid);
     PutDescription("first.rdf", "model = anim;die,fuzz.anm;walk,walk.anm\n");
     PutDescription("later.rdf", "model = anim;walk,walk.anm;die,fuzz.anm\n");

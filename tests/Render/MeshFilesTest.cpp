@@ -95,18 +95,10 @@ TEST_F(MeshFilesTest, ThePartCountMakesThePartTheRootOrHangsThePartsBelowAGroup)
 
 TEST_F(MeshFilesTest, AP3dPartIsPlacedByItsTransformAndCarriesItsPhysicsAndShapes)
 {
-    SPTestShape box;
-    box.sizeX = 4;
-    box.height = 2;
-    box.sizeY = 6;
-    box.mass = 200;
-    SPTestShape cylinder;
-    cylinder.kind = 1;
-    cylinder.height = 3;
+    const SPTestShape box = BoxShape(4, 2, 6, 200);
+    SPTestShape cylinder = CylinderShape(0.5f, 3, 50);
     cylinder.position = {1, 1, 1};
     cylinder.rotation = {0, 0, kHalfSqrt2, kHalfSqrt2};
-    cylinder.radius = 0.5f;
-    cylinder.mass = 50;
     SPTestShape unknown;
     unknown.kind = 7;
     SPTestMesh mesh = Triangle();
@@ -153,16 +145,9 @@ TEST_F(MeshFilesTest, AP3dPartIsPlacedByItsTransformAndCarriesItsPhysicsAndShape
 
 TEST_F(MeshFilesTest, AMorphPartIsAnimatedAtTheDescriptionsScaleAndTakesItsBoxFromTheRecordOrTheFrames)
 {
-    SPTestShape noBox;
-    SPTestShape box;
-    box.sizeX = 1;
-    box.height = 2;
-    box.sizeY = 3;
-    box.mass = 1;
-    SPTestShape cylinder;
-    cylinder.kind = 1;
-    cylinder.radius = 0.25f;
-    cylinder.mass = 100;
+    const SPTestShape noBox;
+    const SPTestShape box = BoxShape(1, 2, 3, 1);
+    const SPTestShape cylinder = CylinderShape(0.25f, 0, 100);
     const MeshBytes frames = AnimationRecord(240, {Triangle(0), Triangle(1)});
     PutMesh("beast_walk.anm",
             MorphFile(MorphPart("Beast", {1, 2, 3, 400}, noBox, frames, {cylinder},

@@ -123,6 +123,24 @@ struct SPTestShape {
     SPQuaternion rotation;
     float radius = 0, mass = 0;
 };
+inline SPTestShape BoxShape(float sizeX, float height, float sizeY, float mass)
+{
+    SPTestShape shape;
+    shape.sizeX = sizeX;
+    shape.height = height;
+    shape.sizeY = sizeY;
+    shape.mass = mass;
+    return shape;
+}
+inline SPTestShape CylinderShape(float radius, float height, float mass)
+{
+    SPTestShape shape;
+    shape.kind = 1;
+    shape.radius = radius;
+    shape.height = height;
+    shape.mass = mass;
+    return shape;
+}
 inline MeshBytes ShapeRecord(const SPTestShape& shape)
 {
     MeshBytes record;
@@ -138,18 +156,25 @@ inline MeshBytes Placement(const SPVector3& position, const SPQuaternion& rotati
     return placement.Floats({position.x, position.y, position.z, rotation.x, rotation.y, rotation.z, rotation.w});
 }
 
-inline MeshBytes P3dPart(const std::string& name, const MeshBytes& placement, const SPTestPhysics& physics,
-                         const SPTestMesh& mesh, const std::vector<SPTestShape>& shapes = {},
-                         const std::vector<MeshBytes>& children = {})
+// The tail of p3d and morph part records: the shapes, then the children.
+inline void AppendShapesAndChildren(MeshBytes& part, const std::vector<SPTestShape>& shapes,
+                                    const std::vector<MeshBytes>& children)
 {
-    MeshBytes part;
-    part.Int(0).Name(name).Append(placement).Append(PhysicsRecord(physics)).Mesh(mesh.vertices, mesh.indices);
     part.Int(static_cast<std::int32_t>(shapes.size()));
     for (const SPTestShape& shape : shapes)
         part.Append(ShapeRecord(shape));
     part.Int(static_cast<std::int32_t>(children.size()));
     for (const MeshBytes& child : children)
         part.Append(child);
+}
+
+inline MeshBytes P3dPart(const std::string& name, const MeshBytes& placement, const SPTestPhysics& physics,
+                         const SPTestMesh& mesh, const std::vector<SPTestShape>& shapes = {},
+                         const std::vector<MeshBytes>& children = {})
+{
+    MeshBytes part;
+    part.Int(0).Name(name).Append(placement).Append(PhysicsRecord(physics)).Mesh(mesh.vertices, mesh.indices);
+    AppendShapesAndChildren(part, shapes, children);
     return part;
 }
 
@@ -169,12 +194,7 @@ inline MeshBytes MorphPart(const std::string& name, const SPTestPhysics& physics
 {
     MeshBytes part;
     part.Name(name).Append(Placement({}, {})).Append(PhysicsRecord(physics)).Append(ShapeRecord(box));
-    part.Append(animation).Int(static_cast<std::int32_t>(shapes.size()));
-    for (const SPTestShape& shape : shapes)
-        part.Append(ShapeRecord(shape));
-    part.Int(static_cast<std::int32_t>(children.size()));
-    for (const MeshBytes& child : children)
-        part.Append(child);
+    AppendShapesAndChildren(part.Append(animation), shapes, children);
     return part;
 }
 
