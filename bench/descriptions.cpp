@@ -185,6 +185,8 @@ public:
         walk.name = "walk";
         for (int i = 0; i < 500; ++i) {
             CPPtr<CPGameObject> object = m_bed.Manager().Load(models[i % 5], 20);
+            if (!object)
+                continue;
             object->SetPosition({static_cast<float>(i % 25) * 6 - 75, static_cast<float>(i / 25) * 6 - 60, 0});
             object->UpdateTransform();
             object->PlayAnimation(walk, true);
