@@ -36,7 +36,8 @@ bool ReadMeshGeometry(CPFileReader& reader, std::vector<SPVertex>& vertices, std
         return false;
     indices.resize(static_cast<std::size_t>(indexCount));
     reader.Read(indices.data(), indexCount * 2);
-    return std::all_of(indices.begin(), indices.end(), [vertexCount](std::uint16_t index) { return index < vertexCount; });
+    return std::all_of(indices.begin(), indices.end(),
+                       [vertexCount](std::uint16_t index) { return index < vertexCount; });
 }
 
 void ReadFloats(CPFileReader& reader, float* values, int count)

@@ -1,8 +1,9 @@
 // CPPartAnimation: a task that moves one part of a mesh through timed key placements, read from
 // a part animation file. Each update it advances by the frame time, steps over every key whose
 // time has passed, places the part between its current key and the next (the translation in a
-// straight line, the rotation turned the short way round) and refreshes the part's transform. Reaching the last key ends a pass: the part's script hears "animation_end",
-// and the track starts again when it loops or stops itself when it does not.
+// straight line, the rotation turned the short way round) and refreshes the part's transform.
+// Reaching the last key ends a pass: the part's script hears "animation_end", and the track
+// starts again when it loops or stops itself when it does not.
 //
 // Rules:
 // - Duration i is the time from key i to key i + 1; the last key's duration is never waited for.

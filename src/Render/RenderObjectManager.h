@@ -114,7 +114,7 @@ private:
                            int depth, std::vector<SPAddedAnimation>& added);
     CPPtr<CPAnimation> GetAnimation(const std::string& key, CPFileReader& reader, float scale) const;
 
-    void BindMaterials(CPGameObject& object, const SPSection& section, int baseOrder);
+    void BindMaterials(CPGameObject& object, const SPSection& section, int baseOrder) const;
     void BindFlags(CPGameObject& object, const SPSection& section) const;
     void BindFireMaterial(CPGameObject& object, const SPSection& section) const;
     void BindDrawing(CPGameObject& object, const SPSection& section) const;

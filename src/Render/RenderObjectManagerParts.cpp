@@ -16,7 +16,10 @@ constexpr int kMinMeshPartBytes = 4 + kPartNameBytes + 4 * 4;
 constexpr int kMinP3dPartBytes = 4 + kPartNameBytes + kPlacementBytes + kShapeRecordBytes + 4 * 4;
 constexpr int kMinMorphPartBytes = kPartNameBytes + kPlacementBytes + 2 * kShapeRecordBytes + 8 + 2 * 4;
 constexpr int kBoxRecordBytes = 96;
+// A physics record read as 13 floats; the first, an integer, is not used.
 constexpr int kPhysicsRecordFloats = kShapeRecordBytes / 4;
+// The sizes along x and y a cylinder's shape is given: the physics uses its radius instead.
+constexpr float kCylinderSideSize = 5.0f;
 constexpr float kHundredths = 0.01f;
 
 // The main record of a part from its physics record: height at byte 4, sizes along x and y at
@@ -63,9 +66,9 @@ bool ReadShapes(CPFileReader& reader, CPGameObject& part, CPPhysicData& physics,
         } else if (record.kind == SPShapeRecord::kCylinder) {
             shape.position = p * scale;
             shape.orientation = Conjugate(record.rotation);
-            shape.sizeA = 5.0f;
+            shape.sizeA = kCylinderSideSize;
             shape.sizeB = record.height * scale;
-            shape.sizeC = 5.0f;
+            shape.sizeC = kCylinderSideSize;
             shape.diameter = record.radius * scale;
             shape.mass = record.mass * scale * kHundredths;
         } else {
@@ -99,11 +102,6 @@ CPPtr<CPRenderObject> GiveMeshBody(CPGameObject& part)
     return body;
 }
 
-// Physics records come as 13 values; the first, an integer, is not used.
-void ReadPhysicsRecord(CPFileReader& reader, float (&record)[kPhysicsRecordFloats])
-{
-    ReadFloats(reader, record, kPhysicsRecordFloats);
-}
 // The mesh of a render body, every vertex in the manager's colour. Its world vertices wait for
 // the binding: a part drawn from a chunk of its own never needs them.
 bool ReadBodyMesh(CPFileReader& reader, CPRenderObject& body, std::uint32_t colour)
@@ -190,7 +188,7 @@ CPPtr<CPGameObject> CPRenderObjectManager::ReadP3dPart(CPFileReader& reader, SPL
     float placement[7];
     ReadFloats(reader, placement, 7);
     float physicsRecord[kPhysicsRecordFloats];
-    ReadPhysicsRecord(reader, physicsRecord);
+    ReadFloats(reader, physicsRecord, kPhysicsRecordFloats);
 
     CPPtr<CPGameObject> part = MakeManaged<CPGameObject>(name);
     CPPtr<CPPhysicData> physics = MakeManaged<CPPhysicData>(part.Get());
@@ -219,7 +217,7 @@ CPPtr<CPGameObject> CPRenderObjectManager::ReadMorphPart(CPFileReader& reader, S
         return {};
     reader.Read(nullptr, kPlacementBytes);
     float physicsRecord[kPhysicsRecordFloats];
-    ReadPhysicsRecord(reader, physicsRecord);
+    ReadFloats(reader, physicsRecord, kPhysicsRecordFloats);
     const SPShapeRecord boxRecord = ReadShapeRecord(reader);
 
     CPPtr<CPGameObject> part = MakeManaged<CPGameObject>(name);

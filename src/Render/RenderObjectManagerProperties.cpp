@@ -146,7 +146,7 @@ void CPRenderObjectManager::ApplyProperties(const CPPtr<CPGameObject>& object, c
 }
 
 // The shadow material is chosen while the flag still holds its value from before this section.
-void CPRenderObjectManager::BindMaterials(CPGameObject& object, const SPSection& section, int baseOrder)
+void CPRenderObjectManager::BindMaterials(CPGameObject& object, const SPSection& section, int baseOrder) const
 {
     const std::string& effect = Value(section, "effectfile");
     const std::vector<std::string> textures = TextureList(section);

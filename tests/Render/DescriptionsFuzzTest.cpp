@@ -15,7 +15,8 @@
 namespace {
 
 const std::vector<std::string> kBinaryFragments = {
-    std::string(4, '\xFF'), std::string(4, '\0'), std::string("\xFF\xFF\xFF\x7F", 4), std::string("\x00\x00\x00\x80", 4),
+    std::string(4, '\xFF'),        std::string(4, '\0'),
+    std::string("\xFF\xFF\xFF\x7F", 4), std::string("\x00\x00\x00\x80", 4),
     std::string("\x00\x00\xC0\x7F", 4), std::string(260, 'n')};
 
 class DescriptionsFuzzTest : public DescriptionFixture {
@@ -83,7 +84,8 @@ TEST_F(DescriptionsFuzzTest, MorphFilesLoadOrAreRefusedInTheFirstEntryAndInLater
 {
     const MeshBytes frames = AnimationRecord(240, {Triangle(), Triangle(1)});
     const MeshBytes valid =
-        MorphFile(MorphPart("beast", {1, 1, 1, 1}, {}, frames, {CylinderShape(1, 1, 1)}, {MorphPart("head", {}, {}, frames)}));
+        MorphFile(MorphPart("beast", {1, 1, 1, 1}, {}, frames, {CylinderShape(1, 1, 1)},
+                            {MorphPart("head", {}, {}, frames)}));
     PutMesh("walk.anm", valid);
     PutDescription("first.rdf", "model = anim;die,fuzz.anm;walk,walk.anm\n");
     PutDescription("later.rdf", "model = anim;walk,walk.anm;die,fuzz.anm\n");

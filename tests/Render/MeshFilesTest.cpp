@@ -42,7 +42,8 @@ void ExpectVector(const SPVector3& actual, const SPVector3& expected, const char
 TEST_F(MeshFilesTest, APlainPartIsAMeshInTheManagersColourDrawnFromTheChunkOfItsFileAndName)
 {
     Manager().SetVertexColour(0xFF404040u);
-    PutMesh("Tri.MSH", MeshFile({PlainPart("Tri", Triangle(), {{{1, 2, 3}, {0.5f, 1, 1.5f}}, {{0, 0, 0}, {1, 1, 1}}})}));
+    const std::vector<std::pair<SPVector3, SPVector3>> boxes = {{{1, 2, 3}, {0.5f, 1, 1.5f}}, {{0, 0, 0}, {1, 1, 1}}};
+    PutMesh("Tri.MSH", MeshFile({PlainPart("Tri", Triangle(), boxes)}));
     PutDescription("tri.rdf", "mesh = Tri.MSH\n");
     const CPPtr<CPGameObject> root = Load("tri.rdf");
     ASSERT_TRUE(root);
@@ -240,8 +241,8 @@ std::string NestedParts(int depth)
 
 TEST_F(MeshFilesTest, MeshFilesWhoseBytesDoNotHoldTogetherAreRefusedWhole)
 {
-    const std::string valid = MeshFile({PlainPart("a", Triangle(), {{{0, 0, 0}, {1, 1, 1}}}, {PlainPart("b", Triangle())})})
-                                  .Bytes();
+    const std::string valid =
+        MeshFile({PlainPart("a", Triangle(), {{{0, 0, 0}, {1, 1, 1}}}, {PlainPart("b", Triangle())})}).Bytes();
     SPTestMesh pastTheVertices = Triangle();
     pastTheVertices.indices[2] = 3;
     MeshBytes noNameEnd;
@@ -281,7 +282,8 @@ TEST_F(MeshFilesTest, MeshFilesWhoseBytesDoNotHoldTogetherAreRefusedWhole)
 TEST_F(MeshFilesTest, AMorphFileThatDoesNotHoldTogetherLeavesNoAnimationBehind)
 {
     const MeshBytes frames = AnimationRecord(240, {Triangle(), Triangle()});
-    const std::string valid = MorphFile(MorphPart("beast", {}, {}, frames, {}, {MorphPart("head", {}, {}, frames)})).Bytes();
+    const std::string valid =
+        MorphFile(MorphPart("beast", {}, {}, frames, {}, {MorphPart("head", {}, {}, frames)})).Bytes();
     MeshBytes hugeFrames;
     hugeFrames.Int(0x7FFFFFFF).Float(240);
     const BrokenCase cases[] = {
