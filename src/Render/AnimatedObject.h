@@ -75,7 +75,6 @@ public:
     // The frame chosen by the last Fill, -1 when none is yet.
     int CurrentFrame() const { return m_currentFrame; }
     bool IsStopped() const { return m_stopped; }
-    int PlaysDone() const { return m_playsDone; }
     bool HasEffects() const { return !m_effects.empty(); }
     const std::vector<std::unique_ptr<CPVertexEffect>>& VertexEffects() const { return m_effects; }
 

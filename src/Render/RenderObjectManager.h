@@ -70,7 +70,6 @@ public:
     // changes nothing.
     void LoadPartAnimations(const std::string& file, SPPartAnimationTable& table);
 
-    std::uint32_t VertexColour() const { return m_vertexColour; }
     // The colour every vertex read from now on takes (the level sets its own).
     void SetVertexColour(std::uint32_t colour) { m_vertexColour = colour; }
     // The latest mesh file named by a description, lower-cased.
