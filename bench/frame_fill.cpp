@@ -17,6 +17,7 @@
 #include "../tests/Support/CountingAllocator.h"
 #include "../tests/Support/RecordingRenderer.h"
 #include "../tests/Support/TempWorkingFolder.h"
+#include "../tests/Support/WarmFrames.h"
 #include "Core/GlobalTimer.h"
 #include "Render/Material.h"
 #include "Render/PRender.h"
@@ -118,27 +119,10 @@ void RunFrames(benchmark::State& state, bool moving)
         state.SkipWithError("the recording renderer did not start");
         return;
     }
-    for (int i = 0; i < kWarmFrames; ++i) {
-        scene.Frame(moving);
-        scene.ForgetRecords();
-    }
-    long allocations = 0;
-    std::int64_t frames = 0;
-    for (auto _ : state) {
-        const long before = CountedAllocations();
-        scene.Frame(moving);
-        allocations += CountedAllocations() - before;
-        ++frames;
-        state.PauseTiming();
-        scene.ForgetRecords();
-        state.ResumeTiming();
-    }
-    const double perFrame = frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+    const std::int64_t frames =
+        RunWarmFrames(state, kWarmFrames, [&] { scene.Frame(moving); }, [&] { scene.ForgetRecords(); });
     state.counters["objects"] = kBoxes + kSprites;
-    state.counters["heap_allocations_per_frame"] = perFrame;
     state.SetItemsProcessed(frames * (kBoxes + kSprites));
-    if (allocations != 0)
-        state.SkipWithError("a warm frame allocated on the heap");
 }
 
 void BM_FrameOfRestingBoxesAndSprites(benchmark::State& state) { RunFrames(state, false); }

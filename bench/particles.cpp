@@ -15,6 +15,7 @@
 #include "../tests/Support/ParticleTables.h"
 #include "../tests/Support/RecordingRenderer.h"
 #include "../tests/Support/TempWorkingFolder.h"
+#include "../tests/Support/WarmFrames.h"
 #include "Core/GlobalTimer.h"
 #include "Render/ParticleEmitter.h"
 
@@ -93,27 +94,10 @@ void RunFrames(benchmark::State& state, float life)
         state.SkipWithError("the recording renderer or the particle manager did not start");
         return;
     }
-    for (int i = 0; i < kWarmFrames; ++i) {
-        scene.Frame();
-        scene.ForgetRecords();
-    }
-    long allocations = 0;
-    std::int64_t frames = 0;
-    for (auto _ : state) {
-        const long before = CountedAllocations();
-        scene.Frame();
-        allocations += CountedAllocations() - before;
-        ++frames;
-        state.PauseTiming();
-        scene.ForgetRecords();
-        state.ResumeTiming();
-    }
+    const std::int64_t frames =
+        RunWarmFrames(state, kWarmFrames, [&] { scene.Frame(); }, [&] { scene.ForgetRecords(); });
     state.counters["particles"] = scene.Live();
-    state.counters["heap_allocations_per_frame"] =
-        frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
     state.SetItemsProcessed(frames * kParticles);
-    if (allocations != 0)
-        state.SkipWithError("a warm frame allocated on the heap");
 }
 
 void BM_FrameOfLastingParticles(benchmark::State& state) { RunFrames(state, 1e6f); }

@@ -17,7 +17,7 @@ CPFileReader::CPFileReader(const std::string& path, bool scrambled) : m_path(pat
 
 HResult CPFileReader::Load()
 {
-    m_data.clear();
+    m_data.reset();
     m_size = 0;
     bool found = false;
     const HResult result = LoadLoose(found);
@@ -36,15 +36,16 @@ HResult CPFileReader::LoadLoose(bool& found)
         CPLog::Print(CPLog::Instance(), CPLog::kError, "Unknown error in file - %s\n", m_path.c_str());
         return HR_FAIL;
     }
-    m_data.resize(static_cast<std::size_t>(file.Size()));
-    if (!file.ReadAt(0, m_data.data(), m_data.size())) {
-        m_data.clear();
+    const auto size = static_cast<std::size_t>(file.Size());
+    m_data = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    if (!file.ReadAt(0, m_data.get(), size)) {
+        m_data.reset();
         CPLog::Print(CPLog::Instance(), CPLog::kError, "Unknown error in file - %s\n", m_path.c_str());
         return HR_FAIL;
     }
-    m_size = static_cast<int>(m_data.size());
+    m_size = static_cast<int>(size);
     if (m_scrambled)
-        UnscrambleBuffer(m_data.data(), m_data.size());
+        UnscrambleBuffer(m_data.get(), size);
     return HR_OK;
 }
 
@@ -60,14 +61,15 @@ HResult CPFileReader::LoadArchived()
             CPLog::Print(CPLog::Instance(), CPLog::kError, "File - %s not found\n", archive.path.c_str());
             continue;
         }
-        m_data.resize(static_cast<std::size_t>(entry->size));
-        if (!file.ReadAt(entry->offset, m_data.data(), m_data.size())) {
-            m_data.clear();
+        const auto size = static_cast<std::size_t>(entry->size);
+        m_data = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        if (!file.ReadAt(entry->offset, m_data.get(), size)) {
+            m_data.reset();
             CPLog::Print(CPLog::Instance(), CPLog::kError, "Unknown error in file - %s\n", m_path.c_str());
             return HR_FAIL;
         }
         m_size = entry->size;
-        UnscrambleBuffer(m_data.data(), m_data.size());
+        UnscrambleBuffer(m_data.get(), size);
         return HR_OK;
     }
     return HR_FAIL;
@@ -84,7 +86,7 @@ int CPFileReader::Read(void* destination, int n)
     if (destination) {
         auto* out = static_cast<std::uint8_t*>(destination);
         if (taken > 0)
-            std::memcpy(out, m_data.data() + m_cursor, static_cast<std::size_t>(taken));
+            std::memcpy(out, m_data.get() + m_cursor, static_cast<std::size_t>(taken));
         std::memset(out + taken, 0, static_cast<std::size_t>(n - taken));
     }
     m_cursor += taken;
@@ -117,4 +119,14 @@ std::string CPFileReader::ReadString()
     const char* start = Data() + m_cursor;
     m_cursor += length;
     return std::string(start, strnlen(start, static_cast<std::size_t>(length)));
+}
+
+std::int32_t CPFileReader::ReadCount(int recordSize)
+{
+    const std::int32_t count = ReadInt();
+    if (count >= 0 && count <= Remaining() / std::max(recordSize, 1))
+        return count;
+    m_readPastEnd = true;
+    m_cursor = std::max(m_cursor, m_size);
+    return -1;
 }

@@ -9,8 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "Platform/Result.h"
 
@@ -27,7 +27,7 @@ public:
     // keeps its position.
     HResult Load();
 
-    const char* Data() const { return reinterpret_cast<const char*>(m_data.data()); }
+    const char* Data() const { return reinterpret_cast<const char*>(m_data.get()); }
     int Size() const { return m_size; }
     const std::string& Path() const { return m_path; }
 
@@ -40,6 +40,10 @@ public:
     // A 32-bit length n, then n bytes; the string stops at the first zero byte among them. A
     // negative length, or one beyond the data, gives an empty string and ends the data.
     std::string ReadString();
+    // A 32-bit count of records that take at least `recordSize` bytes each (at least 1). A
+    // negative count, or more records than the rest of the data can hold, gives -1 and ends the
+    // data, so that no reader allocates or loops for what is not there.
+    std::int32_t ReadCount(int recordSize);
 
     int Cursor() const { return m_cursor; }
     int Remaining() const { return m_size - m_cursor; }
@@ -50,7 +54,7 @@ private:
     HResult LoadLoose(bool& found);
     HResult LoadArchived();
 
-    std::vector<std::uint8_t> m_data;
+    std::unique_ptr<std::uint8_t[]> m_data;  // not zeroed first: the read fills it whole
     int m_size = 0;
     std::string m_path;
     bool m_scrambled = false;

@@ -13,9 +13,11 @@
 #include "Game/Settings.h"
 #include "Game/WindowProc.h"
 #include "Input/NInput.h"
+#include "Render/Animation.h"
 #include "Render/Material.h"
 #include "Render/PRender.h"
 #include "Render/ParticlesManager.h"
+#include "Render/RenderObjectManager.h"
 #include "Script/ScriptFunctions.h"
 #include "Script/ScriptManager.h"
 #include "ScriptApi/Registration.h"
@@ -31,7 +33,9 @@ struct Services {
     std::unique_ptr<CPKernel> kernel;
     std::unique_ptr<CPScriptManager> scripts;
     std::unique_ptr<CPMaterialCache> materials;
+    std::unique_ptr<CPRenderObjectManager> renderObjects;
     std::unique_ptr<CNAudio> audio;
+    std::unique_ptr<CPAnimationCache> animations;
     std::unique_ptr<CPGameData> gameData;
 };
 
@@ -55,7 +59,9 @@ void CreateServices(Services& services)
     services.kernel = std::make_unique<CPKernel>();
     services.scripts = std::make_unique<CPScriptManager>();
     services.materials = std::make_unique<CPMaterialCache>();
+    services.renderObjects = std::make_unique<CPRenderObjectManager>();
     services.audio = std::make_unique<CNAudio>();
+    services.animations = std::make_unique<CPAnimationCache>();
     services.gameData = std::make_unique<CPGameData>();
 }
 
@@ -65,7 +71,9 @@ void DeleteServices(Services& services)
     services.kernel.reset();
     services.config.reset();
     services.materials.reset();
+    services.renderObjects.reset();
     services.audio.reset();
+    services.animations.reset();
     services.gameData.reset();
 }
 

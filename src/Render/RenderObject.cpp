@@ -42,18 +42,10 @@ void CPRenderObject::TransformVertices()
 {
     if (m_drawMode != kDrawMerged || m_owner == nullptr)
         return;
-    const SPMatrix& w = m_owner->WorldMatrix();
+    const SPMatrix& world = m_owner->WorldMatrix();
     const std::size_t count = std::min(m_vertices.size(), m_worldVertices.size());
-    for (std::size_t i = 0; i < count; ++i) {
-        const SPVector3& p = m_vertices[i].position;
-        const SPVector3& n = m_vertices[i].normal;
-        m_worldVertices[i].position = {p.x * w[0][0] + p.y * w[1][0] + p.z * w[2][0] + w[3][0],
-                                       p.x * w[0][1] + p.y * w[1][1] + p.z * w[2][1] + w[3][1],
-                                       p.x * w[0][2] + p.y * w[1][2] + p.z * w[2][2] + w[3][2]};
-        m_worldVertices[i].normal = {n.x * w[0][0] + n.y * w[1][0] + n.z * w[2][0],
-                                     n.x * w[0][1] + n.y * w[1][1] + n.z * w[2][1],
-                                     n.x * w[0][2] + n.y * w[1][2] + n.z * w[2][2]};
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        MoveToWorld(m_vertices[i], world, m_worldVertices[i]);
 }
 
 bool CPRenderObject::Fill(SPVertex* vertices, std::uint16_t* indices, std::uint16_t base)

@@ -17,5 +17,18 @@ struct SPVertex {
 };
 static_assert(sizeof(SPVertex) == 48, "the vertex keeps its 48-byte layout");
 
+// Moves a model vertex's position (with the translation) and normal (without it, not
+// renormalised) into the world of `w`; the colours and texture coordinates stay as they are.
+inline void MoveToWorld(const SPVertex& model, const SPMatrix& w, SPVertex& world)
+{
+    const SPVector3& p = model.position;
+    const SPVector3& n = model.normal;
+    world.position = {p.x * w[0][0] + p.y * w[1][0] + p.z * w[2][0] + w[3][0],
+                      p.x * w[0][1] + p.y * w[1][1] + p.z * w[2][1] + w[3][1],
+                      p.x * w[0][2] + p.y * w[1][2] + p.z * w[2][2] + w[3][2]};
+    world.normal = {n.x * w[0][0] + n.y * w[1][0] + n.z * w[2][0], n.x * w[0][1] + n.y * w[1][1] + n.z * w[2][1],
+                    n.x * w[0][2] + n.y * w[1][2] + n.z * w[2][2]};
+}
+
 constexpr std::uint32_t kVertexFvf = Platform::GfxFvf::Mesh;
 constexpr std::uint32_t kVertexStride = sizeof(SPVertex);

@@ -154,6 +154,12 @@ CPPtr<CPGameObject> CPGameObject::FindChild(const std::string& name) const
 
 CPPtr<CPGameObject> CPGameObject::GetNamedChild(const std::string& name) { return m_childrenByName[name]; }
 
+CPPtr<CPGameObject> CPGameObject::OwnChild(const std::string& name) const
+{
+    const auto named = m_childrenByName.find(name);
+    return named != m_childrenByName.end() ? named->second : CPPtr<CPGameObject>();
+}
+
 void CPGameObject::Collect(std::vector<CPPtr<CPGameObject>>& objects)
 {
     objects.emplace_back(this);

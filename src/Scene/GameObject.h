@@ -99,6 +99,9 @@ public:
     // The child of that name among this object's own children only. A name that is not there is
     // entered with no object, so a later FindChild of it on this object ends empty at once.
     CPPtr<CPGameObject> GetNamedChild(const std::string& name);
+    // The child of that name among this object's own children only; empty when none, and
+    // nothing is entered.
+    CPPtr<CPGameObject> OwnChild(const std::string& name) const;
     // The parent, or empty for a root or when the parent is gone.
     CPPtr<CPGameObject> GetParent() const { return CPPtr<CPGameObject>(m_parent); }
     const std::vector<CPPtr<CPGameObject>>& Children() const { return m_children; }

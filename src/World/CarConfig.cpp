@@ -2,8 +2,13 @@
 
 #include <array>
 
+#include "Core/DataFields.h"
 #include "Core/TextReader.h"
-#include "World/DataFields.h"
+
+namespace {
+// Item keys in presets and the player file write an empty slot as "none".
+std::string KeyOrEmpty(const std::string& text) { return text == "none" ? std::string() : text; }
+}  // namespace
 
 SPCarConfig SPCarConfig::FromShopLine(const std::string& line)
 {

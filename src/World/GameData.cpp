@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <ctime>
 
+#include "Core/DataFields.h"
 #include "Core/FileReader.h"
 #include "Core/FileWriter.h"
 #include "Core/TextReader.h"
 #include "Script/ScriptManager.h"
-#include "World/DataFields.h"
 
 CPGameData* CPGameData::Instance = nullptr;
 

@@ -1,6 +1,6 @@
 #include "World/ItemInfo.h"
 
-#include "World/DataFields.h"
+#include "Core/DataFields.h"
 
 namespace {
 // Columns shared by every table: 0 key, 1 name, 2 price.

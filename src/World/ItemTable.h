@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "Core/DataFields.h"
 #include "Core/FileReader.h"
 #include "Core/TextReader.h"
-#include "World/DataFields.h"
 
 template <class Info>
 class CPItemTable {

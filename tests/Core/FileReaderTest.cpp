@@ -98,6 +98,10 @@ TEST_F(FileReaderTest, AReaderThatRunsOffTheEndGetsZerosAndStopsAtTheEnd)
              return std::memcmp(out, "xy\0\0", 4) == 0;
          }},
         {"skip past the end", "xy", [](CPFileReader& r) { return r.Read(nullptr, 100) == 0; }},
+        {"a count of more records than the bytes hold", std::string("\x03\x00\x00\x00" "abcdefgh", 12),
+         [](CPFileReader& r) { return r.ReadCount(3) == -1; }},
+        {"a negative count of records", std::string("\xFF\xFF\xFF\xFF" "abcd", 8),
+         [](CPFileReader& r) { return r.ReadCount(1) == -1; }},
         {"negative count", "xy",
          [](CPFileReader& r) {
              r.Read(nullptr, -1);
@@ -117,6 +121,18 @@ TEST_F(FileReaderTest, AReaderThatRunsOffTheEndGetsZerosAndStopsAtTheEnd)
         EXPECT_EQ(reader.ReadInt(), 0);
         EXPECT_EQ(reader.Cursor(), reader.Size());
     }
+}
+
+TEST_F(FileReaderTest, ACountOfRecordsThatTheRestHoldsIsReadAsItIs)
+{
+    TempWorkingFolder::PutFile("count.bin", std::string("\x02\x00\x00\x00" "abcdef" "\0\0\0\0", 14));
+    CPFileReader reader("count.bin", false);
+    ASSERT_EQ(reader.Load(), HR_OK);
+    EXPECT_EQ(reader.ReadCount(3), 2);
+    EXPECT_EQ(reader.Cursor(), 4);
+    reader.Read(nullptr, 6);
+    EXPECT_EQ(reader.ReadCount(100), 0) << "no records need no bytes";
+    EXPECT_FALSE(reader.ReadPastEnd());
 }
 
 TEST_F(FileReaderTest, LoadReadsTheFileAgainEachTimeAndKeepsTheCursor)

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "World/DataFields.h"
+#include "Core/DataFields.h"
 #include "World/GameDataFixture.h"
 
 TEST(DataFieldsTest, NumbersFollowTheAtoiAndAtofRuleWithinTheirRange)

@@ -1,8 +1,6 @@
-#include "World/DataFields.h"
+#include "Core/DataFields.h"
 
 #include "Core/Tokenizer.h"
-
-std::string KeyOrEmpty(const std::string& text) { return text == "none" ? std::string() : text; }
 
 SPDataFields::SPDataFields(const std::string& line, const std::string& separator)
 {

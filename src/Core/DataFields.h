@@ -11,9 +11,6 @@
 
 #include "Core/NumberText.h"
 
-// Item keys in presets and the player file write an empty slot as "none".
-std::string KeyOrEmpty(const std::string& text);
-
 class SPDataFields {
 public:
     SPDataFields(const std::string& line, const std::string& separator);
@@ -23,6 +20,7 @@ public:
     std::int32_t Int(std::size_t index) const { return TextToInt(Text(index)); }
     float Float(std::size_t index) const { return TextToFloat(Text(index)); }
     std::size_t Count() const { return m_fields.size(); }
+    const std::vector<std::string>& Fields() const { return m_fields; }
 
 private:
     std::vector<std::string> m_fields;

@@ -1,0 +1,188 @@
+#include "DemoModels.h"
+
+#include <cmath>
+#include <vector>
+
+#include "ModelFiles.h"
+
+namespace {
+constexpr float kDegree = kPi / 180.0f;
+
+SPModelShape Box(const SPVector3& bottomCentre, const SPVector3& size, float mass)
+{
+    SPModelShape shape;
+    shape.size = size;
+    shape.position = bottomCentre;
+    shape.mass = mass;
+    return shape;
+}
+
+SPModelShape Cylinder(float radius, float width, float mass)
+{
+    SPModelShape shape;
+    shape.kind = SPModelShape::kCylinder;
+    shape.size = {0, 0, width};
+    shape.radius = radius;
+    shape.mass = mass;
+    return shape;
+}
+
+SPModelPart Wheel(const char* name, const SPVector3& position)
+{
+    SPModelPart wheel;
+    wheel.name = name;
+    wheel.position = position;
+    wheel.mesh.AddWheel({0, 0, 0}, 0.45f, 0.35f, 12);
+    wheel.physics = {{0.35f, 0.9f, 0.9f}, 20};
+    wheel.shapes = {Cylinder(0.45f, 0.35f, 20)};
+    return wheel;
+}
+
+// The front is -y, as for every model of the game.
+HResult WriteJeep()
+{
+    SPModelPart gun;
+    gun.name = "gun";
+    gun.position = {0, -0.4f, 0.2f};
+    gun.mesh.AddBox({0, -0.6f, 0}, {0.15f, 1.2f, 0.15f});
+    gun.physics = {{0.15f, 1.2f, 0.15f}, 10};
+
+    SPModelPart turret;
+    turret.name = "turret";
+    turret.position = {0, 0.3f, 1.7f};
+    turret.mesh.AddBox({0, 0, 0.2f}, {0.8f, 0.8f, 0.4f});
+    turret.physics = {{0.8f, 0.8f, 0.4f}, 50};
+    turret.children = {gun};
+
+    SPModelPart jeep;
+    jeep.name = "jeep";
+    jeep.mesh.AddBox({0, 0, 0.8f}, {1.8f, 3.6f, 0.8f}).AddBox({0, 0.3f, 1.45f}, {1.6f, 1.6f, 0.5f});
+    jeep.physics = {{1.8f, 3.6f, 1.3f}, 1500};
+    jeep.shapes = {Box({0, 0, 0.4f}, {1.8f, 3.6f, 1.3f}, 1500)};
+    jeep.children = {Wheel("fr", {0.95f, -1.2f, 0.45f}), Wheel("lf", {-0.95f, -1.2f, 0.45f}),
+                     Wheel("rr", {0.95f, 1.2f, 0.45f}), Wheel("lr", {-0.95f, 1.2f, 0.45f}), turret};
+    return WriteP3dMesh("Data\\Meshes\\jeep.p3d", {jeep});
+}
+
+HResult WriteCrate()
+{
+    SPModelPart crate;
+    crate.name = "crate";
+    crate.mesh.AddBox({0, 0, 0.5f}, {1, 1, 1});
+    crate.shapes = {Box({0, 0, 0}, {1, 1, 1}, 0)};
+    return WritePlainMesh("Data\\Meshes\\crate.msh", {crate});
+}
+
+// The crown sways about the foot of the trunk, four degrees each way.
+HResult WriteTree()
+{
+    SPModelPart crown;
+    crown.name = "crown";
+    crown.mesh.AddPyramid({0, 0, 1.5f}, 2.2f, 3);
+    SPModelPart tree;
+    tree.name = "tree";
+    tree.mesh.AddBox({0, 0, 1}, {0.3f, 0.3f, 2});
+    tree.shapes = {Box({0, 0, 0}, {0.3f, 0.3f, 2}, 0)};
+    tree.children = {crown};
+    const SPMatrix upright = MatrixIdentity();
+    const SPModelTrack sway{"crown", {{1.5f, upright},
+                                      {1.5f, MatrixRotationX(4 * kDegree)},
+                                      {1.5f, upright},
+                                      {1.5f, MatrixRotationX(-4 * kDegree)},
+                                      {1.5f, upright}}};
+    if (Failed(WritePlainMesh("Data\\Meshes\\tree.msh", {tree})))
+        return HR_FAIL;
+    return WritePartAnimation("Data\\Animations\\tree.pan", {sway});
+}
+
+HResult WriteLand()
+{
+    SPModelPart land;
+    land.name = "land";
+    land.mesh.AddGrid(20, 4);
+    return WritePlainMesh("Data\\Meshes\\land.msh", {land});
+}
+
+HResult WriteWrong()
+{
+    SPModelPart wrong;
+    wrong.name = "wrong";
+    wrong.mesh.AddBox({0, 0, 0.5f}, {1, 1, 1});
+    return WritePlainMesh("Data\\Meshes\\wrong.msh", {wrong});
+}
+
+// The walker's pose: legs and arms swung about the hips and shoulders, the whole body tipped
+// back about its feet.
+struct SPPose {
+    float leftLeg = 0, rightLeg = 0;
+    float rightArm = 0;
+    float fall = 0;
+};
+
+SPModelMesh Limb(const SPVector3& joint, float length, float thickness, float swing)
+{
+    SPModelMesh limb;
+    limb.AddBox({0, 0, -length / 2}, {thickness, thickness, length});
+    return limb.Transform(MatrixRotationX(swing) * MatrixTranslation(joint.x, joint.y, joint.z));
+}
+
+SPModelMesh Body(const SPPose& pose)
+{
+    SPModelMesh body;
+    body.AddBox({0, 0, 1.2f}, {0.7f, 0.4f, 0.8f});
+    body.Append(Limb({-0.2f, 0, 0.8f}, 0.8f, 0.25f, pose.leftLeg));
+    body.Append(Limb({0.2f, 0, 0.8f}, 0.8f, 0.25f, pose.rightLeg));
+    body.Append(Limb({-0.45f, 0, 1.55f}, 0.7f, 0.2f, 0));
+    body.Append(Limb({0.45f, 0, 1.55f}, 0.7f, 0.2f, pose.rightArm));
+    return body.Transform(MatrixRotationX(pose.fall));
+}
+
+SPModelMesh Head(const SPPose& pose)
+{
+    SPModelMesh head;
+    head.AddBox({0, 0, 1.8f}, {0.35f, 0.35f, 0.35f});
+    return head.Transform(MatrixRotationX(pose.fall));
+}
+
+SPMorphPart Walker(const std::vector<SPPose>& poses)
+{
+    SPMorphPart head;
+    head.name = "head";
+    SPMorphPart walker;
+    walker.name = "walker";
+    walker.physics = {{0.8f, 0.5f, 2.0f}, 80};
+    walker.shapes = {Box({0, 0, 0}, {0.8f, 0.5f, 2.0f}, 80)};
+    for (const SPPose& pose : poses) {
+        walker.frames.push_back(Body(pose));
+        head.frames.push_back(Head(pose));
+    }
+    walker.children = {head};
+    return walker;
+}
+
+HResult WriteWalker()
+{
+    std::vector<SPPose> walk, attack, die;
+    for (int i = 0; i < 8; ++i) {
+        const float swing = 25 * kDegree * std::sin(2 * kPi * static_cast<float>(i) / 8);
+        walk.push_back({swing, -swing, 0, 0});
+    }
+    for (int i = 0; i < 6; ++i)
+        attack.push_back({0, 0, -90 * kDegree * std::sin(kPi * static_cast<float>(i) / 5), 0});
+    for (int i = 0; i < 6; ++i)
+        die.push_back({0, 0, 0, 90 * kDegree * static_cast<float>(i) / 5});
+    const bool written =
+        Succeeded(WriteMorphAnimation("Data\\Meshes\\walker_walk.anm", Walker(walk), 0.1f)) &&
+        Succeeded(WriteMorphAnimation("Data\\Meshes\\walker_attack.anm", Walker(attack), 0.1f)) &&
+        Succeeded(WriteMorphAnimation("Data\\Meshes\\walker_die.anm", Walker(die), 0.15f));
+    return written ? HR_OK : HR_FAIL;
+}
+}  // namespace
+
+HResult WriteDemoModels()
+{
+    for (HResult (*write)() : {WriteJeep, WriteCrate, WriteTree, WriteLand, WriteWrong, WriteWalker})
+        if (Failed(write()))
+            return HR_FAIL;
+    return HR_OK;
+}

@@ -1,0 +1,64 @@
+#include "Textures.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "Core/FileWriter.h"
+
+namespace {
+constexpr int kSide = 8;
+
+// The pixel at (x, y), A8R8G8B8.
+using SPPattern = std::function<std::uint32_t(int x, int y)>;
+
+HResult WriteTga(const std::string& name, const SPPattern& pattern)
+{
+    CPFileWriter writer("Data\\Textures\\" + name, false);
+    std::uint8_t header[18] = {};
+    header[2] = 2;  // uncompressed true colour
+    header[12] = kSide;
+    header[14] = kSide;
+    header[16] = 32;
+    header[17] = 0x28;  // top row first, 8 bits of alpha
+    writer.Write(header, sizeof header);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            writer.WriteInt(static_cast<std::int32_t>(pattern(x, y)));
+    return writer.Save();
+}
+
+SPPattern Solid(std::uint32_t colour)
+{
+    return [colour](int, int) { return colour; };
+}
+
+SPPattern Bordered(std::uint32_t inside, std::uint32_t border)
+{
+    return [=](int x, int y) { return x == 0 || y == 0 || x == kSide - 1 || y == kSide - 1 ? border : inside; };
+}
+
+SPPattern Checker(std::uint32_t a, std::uint32_t b)
+{
+    return [=](int x, int y) { return (x / 2 + y / 2) % 2 == 0 ? a : b; };
+}
+}  // namespace
+
+HResult WriteDemoTextures()
+{
+    const std::pair<const char*, SPPattern> textures[] = {
+        {"jeep.tga", Solid(0xFF4E6B2Au)},
+        {"wheel.tga", Solid(0xFF282828u)},
+        {"crate.tga", Bordered(0xFF8B5A2Bu, 0xFF4A2E12u)},
+        {"crate_fire.tga", Checker(0xFFFF8020u, 0xFF301008u)},
+        {"bark.tga", Solid(0xFF5A3C1Eu)},
+        {"leaves.tga", Checker(0xFF2E7D32u, 0x002E7D32u)},
+        {"ground.tga", Checker(0xFF3A5F0Bu, 0xFF456F12u)},
+        {"walker.tga", Solid(0xFFA03020u)},
+    };
+    for (const auto& [name, pattern] : textures)
+        if (Failed(WriteTga(name, pattern)))
+            return HR_FAIL;
+    return HR_OK;
+}

@@ -1,0 +1,105 @@
+// The demo's models as the build generated them: every description loads into the tree its model
+// promises, with the parts, shapes, entries and animations the game relies on.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DescriptionFixture.h"
+#include "Render/AnimatedObject.h"
+#include "Render/Light.h"
+#include "Render/Material.h"
+#include "Render/PartAnimation.h"
+#include "Render/RenderObject.h"
+#include "Scene/GameObject.h"
+#include "Scene/PhysicData.h"
+
+namespace {
+
+class DemoModelsTest : public DescriptionFixture {
+protected:
+    void SetUp() override
+    {
+        DescriptionFixture::SetUp();
+        CopyDemoData();
+    }
+    static const CPPhysicData& Physics(const CPPtr<CPGameObject>& object)
+    {
+        return *dynamic_cast<const CPPhysicData*>(object->Physics().Get());
+    }
+};
+
+TEST_F(DemoModelsTest, TheJeepHasItsWheelsTurretGunAndEntries)
+{
+    const CPPtr<CPGameObject> jeep = Load("jeep.rdf");
+    ASSERT_TRUE(jeep);
+    EXPECT_EQ(jeep->Name(), "jeep");
+    EXPECT_GT(Physics(jeep).MainRecord().mass, 1000.0f);
+    for (const char* wheel : {"fr", "lf", "rr", "lr"}) {
+        SCOPED_TRACE(wheel);
+        const CPPtr<CPGameObject> part = jeep->OwnChild(wheel);
+        ASSERT_TRUE(part);
+        ASSERT_EQ(Physics(part).GeometryRecords().size(), 1u);
+        EXPECT_EQ(Physics(part).GeometryRecords()[0].shapeKind, SPPhysicShape::kCylinder);
+        EXPECT_GT(part->GetPosition().z, 0.0f);
+    }
+    EXPECT_LT(jeep->OwnChild("fr")->GetPosition().y, 0.0f) << "the front is -y";
+    EXPECT_GT(jeep->OwnChild("fr")->GetPosition().x, 0.0f);
+    EXPECT_LT(jeep->OwnChild("lf")->GetPosition().x, 0.0f);
+    const CPPtr<CPGameObject> turret = jeep->OwnChild("turret");
+    ASSERT_TRUE(turret);
+    EXPECT_TRUE(turret->OwnChild("gun"));
+    EXPECT_TRUE(turret->OwnChild("beacon"));
+    EXPECT_EQ(jeep->OwnChild("headlight")->GetKind(), CPGameObject::kLight);
+    EXPECT_EQ(jeep->OwnChild("exhaust")->GetKind(), CPGameObject::kParticleSystem);
+    EXPECT_EQ(dynamic_cast<CPRenderObject*>(jeep->Body().Get())->GetDrawMode(), CPRenderable::kDrawAlone);
+    EXPECT_EQ(jeep->FlameType(), 0);
+}
+
+TEST_F(DemoModelsTest, TheSceneryModelsLoadWithTheirMaterialsAndAnimations)
+{
+    const CPPtr<CPGameObject> crate = Load("crate.rdf");
+    ASSERT_TRUE(crate);
+    EXPECT_EQ(crate->Boxes().size(), 1u);
+    EXPECT_TRUE(crate->FireMaterial()) << "crate_fire.tga is a loose texture";
+
+    const CPPtr<CPGameObject> tree = Load("tree.rdf");
+    ASSERT_TRUE(tree);
+    const CPPtr<CPGameObject> crown = tree->OwnChild("crown");
+    ASSERT_TRUE(crown);
+    auto* sway = dynamic_cast<CPPartAnimation*>(crown->CurrentAnimation().Get());
+    ASSERT_NE(sway, nullptr);
+    EXPECT_TRUE(sway->IsLooping());
+    EXPECT_EQ(sway->Owner(), crown.Get());
+    EXPECT_EQ(crown->ShadowMaterial(),
+              CPPtr<CPManagedObject>(CPMaterialCache::Instance->GetMaterial(16, "holey_shadow.fx", {"leaves.tga"})));
+
+    const CPPtr<CPGameObject> land = Load("land.rdf");
+    ASSERT_TRUE(land);
+    EXPECT_EQ(dynamic_cast<CPRenderObject*>(land->Body().Get())->GetMaterial()->Order(), 18);
+    EXPECT_FALSE(land->CastsShadow());
+    EXPECT_FALSE(land->HasCollision());
+}
+
+TEST_F(DemoModelsTest, TheWalkerHasItsThreeAnimationsOnEveryPart)
+{
+    const CPPtr<CPGameObject> walker = Load("walker.rdf");
+    ASSERT_TRUE(walker);
+    for (const CPPtr<CPGameObject>& part : {walker, walker->OwnChild("head")}) {
+        ASSERT_TRUE(part);
+        auto* body = dynamic_cast<CPAnimatedObject*>(part->Body().Get());
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(body->Animations().at("walk")->FrameCount(), 8);
+        EXPECT_EQ(body->Animations().at("attack")->FrameCount(), 6);
+        EXPECT_EQ(body->Animations().at("die")->FrameCount(), 6);
+        EXPECT_EQ(body->GetDrawMode(), CPRenderable::kDrawAnimated);
+    }
+}
+
+TEST_F(DemoModelsTest, AMissingModelIsTheWrongBox)
+{
+    const CPPtr<CPGameObject> missing = Load("no such model.rdf");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->Name(), "wrong");
+}
+
+}  // namespace
