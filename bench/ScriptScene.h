@@ -2,6 +2,8 @@
 // folder with the game's function tables and started as the kernel would start them.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -69,3 +71,14 @@ private:
     std::filesystem::path m_folder;
     std::vector<CPPtr<CPLuaScript>> m_scripts;
 };
+
+// Frames of fifty scripts of the source, for as long as the benchmark asks.
+inline void RunScriptFrames(benchmark::State& state, const std::string& source)
+{
+    ScriptScene scene(source);
+    for (auto _ : state)
+        scene.Frame();
+    if (!scene.AllRunning())
+        state.SkipWithError("a script stopped running");
+    state.SetItemsProcessed(state.iterations() * ScriptScene::kScripts);
+}

@@ -7,13 +7,8 @@
 namespace {
 void BM_FiftyScriptsCallingThreeFunctions(benchmark::State& state)
 {
-    ScriptScene scene("while true do SetNextCommand(globalObject) GetCurrentCommand(globalObject) "
-                      "dt = GetDeltaTime() Update() end");
-    for (auto _ : state)
-        scene.Frame();
-    if (!scene.AllRunning())
-        state.SkipWithError("a script stopped running");
-    state.SetItemsProcessed(state.iterations() * ScriptScene::kScripts);
+    RunScriptFrames(state, "while true do SetNextCommand(globalObject) GetCurrentCommand(globalObject) "
+                           "dt = GetDeltaTime() Update() end");
 }
 }  // namespace
 

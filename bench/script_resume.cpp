@@ -6,12 +6,7 @@
 namespace {
 void BM_ResumeFiftyScripts(benchmark::State& state)
 {
-    ScriptScene scene("frames = 0 while true do frames = frames + 1 Update() end");
-    for (auto _ : state)
-        scene.Frame();
-    if (!scene.AllRunning())
-        state.SkipWithError("a script stopped running");
-    state.SetItemsProcessed(state.iterations() * ScriptScene::kScripts);
+    RunScriptFrames(state, "frames = 0 while true do frames = frames + 1 Update() end");
 }
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "ScriptApi/CommandFunctions.h"
 
+#include <string>
+
 #include <lua.hpp>
 
 #include "Core/Kernel.h"
@@ -8,17 +10,24 @@
 #include "Script/ScriptManager.h"
 #include "ScriptApi/ScriptArgs.h"
 
-namespace ScriptApi {
+namespace {
+using SendOperation = void (CPScriptManager::*)(const std::string&, const std::string&, const std::string&);
 
-int SendCommandByName(lua_State* state)
+// A script name or category, a command word and its parameter text, all checked strings.
+int SendToListed(lua_State* state, SendOperation send)
 {
-    const char* name = ArgCheckedString(state, 1);
+    const char* receiver = ArgCheckedString(state, 1);
     const char* command = ArgCheckedString(state, 2);
     const char* parameters = ArgCheckedString(state, 3);
     if (CPScriptManager::Instance)
-        CPScriptManager::Instance->SendCommandByName(name, command, parameters);
+        (CPScriptManager::Instance->*send)(receiver, command, parameters);
     return 0;
 }
+}  // namespace
+
+namespace ScriptApi {
+
+int SendCommandByName(lua_State* state) { return SendToListed(state, &CPScriptManager::SendCommandByName); }
 
 // With an empty handle the two texts are not read, so they may be anything.
 int SendCommandByObject(lua_State* state)
@@ -35,12 +44,7 @@ int SendCommandByObject(lua_State* state)
 
 int SendCommandByCategory(lua_State* state)
 {
-    const char* category = ArgCheckedString(state, 1);
-    const char* command = ArgCheckedString(state, 2);
-    const char* parameters = ArgCheckedString(state, 3);
-    if (CPScriptManager::Instance)
-        CPScriptManager::Instance->SendCommandByCategory(category, command, parameters);
-    return 0;
+    return SendToListed(state, &CPScriptManager::SendCommandByCategory);
 }
 
 int SetNextCommand(lua_State* state)

@@ -21,6 +21,17 @@ int PushNumber(lua_State* state, double value)
     lua_pushnumber(state, value);
     return 1;
 }
+
+// Through the sound system, which stores and applies it; without one only the setting changes.
+int SetVolume(lua_State* state, void (CNAudio::*apply)(float), float& setting)
+{
+    const float volume = static_cast<float>(ArgNumber(state, 1));
+    if (CNAudio::Instance)
+        (CNAudio::Instance->*apply)(volume);
+    else
+        setting = ClampVolume(volume);
+    return 0;
+}
 }  // namespace
 
 namespace ScriptApi {
@@ -29,28 +40,12 @@ void ResetBrightness() { g_brightness = kInitialBrightness; }
 
 int GetSoundVolume(lua_State* state) { return PushNumber(state, CPConfig::soundVolume); }
 
-// The sound system keeps volumes within 0 to 1, so config.cfg never holds one the curve mirrors.
-int SetSoundVolume(lua_State* state)
-{
-    const float volume = static_cast<float>(ArgNumber(state, 1));
-    if (CNAudio::Instance)
-        CNAudio::Instance->SetSoundVolume(volume);
-    else
-        CPConfig::soundVolume = ClampVolume(volume);
-    return 0;
-}
-
 int GetMusicVolume(lua_State* state) { return PushNumber(state, CPConfig::musicVolume); }
 
-int SetMusicVolume(lua_State* state)
-{
-    const float volume = static_cast<float>(ArgNumber(state, 1));
-    if (CNAudio::Instance)
-        CNAudio::Instance->SetMusicVolume(volume);
-    else
-        CPConfig::musicVolume = ClampVolume(volume);
-    return 0;
-}
+// The sound system keeps volumes within 0 to 1, so config.cfg never holds one the curve mirrors.
+int SetSoundVolume(lua_State* state) { return SetVolume(state, &CNAudio::SetSoundVolume, CPConfig::soundVolume); }
+
+int SetMusicVolume(lua_State* state) { return SetVolume(state, &CNAudio::SetMusicVolume, CPConfig::musicVolume); }
 
 int GetMouse(lua_State* state) { return PushNumber(state, CPConfig::mouse); }
 
