@@ -129,7 +129,7 @@ const Case kReads[] = {
     {"GetChar(321.9)", "A"},
     {"GetChar(0)", ""},
     {"GetChar('66')", "B"},
-    {"CheckString(5)", "5"},
+    {"type(CheckString(5))", "string"},
     {"CheckString('x', 'y')", "y"},
     {"SplitString('', ',')", ""},
     {"SplitString('a,b,c', ',')", "a|b|c"},
