@@ -59,12 +59,16 @@ TEST_F(TimerLogAndShellTest, ClearingTheTimerEndsSlowMotion)
     }
 }
 
-TEST_F(TimerLogAndShellTest, SaveLogWritesItsTextAsItIs)
+TEST_F(TimerLogAndShellTest, SaveLogWritesItsTextAsItIsAndDumpObjectsEndsWithTheNodeCounters)
 {
     m_log.clear();
     ASSERT_EQ(Run("SaveLog('100%s done %d')"), "");
     ASSERT_FALSE(m_log.empty());
     EXPECT_EQ(m_log.back(), "100%s done %d");
+    ASSERT_EQ(Run("DumpObjects()"), "");
+    ASSERT_GE(m_log.size(), 13u);
+    EXPECT_EQ(m_log[m_log.size() - 12].rfind("Render nodes - ", 0), 0u);
+    EXPECT_EQ(m_log.back().rfind("Deleted layer nodes - ", 0), 0u);
 }
 
 TEST_F(TimerLogAndShellTest, ExecuteOpensWebPagesAndTheWorkingFoldersFilesOnly)
