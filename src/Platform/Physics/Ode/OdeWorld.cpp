@@ -141,8 +141,10 @@ void OdeWorld::FreeAnimatedBody(AnimatedBody* body)
 
 void OdeWorld::ClearTerrain()
 {
-    if (m_terrain)
+    if (m_terrain) {
+        dGeomTriMeshClearTCCache(m_terrain);  // ODE leaves the cache's arrays behind otherwise
         dGeomDestroy(m_terrain);
+    }
     if (m_terrainData)
         dGeomTriMeshDataDestroy(m_terrainData);
     m_terrain = nullptr;
@@ -173,6 +175,8 @@ void OdeWorld::SetTerrainMesh(const std::vector<SPVector3>& vertices, const std:
                                 m_terrainIndices.data(), static_cast<int>(m_terrainIndices.size()), 3 * sizeof(int));
     m_terrain = dCreateTriMesh(m_space, m_terrainData, nullptr, nullptr, nullptr);
     dGeomSetData(m_terrain, nullptr);
+    // Boxes resting on the ground touch the same few triangles step after step.
+    dGeomTriMeshEnableTC(m_terrain, dBoxClass, 1);
     dGeomSetCategoryBits(m_terrain, kOdeTerrain);
     dGeomSetCollideBits(m_terrain, kOdeRigid | kOdeParticle | kOdeAnimated);
 }
