@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../tests/Support/CountingAllocator.h"
+#include "../tests/Support/Crate.h"
 #include "../tests/Support/WarmFrames.h"
 #include "Core/GlobalTimer.h"
 #include "Core/ManagedObject.h"
@@ -126,25 +127,13 @@ BENCHMARK(BM_BoxesOnGroundMesh)->Iterations(kSettleFrames)->Unit(benchmark::kMil
 constexpr int kStaticObjects = 5000;
 constexpr int kQueries = 10000;
 
-CPPtr<CPGameObject> StaticCrate(float x, float y)
-{
-    CPPtr<CPGameObject> crate = MakeManaged<CPGameObject>("crate");
-    const CPObb box(SPVector4(0, 0, 0, 1), SPVector4(0.5f, 0.5f, 0.5f, 0));
-    crate->SetBoundingBox(box);
-    crate->Boxes().push_back(box);
-    crate->SetPosition({x, y, 0.5f});
-    crate->SetShadow(false);
-    crate->UpdateTransform();
-    return crate;
-}
-
 void BM_SegmentQueries(benchmark::State& state)
 {
     GameSeedRand(5);
     std::vector<CPPtr<CPGameObject>> crates;
     auto place = [] { return static_cast<float>(GameRand() % 4000) * 0.1f - 200.0f; };
     for (int i = 0; i < kStaticObjects; ++i)
-        crates.push_back(StaticCrate(place(), place()));
+        crates.push_back(UnitCrate(place(), place()));
     CPPtr<CPLevelBranch> root = MakeManaged<CPLevelBranch>();
     root->Build(crates);
     root->Split(0);
