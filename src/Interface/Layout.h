@@ -1,0 +1,23 @@
+// The interface's files give positions and sizes for a 1024 x 768 layout; they are scaled to the
+// back buffer (screenWidth x screenHeight) as they are read, so everything held in memory is in
+// screen pixels. Each product is formed in extended precision and then stored as a float.
+#pragma once
+
+#include "Core/Config.h"
+
+constexpr float kLayoutWidth = 1024.0f;
+constexpr float kLayoutHeight = 768.0f;
+
+inline float LayoutToScreenX(float x)
+{
+    return static_cast<float>(static_cast<long double>(x) * CPConfig::screenWidth / kLayoutWidth);
+}
+
+inline float LayoutToScreenY(float y)
+{
+    return static_cast<float>(static_cast<long double>(y) * CPConfig::screenHeight / kLayoutHeight);
+}
+
+// Glyph and window quads address their vertices with 16-bit indices: at most this many quads fit
+// one render object.
+constexpr int kMaxQuads = 65536 / 4;
