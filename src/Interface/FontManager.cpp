@@ -99,7 +99,7 @@ CPFontManager::FontResult CPFontManager::LoadFont(const std::string& name, float
     CPTextReader reader(file.Data(), file.Size());
     int header[4] = {};
     if (!ReadHeader(reader, header)) {
-        CPLog::Print(CPLog::Instance(), CPLog::kError, "%s - ошибка!\n", file.Path().c_str());
+        CPLog::Print(CPLog::Instance(), CPLog::kError, "%s - ошибка!\n", path.c_str());
         return FontResult::BadHeader;
     }
     const auto [width, height, cellWidth, cellHeight] = header;
