@@ -51,8 +51,11 @@ bool CPWindow::Load(CPTextReader& reader, float textureWidth, float textureHeigh
     m_y = LayoutToScreenY(fields.Float(1)) - 0.5f;
     m_width = LayoutToScreenX(fields.Float(2));
     m_height = LayoutToScreenY(fields.Float(3));
-    const float s = fields.Float(4) / textureWidth, t = fields.Float(5) / textureHeight;
-    const float ds = fields.Float(6) / textureWidth, dt = fields.Float(7) / textureHeight;
+    // A screen without a texture size gets no texture coordinates rather than infinite ones.
+    const auto across = [textureWidth](float u) { return textureWidth > 0 ? u / textureWidth : 0.0f; };
+    const auto down = [textureHeight](float v) { return textureHeight > 0 ? v / textureHeight : 0.0f; };
+    const float s = across(fields.Float(4)), t = down(fields.Float(5));
+    const float ds = across(fields.Float(6)), dt = down(fields.Float(7));
     if (fields.Count() > 8)
         SetVisible(fields.Text(8) != "false");
 

@@ -32,19 +32,41 @@ protected:
     void SetUp() override
     {
         m_saved = {CPConfig::screenWidth, CPConfig::screenHeight, CPConfig::fullScreen, CPConfig::bloom};
-        SetScreen(1024, 768);
+        SetScreen(StartScreen().first, StartScreen().second);
         CPConfig::fullScreen = 0;
         CPConfig::bloom = 0;
         m_recorder = std::make_shared<Platform::GfxRecorder>();
         Platform::GfxBackend::Install(m_recorder.get());
         CPLog::SetSink([this](int, const std::string& message) { log.push_back(message); });
+        if (UsesOpenGL())
+            Platform::GfxBackend::Install(nullptr);
         new CPMaterialCache;
+        TempWorkingFolder::PutFile("Data/Effects/shad.fx", RecordingRenderer::kTexturedEffect);
+        renderer = MakeManaged<CPRender>();
+        ASSERT_TRUE(renderer->Start()) << "no device";
         new CPRenderObjectManager;
         new CPScriptManager;
         script = MakeManaged<CPLuaScript>("menu", "interface");
         script->Start();
         CPScriptManager::Instance->AddScript(script);
         new CPFontManager;
+        for (const char* effect : {"interface.fx", "interface2.fx"})
+            CopyDemoFile(std::string("Effects/") + effect, "demo");
+    }
+
+    // A file of the demo data into the working folder's Data: from its text sources ("demo") or
+    // from what the build generated beside the programs ("bin").
+    static void CopyDemoFile(const std::string& path, const std::string& from)
+    {
+        const std::string root = from == "demo" ? KESTRAVA_SOURCE_DIR "/demo/Data/" : KESTRAVA_BIN_DIR "/Data/";
+        TempWorkingFolder::PutFile("Data/" + path, TempWorkingFolder::FileText(root + path));
+    }
+    // The demo's cursor arrow, its description, mesh and texture.
+    static void PutDemoCursor()
+    {
+        CopyDemoFile("Meshes/cursor.rdf", "demo");
+        CopyDemoFile("Meshes/cursor.msh", "bin");
+        CopyDemoFile("Textures/cursor.tga", "bin");
     }
 
     void TearDown() override
@@ -62,6 +84,11 @@ protected:
         CPConfig::fullScreen = m_saved[2];
         CPConfig::bloom = m_saved[3];
     }
+
+    // The recording device unless a test asks for the real one (offscreen OpenGL on Mesa).
+    virtual bool UsesOpenGL() const { return false; }
+    // The screen size a test starts with.
+    virtual std::pair<int, int> StartScreen() const { return {1024, 768}; }
 
     static void SetScreen(int width, int height)
     {
