@@ -107,7 +107,8 @@ CPFontManager::FontResult CPFontManager::LoadFont(const std::string& name, float
     CPPtr<SPFont> font = MakeManaged<SPFont>();
     font->cellHeight = static_cast<float>(cellHeight);
     font->spacing = spacing;
-    const float cw = static_cast<float>(cellWidth + correction) / static_cast<float>(width);
+    // In floats: a correction from the data may be as large as a 32-bit number gets.
+    const float cw = (static_cast<float>(cellWidth) + static_cast<float>(correction)) / static_cast<float>(width);
     const float ch = static_cast<float>(cellHeight) / static_cast<float>(height);
     std::string line;
     for (int k = 0; k < kGridCells && reader.NextLine(line); ++k) {
@@ -128,7 +129,7 @@ CPFontManager::FontResult CPFontManager::LoadFont(const std::string& name, float
         font->advances[b] = advance + spacing;
     }
     if (CPMaterialCache::Instance)
-        font->material = CPMaterialCache::Instance->GetMaterial(kFontOrder + orderOffset, kFontEffect, {name + ".tga"});
+        font->material = CPMaterialCache::Instance->GetMaterial(RenderOrder(kFontOrder, orderOffset), kFontEffect, {name + ".tga"});
     m_fonts[name] = font;
     return FontResult::Loaded;
 }

@@ -84,7 +84,7 @@ void CPInterface::Load(const std::string& name, int base)
         const SPFileHeader header = ReadHeader(reader, m_light, m_lightOn);
         if (CPMaterialCache::Instance)
             m_renderObject->SetMaterial(
-                CPMaterialCache::Instance->GetMaterial(base + kWindowOrder, header.effect, {header.texture}));
+                CPMaterialCache::Instance->GetMaterial(RenderOrder(base, kWindowOrder), header.effect, {header.texture}));
         if (CPScriptManager::Instance)
             if (CPPtr<CPLuaScript> script = CPScriptManager::Instance->FindScript(header.script))
                 SetScript(script);
@@ -154,7 +154,7 @@ void CPInterface::ReadCursor(CPTextReader& reader, int base)
     SplitAtBlank(NextLine(reader), name, model);
     if (!CPRenderObjectManager::Instance)
         return;
-    CPPtr<CPGameObject> cursor = CPRenderObjectManager::Instance->Load(model, base + kCursorOrder);
+    CPPtr<CPGameObject> cursor = CPRenderObjectManager::Instance->Load(model, RenderOrder(base, kCursorOrder));
     if (!cursor)
         return;
     if (m_currentCursor)

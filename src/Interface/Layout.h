@@ -3,6 +3,10 @@
 // screen pixels. Each product is formed in extended precision and then stored as a float.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "Core/Config.h"
 
 constexpr float kLayoutWidth = 1024.0f;
@@ -21,3 +25,10 @@ inline float LayoutToScreenY(float y)
 // Glyph and window quads address their vertices with 16-bit indices: at most this many quads fit
 // one render object.
 constexpr int kMaxQuads = 65536 / 4;
+
+// A render order above a base from data or scripts, kept within 32 bits.
+inline int RenderOrder(int base, int offset)
+{
+    const std::int64_t order = static_cast<std::int64_t>(base) + offset;
+    return static_cast<int>(std::clamp<std::int64_t>(order, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}

@@ -35,14 +35,18 @@ protected:
 TEST_F(FontManagerTest, FontsDatFieldsGiveSpacingOrderAndCorrection)
 {
     const std::string metrics = Metrics(256, 256, 16, 16, EighteenGlyphs());
-    PutFonts("plain\nwide\t3\t4\t16\nzero\t\t1\n", {{"plain", metrics}, {"wide", metrics}, {"zero", metrics}});
+    PutFonts("plain\nwide\t3\t4\t16\nzero\t\t1\nhuge\t2\t2147483647\t2147483647\n",
+             {{"plain", metrics}, {"wide", metrics}, {"zero", metrics}, {"huge", metrics}});
     Fonts().Load();
     const struct {
         const char* name;
         float spacing;
         int order;
         float left;  // of the glyph in row 1, column 1
-    } cases[] = {{"plain", 2, 201, 0.0625f}, {"wide", 3, 205, 0.125f}, {"zero", 0, 202, 0.0625f}};
+    } cases[] = {{"plain", 2, 201, 0.0625f},
+                 {"wide", 3, 205, 0.125f},
+                 {"zero", 0, 202, 0.0625f},
+                 {"huge", 2, 2147483647, 8388608.0f}};  // the order and the cell width kept within range
     for (const auto& c : cases) {
         const SPFont* font = Fonts().Find(c.name);
         ASSERT_NE(font, nullptr) << c.name;

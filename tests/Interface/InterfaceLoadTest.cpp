@@ -74,6 +74,8 @@ TEST_F(InterfaceLoadTest, ItemsByKeywordInAnyCaseAndTheirNames)
     const CPPtr<CPWindow> ok = screen.FindWindow("ok");
     ASSERT_TRUE(dynamic_cast<CPButton*>(ok.Get()));
     EXPECT_FLOAT_EQ(Quads(screen)[9].position.x, 39.5f + 10) << "the normal look at the button's place";
+    EXPECT_EQ(LoadScreen("items", 2147483600).GetRenderObject()->GetMaterial()->Order(), 2147483647)
+        << "orders beyond 32 bits stop at the top";
 }
 
 TEST_F(InterfaceLoadTest, HiddenWindowsLeaveNoGapInTheIndices)
