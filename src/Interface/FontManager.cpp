@@ -52,17 +52,6 @@ bool GlyphCharacter(const std::string& field, unsigned char& character)
     character = field == "space" ? static_cast<unsigned char>(' ') : static_cast<unsigned char>(field[0]);
     return true;
 }
-
-SPVertex GlyphCorner(float x, float y, float u, float v)
-{
-    SPVertex vertex;
-    vertex.position = {x, y, 0};
-    vertex.normal = {0, 0, -1};
-    vertex.diffuse = 0xFFFFFFFFu;
-    vertex.specular = 0xFF000000u;
-    vertex.tex0 = {u, v};
-    return vertex;
-}
 }  // namespace
 
 CPFontManager::CPFontManager() { Instance = this; }
@@ -180,10 +169,10 @@ void CPFontManager::WriteGlyphs(const SPFont& font, float x, float y, const std:
         const SPFont::SPGlyph& glyph = font.glyphs[c];
         const float right = penX + scaled(font.advances[c]);
         const auto b = static_cast<std::uint16_t>(quads * 4);
-        vertices.push_back(GlyphCorner(penX, penY, glyph.left, glyph.top));
-        vertices.push_back(GlyphCorner(right, penY, glyph.right, glyph.top));
-        vertices.push_back(GlyphCorner(right, penY + lineHeight, glyph.right, glyph.bottom));
-        vertices.push_back(GlyphCorner(penX, penY + lineHeight, glyph.left, glyph.bottom));
+        vertices.push_back(QuadCorner(penX, penY, glyph.left, glyph.top));
+        vertices.push_back(QuadCorner(right, penY, glyph.right, glyph.top));
+        vertices.push_back(QuadCorner(right, penY + lineHeight, glyph.right, glyph.bottom));
+        vertices.push_back(QuadCorner(penX, penY + lineHeight, glyph.left, glyph.bottom));
         for (const std::uint16_t corner : {0, 1, 2, 0, 2, 3})
             indices.push_back(static_cast<std::uint16_t>(b + corner));
         ++quads;

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "Core/Config.h"
+#include "Render/Vertex.h"
 
 constexpr float kLayoutWidth = 1024.0f;
 constexpr float kLayoutHeight = 768.0f;
@@ -20,6 +21,19 @@ inline float LayoutToScreenX(float x)
 inline float LayoutToScreenY(float y)
 {
     return static_cast<float>(static_cast<long double>(y) * CPConfig::screenHeight / kLayoutHeight);
+}
+
+// A corner of a window's or a glyph's quad: a screen position and the first texture coordinate;
+// white and facing the screen, so that the texture shows as it is.
+inline SPVertex QuadCorner(float x, float y, float u, float v)
+{
+    SPVertex vertex;
+    vertex.position = {x, y, 0};
+    vertex.normal = {0, 0, -1};
+    vertex.diffuse = 0xFFFFFFFFu;
+    vertex.specular = 0xFF000000u;
+    vertex.tex0 = {u, v};
+    return vertex;
 }
 
 // Glyph and window quads address their vertices with 16-bit indices: at most this many quads fit

@@ -13,17 +13,6 @@ namespace {
 constexpr const char* kWindowCommand = "window";
 constexpr const char* kButtonCommand = "button";
 constexpr int kLeftButton = 0;
-
-SPVertex Corner(float x, float y, float u, float v)
-{
-    SPVertex vertex;
-    vertex.position = {x, y, 0};
-    vertex.normal = {0, 0, -1};
-    vertex.diffuse = 0xFFFFFFFFu;
-    vertex.specular = 0xFF000000u;
-    vertex.tex0 = {u, v};
-    return vertex;
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -59,8 +48,8 @@ bool CPWindow::Load(CPTextReader& reader, float textureWidth, float textureHeigh
     if (fields.Count() > 8)
         SetVisible(fields.Text(8) != "false");
 
-    m_vertices = {Corner(0, 0, s, t), Corner(m_width, 0, s + ds, t), Corner(m_width, m_height, s + ds, t + dt),
-                  Corner(0, m_height, s, t + dt)};
+    m_vertices = {QuadCorner(0, 0, s, t), QuadCorner(m_width, 0, s + ds, t), QuadCorner(m_width, m_height, s + ds, t + dt),
+                  QuadCorner(0, m_height, s, t + dt)};
     m_indices = {0, 1, 2, 0, 2, 3};
     return true;
 }

@@ -24,6 +24,7 @@
 #include "Render/PRender.h"
 #include "Render/RenderObjectManager.h"
 #include "Script/ScriptManager.h"
+#include "Support/ScriptCommands.h"
 #include "Support/RecordingRenderer.h"
 #include "Support/TempWorkingFolder.h"
 
@@ -137,19 +138,8 @@ protected:
                std::to_string(x) + "\ny\t" + std::to_string(y) + "\n" + glyphs;
     }
 
-    // The commands the script received since the last look, as "command params,...".
-    std::vector<std::string> Taken()
-    {
-        std::vector<std::string> taken;
-        for (const SPScriptCommand& command : script->Commands()) {
-            std::string text = command.command;
-            for (std::size_t i = 0; i < command.parameters.size(); ++i)
-                text += (i ? "," : " ") + command.parameters[i];
-            taken.push_back(text);
-        }
-        script->Commands().clear();
-        return taken;
-    }
+    // The commands the screen's script received since the last look, as "command params,...".
+    std::vector<std::string> Taken() { return TakeCommands(script); }
 
     bool Logged(const std::string& line) const
     {

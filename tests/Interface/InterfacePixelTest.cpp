@@ -13,6 +13,7 @@
 
 #include "Core/GlobalTimer.h"
 #include "InterfaceFixture.h"
+#include "Support/TgaBytes.h"
 
 using namespace Platform;
 
@@ -20,23 +21,6 @@ namespace {
 
 constexpr GfxColor kBlack = 0xFF000000u, kWhite = 0xFFFFFFFFu, kYellow = 0xFFFFFF00u, kCyan = 0xFF00FFFFu;
 constexpr GfxColor kMagenta = 0xFFFF00FFu, kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu;
-
-// A 32-bit TGA of A8R8G8B8 pixels, top row first.
-std::string Tga(int width, int height, const std::vector<std::uint32_t>& pixels)
-{
-    std::string file(18, '\0');
-    file[2] = 2;
-    file[12] = static_cast<char>(width & 0xFF);
-    file[13] = static_cast<char>(width >> 8);
-    file[14] = static_cast<char>(height & 0xFF);
-    file[15] = static_cast<char>(height >> 8);
-    file[16] = 32;
-    file[17] = 0x28;
-    for (const std::uint32_t pixel : pixels)
-        for (const int shift : {0, 8, 16, 24})
-            file += static_cast<char>((pixel >> shift) & 0xFF);
-    return file;
-}
 
 // Cells of `side` pixels in a row of colours, `rows` cells high (transparent below the first).
 std::string CellSheet(int side, int columns, int rows, const std::vector<std::uint32_t>& colours)
@@ -47,7 +31,7 @@ std::string CellSheet(int side, int columns, int rows, const std::vector<std::ui
             const std::size_t cell = static_cast<std::size_t>(x / side);
             pixels.push_back(y < side && cell < colours.size() ? colours[cell] : 0u);
         }
-    return Tga(side * columns, side * rows, pixels);
+    return TgaBytes(side * columns, side * rows, pixels);
 }
 
 class InterfacePixelTest : public InterfaceFixture, public ::testing::WithParamInterface<int> {
