@@ -192,3 +192,32 @@ TEST_F(InterfaceLoadTest, MissingFilesAndShortLinesGiveEmptyScreensAndZeros)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InterfaceLoadTest, TheDemoScreensLoadWithTheirFontAndCursor)
+{
+    for (const char* file : {"Interface/menu1024.int", "Interface/shop1024.int", "Fonts/fonts.dat",
+                             "Textures/interface.tga", "Textures/menu.tga", "Fonts/menu.fnt"})
+        CopyDemoFile(file, "bin");
+    PutDemoCursor();
+    CPFontManager::Instance->Load();
+    const struct {
+        const char* name;
+        std::size_t elements, texts;
+        const char* button;
+    } screensToLoad[] = {{"menu", 6, 6, "new_game"}, {"shop", 10, 7, "buy"}};
+    for (const auto& s : screensToLoad) {
+        log.clear();
+        CPInterface& screen = LoadScreen(s.name);
+        EXPECT_EQ(screen.DrawingList().size(), s.elements) << s.name;
+        EXPECT_EQ(screen.TextItems().size(), s.texts) << s.name;
+        EXPECT_TRUE(dynamic_cast<CPButton*>(screen.FindWindow(s.button).Get())) << s.name;
+        EXPECT_EQ(screen.CurrentCursorName(), "arrow") << s.name;
+        const auto title = DynamicCast<CPRenderObject>(screen.TextItems().at("title").object->Body());
+        EXPECT_FALSE(title->Vertices().empty()) << s.name << ": the title is written in the demo font";
+        EXPECT_TRUE(log.empty()) << s.name << ": " << (log.empty() ? "" : log.front());
+    }
+}
+
+}  // namespace
