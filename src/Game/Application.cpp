@@ -25,6 +25,7 @@
 #include "ScriptApi/Registration.h"
 #include "Sound/Audio.h"
 #include "Sound/Music.h"
+#include "Vehicles/Physics.h"
 #include "Vehicles/WeaponsSystem.h"
 #include "World/GameData.h"
 
@@ -51,6 +52,7 @@ struct HeldTasks {
     CPPtr<CPParticlesManager> particles;
     CPPtr<CPWeaponsSystem> weapons;
     CPPtr<CNInput> input;
+    CPPtr<CPPhysics> physics;  // the level adds it to the kernel
 };
 
 // Where shutdown begins: the whole way, or later when a vital task could not start.
@@ -183,6 +185,7 @@ ShutdownFrom StartUp(Services& services, HeldTasks& held)
     AddWeapons(held);
     if (!AddInputTask(held))
         return ShutdownFrom::WriteActions;
+    held.physics = MakeManaged<CPPhysics>();
     StartInterface(services);
     return ShutdownFrom::Start;
 }
@@ -199,6 +202,7 @@ void WriteActionsAndReleaseFrameTasks(HeldTasks& held)
 {
     held.input->WriteActions(CNInput::kActionsFile);
     CPManagedObject::CollectGarbage();
+    held.physics = nullptr;
     held.input = nullptr;
     held.weapons = nullptr;
     held.particles = nullptr;
