@@ -1,19 +1,22 @@
-// The demo data generator: writes the demo's binary models, part animations and textures into
-// the Data folder of the working folder (the build's bin folder). Exits with 1 when a file cannot
-// be written.
+// The demo data generator: writes the demo's binary models, part animations and textures, the
+// font sheet with its metrics and the interface's sheet and cursor into the Data folder of the
+// working folder (the build's bin folder). Exits with 1 when a file cannot be written.
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
+#include "DemoFont.h"
+#include "DemoInterface.h"
 #include "DemoModels.h"
 #include "Textures.h"
 
 int main()
 {
     std::error_code error;
-    for (const char* folder : {"Data/Meshes", "Data/Animations", "Data/Textures"})
+    for (const char* folder : {"Data/Meshes", "Data/Animations", "Data/Textures", "Data/Fonts"})
         std::filesystem::create_directories(folder, error);
-    if (Succeeded(WriteDemoTextures()) && Succeeded(WriteDemoModels()))
+    if (Succeeded(WriteDemoTextures()) && Succeeded(WriteDemoModels()) && Succeeded(WriteDemoFont()) &&
+        Succeeded(WriteDemoInterface()))
         return 0;
     std::fprintf(stderr, "demo_generator: a demo file could not be written\n");
     return 1;

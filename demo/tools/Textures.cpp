@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Core/FileWriter.h"
 
@@ -15,18 +16,11 @@ using SPPattern = std::function<std::uint32_t(int x, int y)>;
 
 HResult WriteTga(const std::string& name, const SPPattern& pattern)
 {
-    CPFileWriter writer("Data\\Textures\\" + name, false);
-    std::uint8_t header[18] = {};
-    header[2] = 2;  // uncompressed true colour
-    header[12] = kSide;
-    header[14] = kSide;
-    header[16] = 32;
-    header[17] = 0x28;  // top row first, 8 bits of alpha
-    writer.Write(header, sizeof header);
+    std::vector<std::uint32_t> pixels;
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x)
-            writer.WriteInt(static_cast<std::int32_t>(pattern(x, y)));
-    return writer.Save();
+            pixels.push_back(pattern(x, y));
+    return WriteTgaImage("Data\\Textures\\" + name, kSide, kSide, pixels);
 }
 
 SPPattern Solid(std::uint32_t colour)
@@ -45,6 +39,23 @@ SPPattern Checker(std::uint32_t a, std::uint32_t b)
 }
 }  // namespace
 
+HResult WriteTgaImage(const std::string& path, int width, int height, const std::vector<std::uint32_t>& pixels)
+{
+    CPFileWriter writer(path, false);
+    std::uint8_t header[18] = {};
+    header[2] = 2;  // uncompressed true colour
+    header[12] = static_cast<std::uint8_t>(width & 0xFF);
+    header[13] = static_cast<std::uint8_t>(width >> 8);
+    header[14] = static_cast<std::uint8_t>(height & 0xFF);
+    header[15] = static_cast<std::uint8_t>(height >> 8);
+    header[16] = 32;
+    header[17] = 0x28;  // top row first, 8 bits of alpha
+    writer.Write(header, sizeof header);
+    for (const std::uint32_t pixel : pixels)
+        writer.WriteInt(static_cast<std::int32_t>(pixel));
+    return writer.Save();
+}
+
 HResult WriteDemoTextures()
 {
     const std::pair<const char*, SPPattern> textures[] = {
@@ -56,6 +67,7 @@ HResult WriteDemoTextures()
         {"leaves.tga", Checker(0xFF2E7D32u, 0x002E7D32u)},
         {"ground.tga", Checker(0xFF3A5F0Bu, 0xFF456F12u)},
         {"walker.tga", Solid(0xFFA03020u)},
+        {"cursor.tga", Solid(0xFFFFD040u)},
     };
     for (const auto& [name, pattern] : textures)
         if (Failed(WriteTga(name, pattern)))

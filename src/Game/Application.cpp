@@ -13,6 +13,8 @@
 #include "Game/Settings.h"
 #include "Game/WindowProc.h"
 #include "Input/NInput.h"
+#include "Interface/FontManager.h"
+#include "Interface/MouseRouting.h"
 #include "Render/Animation.h"
 #include "Render/Material.h"
 #include "Render/PRender.h"
@@ -38,6 +40,7 @@ struct Services {
     std::unique_ptr<CNAudio> audio;
     std::unique_ptr<CPAnimationCache> animations;
     std::unique_ptr<CPGameData> gameData;
+    std::unique_ptr<CPFontManager> fonts;  // created last, once the tasks are in place
 };
 
 // The tasks the application holds for the whole run.
@@ -151,6 +154,14 @@ bool AddInputTask(HeldTasks& held)
     return CPKernel::Instance->AddTask(held.input);
 }
 
+// The fonts, and the mouse routed from the input task to the interface screens.
+void StartInterface(Services& services)
+{
+    services.fonts = std::make_unique<CPFontManager>();
+    services.fonts->Load();
+    InstallInterfaceMouseRouting();
+}
+
 ShutdownFrom StartUp(Services& services, HeldTasks& held)
 {
     MountArchives();
@@ -175,6 +186,7 @@ ShutdownFrom StartUp(Services& services, HeldTasks& held)
     if (!AddInputTask(held))
         return ShutdownFrom::WriteActions;
     held.physics = MakeManaged<CPPhysics>();
+    StartInterface(services);
     return ShutdownFrom::Start;
 }
 
@@ -200,6 +212,7 @@ void WriteActionsAndReleaseFrameTasks(HeldTasks& held)
 
 void Shutdown(ShutdownFrom from, Services& services, HeldTasks& held)
 {
+    services.fonts.reset();
     // The script manager goes on the early paths too: nothing later deletes it.
     services.scripts.reset();
     if (from == ShutdownFrom::Start)

@@ -127,6 +127,12 @@ void CPGameObject::AddChild(const CPPtr<CPGameObject>& child)
     m_childrenByName[child->m_name] = child;
 }
 
+void CPGameObject::AppendChild(const CPPtr<CPGameObject>& child)
+{
+    if (child && child.Get() != this)
+        m_children.push_back(child);
+}
+
 void CPGameObject::RemoveChild(const CPGameObject* child)
 {
     for (auto entry = m_children.begin(); entry != m_children.end(); ++entry) {

@@ -14,6 +14,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Core/Aabb.h"
@@ -91,9 +92,13 @@ public:
 
     // ---- tree ----
     const std::string& Name() const { return m_name; }
+    void SetName(std::string name) { m_name = std::move(name); }
     // Makes this object the child's parent and files it under its name, replacing an earlier
     // child of that name in the name table.
     void AddChild(const CPPtr<CPGameObject>& child);
+    // Appends a child that stays a root of its own: no parent link and no entry in the name
+    // table (an interface screen's cursors and texts, placed in screen positions).
+    void AppendChild(const CPPtr<CPGameObject>& child);
     // The child of that name in the subtree below this object, own children first; empty when none.
     CPPtr<CPGameObject> FindChild(const std::string& name) const;
     // The child of that name among this object's own children only. A name that is not there is

@@ -15,6 +15,7 @@
 #include "Platform/Input/Scripted/ScriptedInput.h"
 #include "Platform/ScopedBackend.h"
 #include "Script/ScriptManager.h"
+#include "Support/ScriptCommands.h"
 #include "Support/TempWorkingFolder.h"
 
 // One call into the interface, with how many commands the listener held at that moment.
@@ -84,18 +85,7 @@ protected:
     }
 
     // The commands a script received since the last look, as "command params,...".
-    static std::vector<std::string> Taken(const CPPtr<CPLuaScript>& script)
-    {
-        std::vector<std::string> taken;
-        for (const SPScriptCommand& command : script->Commands()) {
-            std::string text = command.command;
-            for (std::size_t i = 0; i < command.parameters.size(); ++i)
-                text += (i ? "," : " ") + command.parameters[i];
-            taken.push_back(text);
-        }
-        script->Commands().clear();
-        return taken;
-    }
+    static std::vector<std::string> Taken(const CPPtr<CPLuaScript>& script) { return TakeCommands(script); }
 
     using Commands = std::vector<std::string>;
 

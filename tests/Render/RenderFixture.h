@@ -18,6 +18,7 @@
 #include "Render/PRender.h"
 #include "Support/RecordingRenderer.h"
 #include "Support/TempWorkingFolder.h"
+#include "Support/TgaBytes.h"
 
 // An effect file that compiles, binds tex0 in its one pass and turns lighting off.
 inline const char* const kPlainEffect =
@@ -74,19 +75,10 @@ protected:
     {
         return TgaImage(1, 1, {0xFF000000u | r << 16 | g << 8 | b});
     }
-    // A 32-bit TGA of A8R8G8B8 pixels, top row first (width and height below 256).
+    // A 32-bit TGA of A8R8G8B8 pixels, top row first.
     static std::string TgaImage(int width, int height, const std::vector<std::uint32_t>& pixels)
     {
-        std::string file(18, '\0');
-        file[2] = 2;
-        file[12] = static_cast<char>(width);
-        file[14] = static_cast<char>(height);
-        file[16] = 32;
-        file[17] = 0x28;
-        for (const std::uint32_t pixel : pixels)
-            for (const int shift : {0, 8, 16, 24})
-                file += static_cast<char>((pixel >> shift) & 0xFF);
-        return file;
+        return TgaBytes(width, height, pixels);
     }
 
     // A new renderer; Start is up to the test.
