@@ -15,6 +15,21 @@ bool HasRenderableBody(int kind)
     return kind == CPGameObject::kStaticMesh || kind == CPGameObject::kAnimatedMesh || kind == CPGameObject::kSprite;
 }
 
+// Asks the memory for what filing reads of an object: its body, its children and the first
+// lines of its body when it has one to file.
+void PrefetchRoot(const CPGameObject* object)
+{
+    if (object == nullptr)
+        return;
+    __builtin_prefetch(&object->Body());
+    __builtin_prefetch(&object->Children());
+    if (!object->IsVisible() || !HasRenderableBody(object->GetKind()))
+        return;
+    if (const auto* body = reinterpret_cast<const char*>(object->RenderBody()))
+        for (int line = 0; line < 4; ++line)
+            __builtin_prefetch(body + line * 64);
+}
+
 CPRenderable* RenderableBody(const CPGameObject& object)
 {
     if (!HasRenderableBody(object.GetKind()))
@@ -161,15 +176,50 @@ void CPRenderBlock::AddObjectBody(CPGameObject& object)
     CPRenderable* body = RenderableBody(object);
     if (body == nullptr)
         return;
-    const CPPtr<CPMaterial> material = body->GetMaterial();
-    if (material)
-        File(material.Get(), body);
+    if (CPMaterial* material = body->GetMaterial().Get())
+        File(material, body);
 }
 
 void CPRenderBlock::AddObjectTree(const CPPtr<CPGameObject>& object)
 {
     if (object)
         AddTree(*object);
+}
+
+void CPRenderBlock::PrefetchRoots(const std::vector<CPPtr<CPGameObject>>& objects, std::size_t start)
+{
+    const std::size_t end = std::min(objects.size(), start + kRootRun);
+    for (std::size_t i = start; i < end; ++i)
+        PrefetchRoot(objects[i].Get());
+}
+
+void CPRenderBlock::AddObjectTrees(const std::vector<CPPtr<CPGameObject>>& objects)
+{
+    // Objects and bodies lie apart in memory. Reading them one after another would wait for each
+    // read in turn, so the reads of a run of roots are asked for while the run before is filed.
+    std::array<SPRoot, kRootRun> run;
+    const std::size_t total = objects.size();
+    PrefetchRoots(objects, 0);
+    for (std::size_t start = 0; start < total; start += kRootRun) {
+        PrefetchRoots(objects, start + kRootRun);
+        const std::size_t count = std::min(kRootRun, total - start);
+        for (std::size_t i = 0; i < count; ++i) {
+            CPGameObject* object = objects[start + i].Get();
+            CPRenderable* body = object != nullptr && object->IsVisible() ? RenderableBody(*object) : nullptr;
+            run[i] = {object, body != nullptr ? body->GetMaterial().Get() : nullptr, body};
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const SPRoot& root = run[i];
+            if (root.material == nullptr) {
+                if (root.object != nullptr)
+                    AddTree(*root.object);
+                continue;
+            }
+            File(root.material, root.body);
+            for (const CPPtr<CPGameObject>& child : root.object->Children())
+                AddTree(*child);
+        }
+    }
 }
 
 void CPRenderBlock::AddTree(CPGameObject& object)
@@ -214,9 +264,8 @@ void CPRenderBlock::AddRenderable(const CPPtr<CPRenderable>& renderable)
 {
     if (!renderable)
         return;
-    const CPPtr<CPMaterial> material = renderable->GetMaterial();
-    if (material)
-        File(material.Get(), renderable.Get());
+    if (CPMaterial* material = renderable->GetMaterial().Get())
+        File(material, renderable.Get());
 }
 
 void CPRenderBlock::Clear()
