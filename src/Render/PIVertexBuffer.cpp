@@ -235,7 +235,8 @@ void CPIVertexBuffer::WriteMerged(CPIVBlock& group)
             // What does not fit this frame's fills is left out rather than written past them.
             if (vertices < 0 || indices < 0 || !Fits(vertices, indices))
                 continue;
-            PrefetchForWriting(m_vertexCursor + vertices, vertices);
+            const int room = VertexLimit() - m_verticesWritten - vertices;
+            PrefetchForWriting(m_vertexCursor + vertices, std::min(vertices, room));
             if (!object->Fill(m_vertexCursor, m_indexCursor, static_cast<std::uint16_t>(m_verticesWritten)))
                 continue;
             m_vertexCursor += vertices;

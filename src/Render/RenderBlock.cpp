@@ -16,14 +16,15 @@ bool HasRenderableBody(int kind)
 }
 
 // Asks the memory for what filing reads of an object: its body, its children and the first
-// lines of its body when it has one to file.
+// lines of a visible object's body, whatever its kind (a test of the kind here makes GCC 12 drop
+// every prefetch of the function).
 void PrefetchRoot(const CPGameObject* object)
 {
     if (object == nullptr)
         return;
     __builtin_prefetch(&object->Body());
     __builtin_prefetch(&object->Children());
-    if (!object->IsVisible() || !HasRenderableBody(object->GetKind()))
+    if (!object->IsVisible())
         return;
     if (const auto* body = reinterpret_cast<const char*>(object->RenderBody()))
         for (int line = 0; line < 4; ++line)
@@ -186,24 +187,19 @@ void CPRenderBlock::AddObjectTree(const CPPtr<CPGameObject>& object)
         AddTree(*object);
 }
 
-void CPRenderBlock::PrefetchRoots(const std::vector<CPPtr<CPGameObject>>& objects, std::size_t start)
-{
-    const std::size_t end = std::min(objects.size(), start + kRootRun);
-    for (std::size_t i = start; i < end; ++i)
-        PrefetchRoot(objects[i].Get());
-}
-
 void CPRenderBlock::AddObjectTrees(const std::vector<CPPtr<CPGameObject>>& objects)
 {
     // Objects and bodies lie apart in memory. Reading them one after another would wait for each
     // read in turn, so the reads of a run of roots are asked for while the run before is filed.
     std::array<SPRoot, kRootRun> run;
     const std::size_t total = objects.size();
-    PrefetchRoots(objects, 0);
+    for (std::size_t i = 0; i < std::min(kRootRun, total); ++i)
+        PrefetchRoot(objects[i].Get());
     for (std::size_t start = 0; start < total; start += kRootRun) {
-        PrefetchRoots(objects, start + kRootRun);
         const std::size_t count = std::min(kRootRun, total - start);
         for (std::size_t i = 0; i < count; ++i) {
+            if (start + kRootRun + i < total)
+                PrefetchRoot(objects[start + kRootRun + i].Get());
             CPGameObject* object = objects[start + i].Get();
             CPRenderable* body = object != nullptr && object->IsVisible() ? RenderableBody(*object) : nullptr;
             run[i] = {object, body != nullptr ? body->GetMaterial().Get() : nullptr, body};

@@ -153,7 +153,6 @@ private:
         CPRenderable* body;
     };
     static constexpr std::size_t kRootRun = 16;
-    static void PrefetchRoots(const std::vector<CPPtr<CPGameObject>>& objects, std::size_t start);
 
     // Files a renderable under a material, making the material's group on first use.
     void File(CPMaterial* material, CPRenderable* renderable);
