@@ -152,7 +152,7 @@ TEST_F(GfxPixelTest, LightingOffShowsTheVertexColour)
 }
 
 // The normals follow the inverse of the whole world-view matrix: a world matrix that is not
-// affine (w' = 1 + z, with z moved by 2) turns the normal of a quad at z = 0 away from the light.
+// affine (w' = 1 + z, with z moved by 2) turns the normal of a triangle at z = 0 away from the light.
 struct ProjectiveCase {
     const char* name;
     float wFromZ;
