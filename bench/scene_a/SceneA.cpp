@@ -179,14 +179,12 @@ void SceneA::MakeLights()
 // ---------------------------------------------------------------------------------------------
 void SceneA::QueueBoxes()
 {
-    for (const CPPtr<CPGameObject>& box : m_boxes)
-        m_block->AddObjectTree(box);
+    m_block->AddObjectTrees(m_boxes);
 }
 
 void SceneA::QueueSprites()
 {
-    for (const CPPtr<CPGameObject>& sprite : m_sprites)
-        m_block->AddObjectTree(sprite);
+    m_block->AddObjectTrees(m_sprites);
 }
 
 void SceneA::QueueLights()

@@ -192,7 +192,7 @@ bool CPAnimatedObject::WriteFrame(const SPAnimationFrame& frame, SPVertex* verti
 // ---------------------------------------------------------------------------------------------
 // Material, effects and copies
 
-CPPtr<CPMaterial> CPAnimatedObject::GetMaterial() const { return m_material; }
+const CPPtr<CPMaterial>& CPAnimatedObject::GetMaterial() const { return m_material; }
 
 void CPAnimatedObject::SetMaterial(CPPtr<CPMaterial> material) { m_material = std::move(material); }
 

@@ -48,7 +48,7 @@ public:
     int GetIndexCount() const override;
     // Advances the animation and raises its events; in draw mode 0 then writes the frame.
     bool Fill(SPVertex* vertices, std::uint16_t* indices, std::uint16_t base) override;
-    CPPtr<CPMaterial> GetMaterial() const override;
+    const CPPtr<CPMaterial>& GetMaterial() const override;
     // Draw mode 2: the chunk of the frame chosen last, or of the frame due now when none is.
     const SPRenderChunk* DrawChunk() const override;
 

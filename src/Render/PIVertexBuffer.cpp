@@ -18,6 +18,16 @@ constexpr std::uint32_t kLockFlags = Platform::GfxLock::Discard | Platform::GfxL
 
 Platform::GfxDevice* RendererDevice() { return CPRender::Instance ? CPRender::Instance->GetDevice() : nullptr; }
 
+// Asks the memory for the vertices after the ones being written, about as many, to be written
+// next: the buffer's lines then arrive while this object's vertices are copied.
+void PrefetchForWriting(const SPVertex* next, int count)
+{
+    const auto* bytes = reinterpret_cast<const char*>(next);
+    const std::size_t size = static_cast<std::size_t>(count) * sizeof(SPVertex);
+    for (std::size_t at = 0; at < size; at += 64)
+        __builtin_prefetch(bytes + at, 1);
+}
+
 // Whether `count` records of `size` bytes make a buffer length the device can take.
 bool LengthFits(int count, std::uint32_t size)
 {
@@ -126,8 +136,12 @@ void CPIVertexBuffer::Unlock()
 
 void CPIVertexBuffer::CheckIndices() const
 {
-    // The common case, no index too large, is told by the largest one alone.
-    if (m_indicesWritten == 0 || *std::max_element(m_indexStart, m_indexStart + m_indicesWritten) < m_verticesWritten)
+    // The common case, no index too large, is told by the largest one alone (a loop the compiler
+    // turns into vector code, which std::max_element is not).
+    std::uint16_t largest = 0;
+    for (int i = 0; i < m_indicesWritten; ++i)
+        largest = std::max(largest, m_indexStart[i]);
+    if (largest < m_verticesWritten)
         return;
     for (int i = 0; i < m_indicesWritten; ++i)
         if (m_indexStart[i] >= m_verticesWritten)
@@ -199,7 +213,15 @@ void CPIVertexBuffer::WriteMerged(CPIVBlock& group)
     group.BeginAlone();
     int groupVertices = 0;
     int groupIndices = 0;
-    for (const CPPtr<CPRenderable>& object : group.Objects()) {
+    const std::vector<CPPtr<CPRenderable>>& objects = group.Objects();
+    const std::size_t count = objects.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        // The objects lie apart in memory: the next ones are asked for while this one is written.
+        if (i + 4 < count)
+            __builtin_prefetch(objects[i + 4].Get());
+        if (i + 2 < count)
+            objects[i + 2]->PrefetchFill();
+        CPRenderable* object = objects[i].Get();
         const int mode = object->GetDrawMode();
         if (mode == CPRenderable::kDrawAlone) {
             group.FileAlone(*object);
@@ -213,6 +235,8 @@ void CPIVertexBuffer::WriteMerged(CPIVBlock& group)
             // What does not fit this frame's fills is left out rather than written past them.
             if (vertices < 0 || indices < 0 || !Fits(vertices, indices))
                 continue;
+            const int room = VertexLimit() - m_verticesWritten - vertices;
+            PrefetchForWriting(m_vertexCursor + vertices, std::min(vertices, room));
             if (!object->Fill(m_vertexCursor, m_indexCursor, static_cast<std::uint16_t>(m_verticesWritten)))
                 continue;
             m_vertexCursor += vertices;

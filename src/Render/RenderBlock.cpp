@@ -15,6 +15,22 @@ bool HasRenderableBody(int kind)
     return kind == CPGameObject::kStaticMesh || kind == CPGameObject::kAnimatedMesh || kind == CPGameObject::kSprite;
 }
 
+// Asks the memory for what filing reads of an object: its body, its children and the first
+// lines of a visible object's body, whatever its kind (a test of the kind here makes GCC 12 drop
+// every prefetch of the function).
+void PrefetchRoot(const CPGameObject* object)
+{
+    if (object == nullptr)
+        return;
+    __builtin_prefetch(&object->Body());
+    __builtin_prefetch(&object->Children());
+    if (!object->IsVisible())
+        return;
+    if (const auto* body = reinterpret_cast<const char*>(object->RenderBody()))
+        for (int line = 0; line < 4; ++line)
+            __builtin_prefetch(body + line * 64);
+}
+
 CPRenderable* RenderableBody(const CPGameObject& object)
 {
     if (!HasRenderableBody(object.GetKind()))
@@ -161,15 +177,45 @@ void CPRenderBlock::AddObjectBody(CPGameObject& object)
     CPRenderable* body = RenderableBody(object);
     if (body == nullptr)
         return;
-    const CPPtr<CPMaterial> material = body->GetMaterial();
-    if (material)
-        File(material.Get(), body);
+    if (CPMaterial* material = body->GetMaterial().Get())
+        File(material, body);
 }
 
 void CPRenderBlock::AddObjectTree(const CPPtr<CPGameObject>& object)
 {
     if (object)
         AddTree(*object);
+}
+
+void CPRenderBlock::AddObjectTrees(const std::vector<CPPtr<CPGameObject>>& objects)
+{
+    // Objects and bodies lie apart in memory. Reading them one after another would wait for each
+    // read in turn, so the reads of a run of roots are asked for while the run before is filed.
+    std::array<SPRoot, kRootRun> run;
+    const std::size_t total = objects.size();
+    for (std::size_t i = 0; i < std::min(kRootRun, total); ++i)
+        PrefetchRoot(objects[i].Get());
+    for (std::size_t start = 0; start < total; start += kRootRun) {
+        const std::size_t count = std::min(kRootRun, total - start);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (start + kRootRun + i < total)
+                PrefetchRoot(objects[start + kRootRun + i].Get());
+            CPGameObject* object = objects[start + i].Get();
+            CPRenderable* body = object != nullptr && object->IsVisible() ? RenderableBody(*object) : nullptr;
+            run[i] = {object, body != nullptr ? body->GetMaterial().Get() : nullptr, body};
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const SPRoot& root = run[i];
+            if (root.material == nullptr) {
+                if (root.object != nullptr)
+                    AddTree(*root.object);
+                continue;
+            }
+            File(root.material, root.body);
+            for (const CPPtr<CPGameObject>& child : root.object->Children())
+                AddTree(*child);
+        }
+    }
 }
 
 void CPRenderBlock::AddTree(CPGameObject& object)
@@ -214,9 +260,8 @@ void CPRenderBlock::AddRenderable(const CPPtr<CPRenderable>& renderable)
 {
     if (!renderable)
         return;
-    const CPPtr<CPMaterial> material = renderable->GetMaterial();
-    if (material)
-        File(material.Get(), renderable.Get());
+    if (CPMaterial* material = renderable->GetMaterial().Get())
+        File(material, renderable.Get());
 }
 
 void CPRenderBlock::Clear()

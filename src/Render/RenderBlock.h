@@ -8,6 +8,7 @@
 // Groups and their arrays are kept from frame to frame, so a steady scene allocates nothing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -107,6 +108,8 @@ public:
     void AddObject(const CPPtr<CPGameObject>& object);
     // Submits a visible object and, recursively, its children; an invisible one hides its tree.
     void AddObjectTree(const CPPtr<CPGameObject>& object);
+    // AddObjectTree for each object of the list, in its order.
+    void AddObjectTrees(const std::vector<CPPtr<CPGameObject>>& objects);
     // Submits the body of a visible shadow-casting object under another material (the shadows).
     void AddObjectWithMaterial(const CPPtr<CPMaterial>& material, const CPPtr<CPGameObject>& object);
     void AddObjectTreeWithMaterial(const CPPtr<CPMaterial>& material, const CPPtr<CPGameObject>& object);
@@ -143,6 +146,13 @@ private:
         CPMaterial* material;
         SPGroupEntry* entry;  // map nodes stay where they are
     };
+    // A root of AddObjectTrees: its batched body and the body's material when it is visible.
+    struct SPRoot {
+        CPGameObject* object;
+        CPMaterial* material;
+        CPRenderable* body;
+    };
+    static constexpr std::size_t kRootRun = 16;
 
     // Files a renderable under a material, making the material's group on first use.
     void File(CPMaterial* material, CPRenderable* renderable);

@@ -70,6 +70,15 @@ bool CPRenderObject::Fill(SPVertex* vertices, std::uint16_t* indices, std::uint1
     return true;
 }
 
+void CPRenderObject::PrefetchFill() const
+{
+    const auto* bytes = reinterpret_cast<const char*>(m_worldVertices.data());
+    const std::size_t size = m_worldVertices.size() * sizeof(SPVertex);
+    for (std::size_t at = 0; at < size; at += 64)
+        __builtin_prefetch(bytes + at);
+    __builtin_prefetch(m_indices.data());
+}
+
 void CPRenderObject::CopyFrom(CPPtr<CPRenderObject> other)
 {
     if (!other || other.Get() == this)

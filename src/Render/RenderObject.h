@@ -31,7 +31,8 @@ public:
     // nothing in other modes, without world vertices, or when the world vertices do not match
     // the vertices the batch made room for.
     bool Fill(SPVertex* vertices, std::uint16_t* indices, std::uint16_t base) override;
-    CPPtr<CPMaterial> GetMaterial() const override { return m_material; }
+    void PrefetchFill() const override;
+    const CPPtr<CPMaterial>& GetMaterial() const override { return m_material; }
     const SPRenderChunk* DrawChunk() const override { return m_drawMode == kDrawAlone ? m_chunk : nullptr; }
 
     // Holds the new material instead of the old one; empty leaves the object without one.

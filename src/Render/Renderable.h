@@ -32,8 +32,10 @@ public:
     // Writes GetVertexCount vertices and GetIndexCount indices (each plus `base`, in 16 bits) at
     // the cursors and returns true, or writes nothing at all and returns false.
     virtual bool Fill(SPVertex* vertices, std::uint16_t* indices, std::uint16_t base) = 0;
-    // The material, with a reference; empty when none was set.
-    virtual CPPtr<CPMaterial> GetMaterial() const = 0;
+    // Asks the memory for what Fill reads, a little before the fill.
+    virtual void PrefetchFill() const {}
+    // The material; empty when none was set.
+    virtual const CPPtr<CPMaterial>& GetMaterial() const = 0;
 
     // Drawing alone: the chunk to draw now, null when there is none (the object is not drawn).
     virtual const SPRenderChunk* DrawChunk() const { return nullptr; }

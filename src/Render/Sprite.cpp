@@ -10,7 +10,7 @@ CPSprite::CPSprite(float halfSize) : m_halfSize(halfSize) {}
 
 CPSprite::~CPSprite() = default;
 
-CPPtr<CPMaterial> CPSprite::GetMaterial() const { return m_material; }
+const CPPtr<CPMaterial>& CPSprite::GetMaterial() const { return m_material; }
 
 void CPSprite::SetMaterial(CPPtr<CPMaterial> material) { m_material = std::move(material); }
 

@@ -23,7 +23,7 @@ public:
     int GetIndexCount() const override { return 6; }
     // The quad facing the current camera; nothing without an owner or a camera to face.
     bool Fill(SPVertex* vertices, std::uint16_t* indices, std::uint16_t base) override;
-    CPPtr<CPMaterial> GetMaterial() const override;
+    const CPPtr<CPMaterial>& GetMaterial() const override;
 
     // The owner is kept without a reference.
     void SetOwner(CPPtr<CPGameObject> owner) { m_owner = owner.Get(); }

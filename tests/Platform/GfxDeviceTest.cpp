@@ -569,6 +569,10 @@ INSTANTIATE_TEST_SUITE_P(
         TextureCase{"someLevels", 64, 16, 3, 0, GfxFormat::X8R8G8B8, GfxPool::Managed, HR_OK, 3},
         TextureCase{"tooManyLevels", 4, 4, 4, 0, GfxFormat::A8R8G8B8, GfxPool::Managed, HR_GFX_INVALID_CALL, 0},
         TextureCase{"renderTarget", 256, 192, 1, GfxUsage::RenderTarget, GfxFormat::A8R8G8B8, GfxPool::Default, HR_OK, 1},
+        TextureCase{"mipmappedRenderTarget", 256, 192, 0, GfxUsage::RenderTarget, GfxFormat::A8R8G8B8, GfxPool::Default,
+                    HR_OK, 9},
+        TextureCase{"renderTargetLevels", 256, 192, 3, GfxUsage::RenderTarget, GfxFormat::A8R8G8B8, GfxPool::Default,
+                    HR_OK, 3},
         TextureCase{"managedRenderTarget", 256, 192, 1, GfxUsage::RenderTarget, GfxFormat::A8R8G8B8, GfxPool::Managed,
                     HR_GFX_INVALID_CALL, 0},
         TextureCase{"compressedRenderTarget", 256, 192, 1, GfxUsage::RenderTarget, GfxFormat::Dxt1, GfxPool::Default,
@@ -625,7 +629,6 @@ TEST_F(GfxDeviceTest, RenderTargetsSetTheViewportAndMustBeTargets)
     device->GetViewport(&viewport);
     EXPECT_EQ(viewport.width, 16u);
     EXPECT_EQ(viewport.height, 8u);
-    EXPECT_EQ(device->SetViewport({8, 0, 16, 8, 0, 1}), HR_GFX_INVALID_CALL);  // wider than the target
     std::shared_ptr<GfxSurface> current;
     device->GetRenderTarget(0, &current);
     EXPECT_EQ(current, targetSurface);
@@ -634,6 +637,40 @@ TEST_F(GfxDeviceTest, RenderTargetsSetTheViewportAndMustBeTargets)
     EXPECT_EQ(device->SetDepthStencilSurface(depth.get()), HR_OK);
     EXPECT_EQ(device->Clear(GfxClear::Stencil, 0, 1.0f, 0), HR_GFX_INVALID_CALL);  // D16 has no stencil
 }
+
+struct ViewportCase {
+    const char* name;
+    GfxViewport viewport;
+    HResult expected;
+};
+
+class GfxViewportTest : public GfxDeviceTest, public ::testing::WithParamInterface<ViewportCase> {};
+
+TEST_P(GfxViewportTest, ViewportsFollowDirect3D9sRules)
+{
+    const ViewportCase& c = GetParam();
+    const GfxViewport before{1, 2, 3, 4, 0.25f, 0.5f};
+    ASSERT_EQ(device->SetViewport(before), HR_OK);
+    EXPECT_EQ(device->SetViewport(c.viewport), c.expected);
+    GfxViewport now;
+    device->GetViewport(&now);
+    const GfxViewport& wanted = c.expected == HR_OK ? c.viewport : before;
+    EXPECT_EQ(std::memcmp(&now, &wanted, sizeof(now)), 0);
+}
+
+// The back buffer is 64 x 48; the recording device's largest target 4096 x 4096.
+INSTANTIATE_TEST_SUITE_P(
+    Rules, GfxViewportTest,
+    ::testing::Values(ViewportCase{"inside", {8, 0, 16, 8, 0, 1}, HR_OK},
+                      ViewportCase{"widerThanTheTarget", {8, 0, 64, 8, 0, 1}, HR_OK},
+                      ViewportCase{"largerThanTheTarget", {0, 0, 128, 96, 0, 1}, HR_OK},
+                      ViewportCase{"maxZAboveOne", {0, 0, 64, 48, 0, 2}, HR_OK},
+                      ViewportCase{"zeroWidth", {0, 0, 0, 48, 0, 1}, HR_GFX_INVALID_CALL},
+                      ViewportCase{"minZBelowZero", {0, 0, 64, 48, -0.5f, 1}, HR_GFX_INVALID_CALL},
+                      ViewportCase{"minZAboveMaxZ", {0, 0, 64, 48, 0.8f, 0.2f}, HR_GFX_INVALID_CALL},
+                      ViewportCase{"beyondTheLargestTarget", {4000, 0, 200, 48, 0, 1}, HR_GFX_INVALID_CALL},
+                      ViewportCase{"sizeWraps", {8, 0, 0xFFFFFFFFu, 8, 0, 1}, HR_GFX_INVALID_CALL}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GfxDeviceTest, StretchRectNeedsAColourSourceAndATargetDestination)
 {

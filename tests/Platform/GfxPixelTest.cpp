@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "GfxTestSupport.h"
@@ -150,6 +151,44 @@ TEST_F(GfxPixelTest, LightingOffShowsTheVertexColour)
     EXPECT_EQ(Pixel(16, 20), 0xFF123456u);
 }
 
+// The normals follow the inverse of the whole world-view matrix: a world matrix that is not
+// affine (w' = 1 + z, with z moved by 2) turns the normal of a triangle at z = 0 away from the light.
+struct ProjectiveCase {
+    const char* name;
+    float wFromZ;
+    GfxColor expected;
+};
+
+class GfxProjectiveNormalTest : public GlDeviceFixture, public ::testing::WithParamInterface<ProjectiveCase> {};
+
+TEST_P(GfxProjectiveNormalTest, NormalsFollowTheInverseOfTheWholeWorldViewMatrix)
+{
+    SPMatrix world = MatrixTranslation(0, 0, 2);
+    world.m[2][3] = GetParam().wFromZ;
+    GfxMaterial material;
+    material.diffuse = {1, 1, 1, 1};
+    GfxLight sun;
+    sun.type = GfxLightType::Directional;
+    sun.direction = {0, 0, 1};
+    sun.diffuse = {1, 1, 1, 1};
+    device->SetTransform(GfxTransform::World, world);
+    device->SetTransform(GfxTransform::Projection, MatrixOrthoLH(2, 2, 0.1f, 10));
+    device->SetMaterial(material);
+    device->SetRenderState(GfxRenderState::Ambient, 0);
+    device->SetLight(0, sun);
+    device->LightEnable(0, true);
+    device->Clear(GfxClear::Target | GfxClear::ZBuffer, 0xFF0000FF, 1.0f, 0);
+    device->BeginScene();
+    DrawMesh({Vertex(0, 0.8f, 0), Vertex(0.6928f, -0.4f, 0), Vertex(-0.6928f, -0.4f, 0)}, {0, 1, 2});
+    device->EndScene();
+    EXPECT_TRUE(ColorNear(Pixel(16, 16), GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(WorldMatrices, GfxProjectiveNormalTest,
+                         ::testing::Values(ProjectiveCase{"affine", 0.0f, 0xFFFFFFFF},
+                                           ProjectiveCase{"projective", 1.0f, 0xFF000000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------------------------------------
 // Texture stages
 // ---------------------------------------------------------------------------------------------
@@ -272,6 +311,21 @@ TEST_F(GfxPixelTest, DepthWritesOffLeaveTheDepthBufferAlone)
     EXPECT_EQ(Pixel(16, 16), 0xFF00FF00u);
 }
 
+// Z off: pre-transformed vertices beyond the depth range still draw (interface quads rely on it).
+class GfxDepthOffTest : public GlDeviceFixture, public ::testing::WithParamInterface<float> {};
+
+TEST_P(GfxDepthOffTest, PreTransformedQuadOutsideTheDepthRangeDrawsWhileZIsOff)
+{
+    device->SetRenderState(GfxRenderState::ZEnable, false);
+    device->Clear(GfxClear::Target | GfxClear::ZBuffer, 0xFF000000, 1.0f, 0);
+    device->BeginScene();
+    DrawScreenStrip(*device, ScreenQuad(-0.5f, -0.5f, 31.5f, 31.5f, GetParam(), 0xFF00FF00));
+    device->EndScene();
+    EXPECT_EQ(Pixel(16, 16), 0xFF00FF00u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, GfxDepthOffTest, ::testing::Values(-0.5f, 1.5f, 40.0f));
+
 struct CullCase {
     const char* name;
     GfxCull mode;
@@ -337,6 +391,34 @@ TEST_F(GfxPixelTest, ClearTouchesOnlyTheViewport)
             const bool inside = x >= 4 && x < 12 && y >= 6 && y < 8;
             ASSERT_EQ(pixels[static_cast<std::size_t>(y * 32 + x)], inside ? 0xFFFFFFFFu : 0xFF000000u);
         }
+}
+
+TEST_F(GfxPixelTest, ViewportLargerThanTheTargetMapsByItselfAndIsCutAtTheTarget)
+{
+    device->Clear(GfxClear::Target, 0xFF000000, 1.0f, 0);
+    // Twice the target's size, with a MaxZ above 1: the target shows the viewport's top-left quarter.
+    ASSERT_EQ(device->SetViewport({0, 0, 64, 64, 0.0f, 2.0f}), HR_OK);
+    device->SetRenderState(GfxRenderState::Lighting, false);
+    device->SetRenderState(GfxRenderState::ZEnable, false);
+    device->SetRenderState(GfxRenderState::CullMode, GfxCull::None);
+    device->BeginScene();
+    // Clip space x -1..0 and y 0..1 is the viewport's top-left quarter, all of the target; the
+    // quad reaches a little past it, off the pixel centres on its edges.
+    const float left = -1.1f, right = 0.05f, top = 1.1f, bottom = -0.05f;
+    DrawMesh({Vertex(left, top, 0.5f, {0, 0, -1}, 0xFF00FF00), Vertex(right, top, 0.5f, {0, 0, -1}, 0xFF00FF00),
+              Vertex(left, bottom, 0.5f, {0, 0, -1}, 0xFF00FF00), Vertex(right, bottom, 0.5f, {0, 0, -1}, 0xFF00FF00)},
+             {0, 1, 2, 2, 1, 3});
+    device->EndScene();
+    for (const GfxColor pixel : Pixels())
+        ASSERT_EQ(pixel, 0xFF00FF00u);
+    // A clear of a viewport reaching past the target clears what of it lies on the target.
+    ASSERT_EQ(device->SetViewport({16, 8, 64, 64, 0.0f, 1.0f}), HR_OK);
+    device->Clear(GfxClear::Target, 0xFFFFFFFF, 1.0f, 0);
+    const std::vector<GfxColor> pixels = Pixels();
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            ASSERT_EQ(pixels[static_cast<std::size_t>(y * 32 + x)], x >= 16 && y >= 8 ? 0xFFFFFFFFu : 0xFF00FF00u)
+                << "pixel " << x << "," << y;
 }
 
 }  // namespace
@@ -408,6 +490,33 @@ TEST_F(GfxTargetTest, DrawingIntoATextureTargetAndSamplingItShowsTheDrawing)
     device->EndScene();
     device->SetTexture(0, nullptr);
     ExpectPattern(Pixels(), 64, 48);
+}
+
+TEST_F(GfxTargetTest, EveryLevelOfAMipmappedTargetIsATarget)
+{
+    std::shared_ptr<GfxTexture> target;
+    ASSERT_EQ(device->CreateTexture(16, 8, 0, GfxUsage::RenderTarget, GfxFormat::A8R8G8B8, GfxPool::Default, &target),
+              HR_OK);
+    ASSERT_EQ(target->LevelCount(), 5u);
+    const GfxColor colors[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF};
+    device->SetRenderState(GfxRenderState::ZEnable, false);
+    for (std::uint32_t level = 0; level < 5; ++level) {
+        std::shared_ptr<GfxSurface> surface;
+        ASSERT_EQ(target->GetSurfaceLevel(level, &surface), HR_OK);
+        ASSERT_EQ(device->SetRenderTarget(0, surface.get()), HR_OK);
+        device->Clear(GfxClear::Target, 0xFF000000, 1.0f, 0);
+        const float width = static_cast<float>(16 >> level);
+        const float height = static_cast<float>(std::max(8 >> level, 1));
+        device->BeginScene();
+        DrawScreenStrip(*device, ScreenQuad(-0.5f, -0.5f, width - 0.5f, height - 0.5f, 0, colors[level]));
+        device->EndScene();
+    }
+    for (std::uint32_t level = 0; level < 5; ++level) {
+        std::shared_ptr<GfxSurface> surface;
+        target->GetSurfaceLevel(level, &surface);
+        for (const GfxColor pixel : SurfacePixels(*surface))
+            ASSERT_EQ(pixel, colors[level]) << "level " << level;
+    }
 }
 
 TEST_F(GfxTargetTest, SixteenBitFullScreenBackBufferStoresR5G6B5)

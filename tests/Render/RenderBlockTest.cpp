@@ -32,6 +32,36 @@ TEST_F(RenderBlockTest, AnInvisibleObjectHidesItsWholeTree)
     EXPECT_EQ(Block().FrameGroupCount(), 0);
 }
 
+TEST_F(RenderBlockTest, AListOfTreesFilesWhatEachTreeWouldFileInTheSameOrder)
+{
+    // Longer than the runs the list is read in, with every kind of root among the meshes.
+    const CPPtr<CPMaterial> first = Material(20), second = Material(21);
+    std::vector<CPPtr<CPGameObject>> roots;
+    for (int i = 0; i < 40; ++i) {
+        CPPtr<CPGameObject> root = Mesh(i % 3 == 0 ? second : first, 4);
+        if (i % 7 == 0)
+            root->AddChild(Mesh(first, 4));
+        if (i % 11 == 0)
+            root->SetVisible(false);
+        roots.push_back(root);
+    }
+    roots[5] = LightObject({1, 2, 3});
+    roots[17] = MakeManaged<CPGameObject>("empty");
+    roots[17]->SetKind(CPGameObject::kStaticMesh);
+    roots[17]->AddChild(Mesh(second, 4));
+    roots[30] = nullptr;
+
+    for (const CPPtr<CPGameObject>& root : roots)
+        Block().AddObjectTree(root);
+    const std::vector<CPPtr<CPRenderable>> firstOneByOne = Group(first).Objects();
+    const std::vector<CPPtr<CPRenderable>> secondOneByOne = Group(second).Objects();
+    Block().Clear();
+    Block().AddObjectTrees(roots);
+    EXPECT_EQ(Group(first).Objects(), firstOneByOne);
+    EXPECT_EQ(Group(second).Objects(), secondOneByOne);
+    EXPECT_EQ(m_renderer->LightCount(), 2);
+}
+
 TEST_F(RenderBlockTest, LightsGoToTheFramesLightListAndOtherKindsAreNotBatched)
 {
     Block().AddObject(LightObject({1, 2, 3}));

@@ -449,13 +449,12 @@ HResult GfxDeviceCore::GetLightEnable(std::uint32_t index, bool* enable) const
 
 HResult GfxDeviceCore::SetViewport(const GfxViewport& viewport)
 {
-    const GfxSurfaceCore* target = CurrentRenderTarget();
     const std::uint64_t right = static_cast<std::uint64_t>(viewport.x) + viewport.width;
     const std::uint64_t bottom = static_cast<std::uint64_t>(viewport.y) + viewport.height;
-    const bool valid = viewport.width > 0 && viewport.height > 0 &&
-                       right <= target->Texture().Width(target->Level()) &&
-                       bottom <= target->Texture().Height(target->Level()) && viewport.minZ >= 0.0f &&
-                       viewport.maxZ <= 1.0f && viewport.minZ <= viewport.maxZ;
+    // Direct3D 9 takes a viewport reaching past the target (drawing is cut at the target's edge)
+    // and a MaxZ above 1; one beyond the largest target there can be is refused.
+    const bool valid = viewport.width > 0 && viewport.height > 0 && right <= m_caps.maxTextureWidth &&
+                       bottom <= m_caps.maxTextureHeight && viewport.minZ >= 0.0f && viewport.minZ <= viewport.maxZ;
     if (!valid)
         return Done(GfxCall::SetViewport, HR_GFX_INVALID_CALL, viewport.x, viewport.y, viewport.width, viewport.height);
     if (!SameBytes(m_state.viewport, viewport)) {
@@ -656,14 +655,12 @@ HResult GfxDeviceCore::CreateTexture(std::uint32_t width, std::uint32_t height, 
     const bool target = (usage & GfxUsage::RenderTarget) != 0;
     const bool compressed = GfxFormatIsCompressed(format);
     const std::uint32_t fullChain = GfxFullMipCount(width, height);
-    if (target && levels == 0)
-        levels = 1;
     if (levels == 0)
         levels = fullChain;
     const bool valid = width > 0 && height > 0 && width <= m_caps.maxTextureWidth &&
                        height <= m_caps.maxTextureHeight && (usage & ~kTextureUsages) == 0 &&
                        GfxFormatIsTexture(format) && PoolValid(pool) && levels <= fullChain &&
-                       !(target && (pool != GfxPool::Default || compressed || levels != 1)) &&
+                       !(target && (pool != GfxPool::Default || compressed)) &&
                        !((usage & GfxUsage::Dynamic) && pool != GfxPool::Default) &&
                        !(compressed && (width % 4 != 0 || height % 4 != 0));
     if (!valid)

@@ -69,6 +69,8 @@ private:
     void PrepareDraw();
     void ApplyTargets();
     void ApplyPipeline();
+    void ApplyDepthClamp();
+    bool DepthTested() const;
     void ApplySamplers();
     void ApplyTextures();
     void UpdateVertexUniforms();

@@ -21,16 +21,12 @@ void ValueToFloats(const GfxColorValue& value, float* out)
 
 void MatrixToFloats(const SPMatrix& matrix, float* out) { std::memcpy(out, matrix.m, sizeof(matrix.m)); }
 
-// The inverse transpose of the upper 3x3 of a matrix, which carries normals (row layout).
+// The normal matrix: the 3x3 part of the inverse of the whole world-view matrix, transposed
+// (row layout). Direct3D inverts all of it, so a projective world matrix bends the normals.
 void NormalMatrix(const SPMatrix& worldView, float* out)
 {
-    SPMatrix linear = worldView;
-    linear.m[3][0] = linear.m[3][1] = linear.m[3][2] = 0.0f;
-    linear.m[0][3] = linear.m[1][3] = linear.m[2][3] = 0.0f;
-    linear.m[3][3] = 1.0f;
     SPMatrix inverse;
-    if (!MatrixInverse(linear, inverse))
-        inverse = MatrixIdentity();
+    MatrixInverse(worldView, inverse);  // the identity when there is none
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)
             out[row * 3 + column] = inverse.m[column][row];
@@ -71,11 +67,16 @@ void GlDevice::ApplyTargets()
     cache.DepthRange(viewport.minZ, viewport.maxZ);
 }
 
+bool GlDevice::DepthTested() const
+{
+    return State().Render(GfxRenderState::ZEnable) != 0 && CurrentDepthStencil() != nullptr;
+}
+
 void GlDevice::ApplyPipeline()
 {
     const GfxStateBlock& state = State();
     GlStateCache& cache = m_context->Cache();
-    const bool depth = state.Render(GfxRenderState::ZEnable) != 0 && CurrentDepthStencil() != nullptr;
+    const bool depth = DepthTested();
     cache.Enable(GL_DEPTH_TEST, depth);
     if (depth) {
         cache.DepthFunc(CompareToGl(state.Render(GfxRenderState::ZFunc)));
@@ -99,6 +100,12 @@ void GlDevice::ApplyPipeline()
     const std::uint32_t mask = state.Render(GfxRenderState::ColorWriteEnable);
     cache.ColorMask((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
     cache.Enable(GL_SCISSOR_TEST, false);
+}
+
+void GlDevice::ApplyDepthClamp()
+{
+    // Direct3D does not clip pre-transformed vertices against the depth range while Z is off.
+    m_context->Cache().Enable(GL_DEPTH_CLAMP, !DepthTested() && (State().fvf & GfxFvf::XyzRhw) != 0);
 }
 
 void GlDevice::SetSamplerParameter(int unit, GLenum name, GLint value, GLint& cached)
@@ -314,6 +321,8 @@ void GlDevice::PrepareDraw()
     ApplyTargets();
     if (dirty & (GfxDirty::RenderStates | GfxDirty::Targets))
         ApplyPipeline();
+    if (dirty & (GfxDirty::RenderStates | GfxDirty::Targets | GfxDirty::Streams))
+        ApplyDepthClamp();
     if (dirty & GfxDirty::Samplers)
         ApplySamplers();
     if (dirty & GfxDirty::Textures)

@@ -11,6 +11,8 @@ int GlStateCache::CapabilityIndex(GLenum capability)
         return CapBlend;
     case GL_CULL_FACE:
         return CapCullFace;
+    case GL_DEPTH_CLAMP:
+        return CapDepthClamp;
     default:
         return CapScissorTest;
     }

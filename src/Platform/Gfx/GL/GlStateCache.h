@@ -50,11 +50,11 @@ public:
 private:
     void ActiveTexture(int unit);
 
-    enum Capability { CapDepthTest, CapBlend, CapCullFace, CapScissorTest, CapCount };
+    enum Capability { CapDepthTest, CapBlend, CapCullFace, CapScissorTest, CapDepthClamp, CapCount };
     static int CapabilityIndex(GLenum capability);
 
     // -1 and GL_NONE mean "not known": the first call always goes out.
-    std::array<int, CapCount> m_enabled{-1, -1, -1, -1};
+    std::array<int, CapCount> m_enabled{-1, -1, -1, -1, -1};
     GLenum m_depthFunc = GL_NONE;
     int m_depthMask = -1;
     GLenum m_blendSource = GL_NONE, m_blendDest = GL_NONE;
