@@ -15,6 +15,7 @@
 #include "Input/NInput.h"
 #include "Render/Animation.h"
 #include "Render/Material.h"
+#include "Render/PAVIPlayer.h"
 #include "Render/PRender.h"
 #include "Render/ParticlesManager.h"
 #include "Render/RenderObjectManager.h"
@@ -70,7 +71,9 @@ void DeleteServices(Services& services)
 {
     services.kernel.reset();
     services.config.reset();
+    // The video player closes its video with the texture manager, before the sound device goes.
     services.materials.reset();
+    CPAVIPlayer::SetSoundDevice(nullptr);
     services.renderObjects.reset();
     services.audio.reset();
     services.animations.reset();
@@ -92,7 +95,8 @@ void CreateWindowFromSettings(Platform::Window*& window)
     CreateMainWindow(window, windowed, CPConfig::screenWidth, CPConfig::screenHeight, kWindowTitle);
 }
 
-// The music task exists before the sound system starts, which gives it the music volume.
+// The music task exists before the sound system starts, which gives it the music volume; the
+// videos' sound goes to the same device.
 void StartSound(HeldTasks& held, Platform::Window* window)
 {
     held.music = MakeManaged<CPMusic>();
@@ -102,6 +106,7 @@ void StartSound(HeldTasks& held, Platform::Window* window)
     CNAudio::Instance->Init(window);
     CNAudio::Instance->SetListenerPosition(SPVector3(0, 0, 0), SPVector3(0, 0, 0));
     CNAudio::Instance->SetListenerOrientation(SPVector3(0, 0, 1), SPVector3(0, -1, 0));
+    CPAVIPlayer::SetSoundDevice(CNAudio::Instance->Device());
 }
 
 void AddFrameTasks(HeldTasks& held)

@@ -1,6 +1,7 @@
 #include "ScriptApi/Registration.h"
 
 #include "ScriptApi/FunctionTables.h"
+#include "ScriptApi/VideoFunctions.h"
 
 // Commands, scripts, objects and utilities, in their registration order.
 const luaL_Reg kObjectCommandFunctions[] = {
@@ -16,6 +17,8 @@ const luaL_Reg kMenuLevelAndShopFunctions[] = {
 // Scores, the car, video, animation, the in-game interface and the global timer, in their
 // registration order.
 const luaL_Reg kScoreCarAndPlayFunctions[] = {
+    {"PlayVideo", PlayVideo},
+    {"StopVideo", StopVideo},
     {nullptr, nullptr},
 };
 
