@@ -24,6 +24,9 @@ constexpr int kMaxPicturesPerUpdate = 4;
 constexpr std::size_t kPacketQueue = 64;
 // A decoder that keeps failing ends the video.
 constexpr int kMaxDecodeErrors = 16;
+// Decoded sound waiting beyond this many seconds stops the reading ahead (a file whose packets
+// carry no times would otherwise be read into memory whole).
+constexpr double kMaxWaitingSound = 2.0;
 
 double Seconds(std::int64_t timestamp, const AVStream& stream)
 {
@@ -128,7 +131,9 @@ struct VideoStream::File {
     // of reads is spent; sound goes to its decoder at once, pictures wait in the queue.
     void ReadAhead(double until)
     {
-        for (int reads = 0; reads < kMaxReadsPerUpdate && !readEnded && queued < kPacketQueue && readTime < until;
+        const auto soundLimit = static_cast<std::size_t>(kMaxWaitingSound * audio.Rate());
+        for (int reads = 0; reads < kMaxReadsPerUpdate && !readEnded && queued < kPacketQueue && readTime < until &&
+                            (audioIndex < 0 || audio.WaitingFrames() < soundLimit);
              ++reads) {
             if (av_read_frame(format, packet) < 0) {
                 EndReading();
