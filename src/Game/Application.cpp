@@ -24,6 +24,7 @@
 #include "ScriptApi/Registration.h"
 #include "Sound/Audio.h"
 #include "Sound/Music.h"
+#include "Vehicles/Physics.h"
 #include "Vehicles/WeaponsSystem.h"
 #include "World/GameData.h"
 
@@ -49,6 +50,7 @@ struct HeldTasks {
     CPPtr<CPParticlesManager> particles;
     CPPtr<CPWeaponsSystem> weapons;
     CPPtr<CNInput> input;
+    CPPtr<CPPhysics> physics;  // the level adds it to the kernel
 };
 
 // Where shutdown begins: the whole way, or later when a vital task could not start.
@@ -177,6 +179,7 @@ ShutdownFrom StartUp(Services& services, HeldTasks& held)
     AddWeapons(held);
     if (!AddInputTask(held))
         return ShutdownFrom::WriteActions;
+    held.physics = MakeManaged<CPPhysics>();
     return ShutdownFrom::Start;
 }
 
@@ -192,6 +195,7 @@ void WriteActionsAndReleaseFrameTasks(HeldTasks& held)
 {
     held.input->WriteActions(CNInput::kActionsFile);
     CPManagedObject::CollectGarbage();
+    held.physics = nullptr;
     held.input = nullptr;
     held.weapons = nullptr;
     held.particles = nullptr;

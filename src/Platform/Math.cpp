@@ -233,6 +233,14 @@ SPQuaternion QuaternionRotationMatrix(const SPMatrix& m)
     return q;
 }
 
+SPQuaternion QuaternionNormalize(const SPQuaternion& q)
+{
+    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (!(length > 0.0f) || !std::isfinite(length))
+        return {};
+    return {q.x / length, q.y / length, q.z / length, q.w / length};
+}
+
 SPPlane PlaneNormalize(const SPPlane& p)
 {
     const float length = std::sqrt(p.a * p.a + p.b * p.b + p.c * p.c);

@@ -128,6 +128,8 @@ SPMatrix MatrixShadow(const SPVector4& light, const SPPlane& plane);
 SPQuaternion QuaternionMultiply(const SPQuaternion& a, const SPQuaternion& b);
 SPQuaternion QuaternionRotationAxis(const SPVector3& axis, float angle);
 SPQuaternion QuaternionRotationMatrix(const SPMatrix& m);
+// The unit quaternion of q; the identity for a zero or non-finite one.
+SPQuaternion QuaternionNormalize(const SPQuaternion& q);
 
 // Planes.
 SPPlane PlaneNormalize(const SPPlane& p);

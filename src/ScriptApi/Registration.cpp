@@ -1,16 +1,83 @@
 #include "ScriptApi/Registration.h"
 
+#include "ScriptApi/CommandFunctions.h"
 #include "ScriptApi/FunctionTables.h"
+#include "ScriptApi/KeyFunctions.h"
+#include "ScriptApi/ObjectFunctions.h"
+#include "ScriptApi/SettingsFunctions.h"
+#include "ScriptApi/SoundFunctions.h"
+#include "ScriptApi/TimerAndLogFunctions.h"
+#include "ScriptApi/UtilityFunctions.h"
 #include "ScriptApi/VideoFunctions.h"
+
+using namespace ScriptApi;
 
 // Commands, scripts, objects and utilities, in their registration order.
 const luaL_Reg kObjectCommandFunctions[] = {
+    {"GetDeltaTime", GetDeltaTime},
+    {"AddRef", AddRef},
+    {"DumpObjects", DumpObjects},
+    {"Release", Release},
+    {"SendCommandByName", SendCommandByName},
+    {"SendCommandByObject", SendCommandByObject},
+    {"SendCommandByCategory", SendCommandByCategory},
+    {"SetNextCommand", SetNextCommand},
+    {"GetCurrentCommand", GetCurrentCommand},
+    {"GetCurrentParams", GetCurrentParams},
+    {"PointerToString", PointerToString},
+    {"StringToPointer", StringToPointer},
+    {"SetPTransformation", SetPTransformation},
+    {"CheckString", CheckString},
+    {"GetChildObject", GetChildObject},
+    {"SetVisible", SetVisible},
+    {"SetCollision", SetCollision},
+    {"SplitString", SplitString},
+    {"LoadRenderObject", LoadRenderObject},
+    {"DrawDynamicObject", DrawDynamicObject},
+    {"SetAnimation", SetAnimation},
+    {"GetParentObject", GetParentObject},
+    {"ActivateObject", ActivateObject},
+    {"DeactivateObject", DeactivateObject},
+    {"SetFade", SetFade},
+    {"KillAllTasks", KillAllTasks},
+    {"ToInt", ToInt},
+    {"PlayMusic", PlayMusic},
     {nullptr, nullptr},
 };
 
 // Menus, levels, the player, enemies, the shop, saves, settings and sounds, in their registration
 // order.
 const luaL_Reg kMenuLevelAndShopFunctions[] = {
+    {"GetChar", GetChar},
+    {"StopScript", StopScript},
+    {"ClearTimer", ClearTimer},
+    {"SetActions", SetActions},
+    {"PlaySpecialSound3D", PlaySpecialSound3D},
+    {"PlaySpecialSound", PlaySpecialSound},
+    {"DeactivateInterface", DeactivateObject},
+    {"SaveLog", SaveLog},
+    {"StopSounds", StopSounds},
+    {"PlayMusicNoLoop", PlayMusicNoLoop},
+    {"GetSoundVolume", GetSoundVolume},
+    {"SetSoundVolume", SetSoundVolume},
+    {"GetMusicVolume", GetMusicVolume},
+    {"SetMusicVolume", SetMusicVolume},
+    {"GetMouse", GetMouse},
+    {"SetMouse", SetMouse},
+    {"GetBrightness", GetBrightness},
+    {"SetBrightness", SetBrightness},
+    {"GetMusicName", GetMusicName},
+    {"GetActionNames", GetActionNames},
+    {"SetAssignKey", SetAssignKey},
+    {"SetAction", SetAction},
+    {"GetCurrentResolution", GetCurrentResolution},
+    {"SetDifficulty", SetDifficulty},
+    {"GetDifficult", GetDifficult},
+    {"IsTimerStopped", IsTimerStopped},
+    {"GetInt", ToInt},
+    {"SaveActions", SaveActions},
+    {"Execute", Execute},
+    {"GetScreenSize", GetScreenSize},
     {nullptr, nullptr},
 };
 
@@ -19,6 +86,13 @@ const luaL_Reg kMenuLevelAndShopFunctions[] = {
 const luaL_Reg kScoreCarAndPlayFunctions[] = {
     {"PlayVideo", PlayVideo},
     {"StopVideo", StopVideo},
+    {"StartAnimation", StartAnimation},
+    {"FindObject", FindObject},
+    {"StopGlobalTimer", StopGlobalTimer},
+    {"StartGlobalTimer", StartGlobalTimer},
+    {"ClearGlobalTimer", ClearGlobalTimer},
+    {"SetDifficult", SetDifficult},
+    {"GetDifficulty", GetDifficulty},
     {nullptr, nullptr},
 };
 

@@ -20,6 +20,8 @@ bool IsRunningTask(const CPTask* task)
 
 }  // namespace
 
+namespace ScriptApi {
+
 int PlayVideo(lua_State* state)
 {
     const char* fileName = ArgCheckedString(state, 1);
@@ -43,3 +45,5 @@ int StopVideo(lua_State* state)
         CPAVIPlayer::Instance->Stop();
     return 0;
 }
+
+}  // namespace ScriptApi

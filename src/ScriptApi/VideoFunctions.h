@@ -5,7 +5,9 @@
 
 struct lua_State;
 
+namespace ScriptApi {
 // PlayVideo(file name: checked string).
 int PlayVideo(lua_State* state);
 // StopVideo().
 int StopVideo(lua_State* state);
+}  // namespace ScriptApi

@@ -159,9 +159,14 @@ bool CPLevelBranch::CrossRay(SPRayQuery& query) const
     if (!m_box.IntersectSegment(query.origin, query.direction, query.length))
         return false;
     if (!IsLeaf()) {
-        const bool upper = m_upper->CrossRay(query);
-        const bool lower = m_lower->CrossRay(query);
-        return upper || lower;
+        // The nearer half first: its hits shorten the segment, so the farther half is often missed.
+        const float upperAhead = Vec3Dot(m_upper->m_box.centre - query.origin, query.direction);
+        const float lowerAhead = Vec3Dot(m_lower->m_box.centre - query.origin, query.direction);
+        const CPLevelBranch& nearer = upperAhead <= lowerAhead ? *m_upper : *m_lower;
+        const CPLevelBranch& farther = upperAhead <= lowerAhead ? *m_lower : *m_upper;
+        const bool nearHit = nearer.CrossRay(query);
+        const bool farHit = farther.CrossRay(query);
+        return nearHit || farHit;
     }
     bool hit = false;
     for (const CPPtr<CPGameObject>& object : m_objects)

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -55,6 +54,40 @@ const Names kScoreCarAndPlayOrder = {
     "GetPlayerDirection", "GetMoveDirection", "GetRotateDirection",
 };
 
+// The names whose functions come with the parts of the game still to be built (interface
+// screens, levels, the player's car, enemies, the shop, saves and scores); every other
+// name of the order is registered.
+const std::set<std::string> kStillToCome = {
+    "LockButton", "UnlockButton", "SetKills", "GetAICount", "InitPlayer", "Shot", "GetEnemyData",
+    "CrossPlayerRay", "UpdateInterface", "CreateInterface", "ActivateInterface", "SetDefaultCamera",
+    "InitLevel", "StartLevel", "StopLevel", "DeleteLevel", "SetCameraPos", "SetCameraZAngle",
+    "SetCarParams", "SetWeaponPos", "CrossInterfaceRay", "GetWeaponInfo", "GetMineInfo",
+    "GetSuperWeaponInfo", "GetBumperInfo", "GetEquipmentInfo", "GetArmorInfo", "GetEngineInfo",
+    "GetWeaponNames", "GetMineNames", "GetSuperWeaponNames", "GetBumperNames", "GetEquipmentNames",
+    "GetArmorNames", "GetEngineNames", "SetWindowVisible", "SetWindowPosition", "SetText",
+    "SetTextString", "GetCarInfo", "SetCarInfo", "SetMoney", "GetMoney", "IsValidGameDataName",
+    "AddEnemy", "GetPlayerPosition", "GetPositionForEnemy", "GetEnemyType", "LoadMissionInfo",
+    "GetCheckPointInfo", "IsEnemySourceNear", "GetCheckPointsCount", "UpdateInterfaceBuffers",
+    "SetLevelTime", "SetBonus", "CommitCarSettings", "SmartBomb", "SetWindowPositionShop",
+    "GetCurrentMission", "SetCurrentMission", "SaveGame", "LoadGame", "GetSaves",
+    "ChangeCheckpointPosition", "AutoSetting", "DumpAIInfo", "GetString", "AddScore", "GetScore",
+    "IsInTable", "SetScoreLine", "GetScoreLine", "PlayerShot", "Jump", "SetCursor", "EngineState",
+    "GetCursor", "UpdateScore", "UpdateTime", "ShowCheckPoint", "KillPlayer",
+    "DamagePlayer", "SetShot", "SetMineShot", "IsRigid", "SetCurrentWeapon", "SetPrevWeapon",
+    "SetNextWeapon", "GetRealCarInfo", "GetWindowPosition", "InitGameInterface", "UpdateGameInterface",
+    "GetPlayerDirection", "GetMoveDirection", "GetRotateDirection",
+};
+
+// The order without the names still to come.
+Names Built(const Names& order)
+{
+    Names built;
+    for (const std::string& name : order)
+        if (!kStillToCome.count(name))
+            built.push_back(name);
+    return built;
+}
+
 // The functions a table registers, by name.
 std::map<std::string, lua_CFunction> Registered(const luaL_Reg* table)
 {
@@ -73,17 +106,6 @@ Names NamesOf(const luaL_Reg* table)
     return names;
 }
 
-bool InOrderWithin(const Names& names, const Names& order)
-{
-    auto position = order.begin();
-    for (const std::string& name : names) {
-        position = std::find(position, order.end(), name);
-        if (position == order.end())
-            return false;
-        ++position;
-    }
-    return true;
-}
 }  // namespace
 
 TEST(RegistrationTest, EveryTableKeepsTheRegistrationOrderOfItsNames)
@@ -98,13 +120,25 @@ TEST(RegistrationTest, EveryTableKeepsTheRegistrationOrderOfItsNames)
     std::set<std::string> seen = {"Update"};
     for (const Table& table : tables) {
         SCOPED_TRACE(table.label);
-        const Names names = NamesOf(table.functions);
-        EXPECT_TRUE(InOrderWithin(names, table.order)) << "a name out of place or unknown";
+        EXPECT_EQ(NamesOf(table.functions), Built(table.order));
         for (const luaL_Reg* entry = table.functions; entry->name; ++entry) {
             EXPECT_NE(entry->func, nullptr) << entry->name;
             EXPECT_TRUE(seen.insert(entry->name).second) << entry->name << " registered twice";
         }
     }
+}
+
+TEST(RegistrationTest, TheOrderHoldsEveryNameOnce)
+{
+    EXPECT_EQ(kObjectCommandOrder.size(), 30u);
+    EXPECT_EQ(kMenuLevelAndShopOrder.size(), 95u);
+    EXPECT_EQ(kScoreCarAndPlayOrder.size(), 37u);
+    std::set<std::string> names = {"Update"};
+    for (const Names* order : {&kObjectCommandOrder, &kMenuLevelAndShopOrder, &kScoreCarAndPlayOrder})
+        names.insert(order->begin(), order->end());
+    EXPECT_EQ(names.size(), 163u);
+    for (const std::string& name : kStillToCome)
+        EXPECT_TRUE(names.count(name)) << name;
 }
 
 TEST(RegistrationTest, TheTwoSharedFunctionsAreOneFunctionEach)
@@ -114,9 +148,8 @@ TEST(RegistrationTest, TheTwoSharedFunctionsAreOneFunctionEach)
     for (const auto& [own, shared] : {std::pair{"DeactivateObject", "DeactivateInterface"}, std::pair{"ToInt", "GetInt"}}) {
         const auto first = objects.find(own);
         const auto second = game.find(shared);
-        if (first != objects.end() && second != game.end()) {
-            EXPECT_EQ(first->second, second->second) << own << " and " << shared;
-        }
+        ASSERT_TRUE(first != objects.end() && second != game.end()) << own << " and " << shared;
+        EXPECT_EQ(first->second, second->second) << own << " and " << shared;
     }
 }
 

@@ -26,8 +26,8 @@ protected:
         m_bed = std::make_unique<RecordingRenderer>(SPVector3{0, 0, -10}, SPVector3{0, 1, 0});
         ASSERT_TRUE(m_bed->Started());
         m_state = luaL_newstate();
-        lua_register(m_state, "PlayVideo", PlayVideo);
-        lua_register(m_state, "StopVideo", StopVideo);
+        lua_register(m_state, "PlayVideo", ScriptApi::PlayVideo);
+        lua_register(m_state, "StopVideo", ScriptApi::StopVideo);
     }
     void TearDown() override
     {

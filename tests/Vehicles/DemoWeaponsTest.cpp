@@ -1,5 +1,5 @@
 // The demo's weapons.dat names every type word, and every line splits into a key, a known type
-// word and its items.
+// word and its items; a short fuzz run of the reader.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,7 +7,10 @@
 #include <set>
 #include <string>
 
+#include "Core/Log.h"
 #include "Core/TextReader.h"
+#include "Support/Fuzz.h"
+#include "Support/TempWorkingFolder.h"
 #include "Vehicles/ShotClasses.h"
 #include "Vehicles/WeaponsSystem.h"
 
@@ -32,4 +35,28 @@ TEST(DemoWeaponsTest, EveryTypeWordHasALineAndEveryLineAKnownTypeWord)
         EXPECT_EQ(words.count(word), 1u) << word;
     for (const char* key : {"time_bonus", "check_sparks", "super", "player_death"})
         EXPECT_EQ(keys.count(key), 1u) << "the engine spawns " << key;
+}
+
+// weapons.dat from any bytes: keys defined twice, missing fields, unknown type words, huge or
+// negative numbers and cut lines give a weapons system that starts and spawns nothing it lacks.
+TEST(DemoWeaponsTest, WeaponsDatFromAnyBytesReadsCleanly)
+{
+    std::ifstream in(std::string(KESTRAVA_SOURCE_DIR) + "/demo/Data/weapons.dat", std::ios::binary);
+    SPFuzzInput input;
+    input.valid.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    input.fragments = {"simple ", "rocket ", "super ", ";", "\"", "-1e38", "99999999999", "\r\n", "gib1 "};
+    TempWorkingFolder folder;
+    CPLog::SetSink([](int, const std::string&) {});
+    const int runs = FuzzReader(input, [](const std::vector<char>& bytes) {
+        TempWorkingFolder::PutFile("Data/weapons.dat", std::string(bytes.begin(), bytes.end()));
+        CPPtr<CPWeaponsSystem> weapons = MakeManaged<CPWeaponsSystem>();
+        weapons->Start();
+        weapons->CreateShot("rocket", {0, 0, 0}, {1, 0, 0}, 1, {}, 0);
+        weapons->Update();
+        weapons->ClearShots();
+        weapons = nullptr;
+        CPManagedObject::CollectGarbage();
+    });
+    CPLog::SetSink({});
+    EXPECT_GT(runs, 50);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Render/BatchFixture.h"
+#include "Support/Crate.h"
 #include "Support/TestCamera.h"
 #include "World/LevelBranch.h"
 
@@ -22,19 +23,6 @@ public:
     int disabled = 0;
 };
 
-// A unit crate at (x, y, 0.5) with one collision box.
-CPPtr<CPGameObject> Crate(float x, float y, int kind = CPGameObject::kOwnBody)
-{
-    CPPtr<CPGameObject> crate = MakeManaged<CPGameObject>("crate");
-    crate->SetKind(kind);
-    const CPObb box(SPVector4(0, 0, 0, 1), SPVector4(0.5f, 0.5f, 0.5f, 0));
-    crate->SetBoundingBox(box);
-    crate->Boxes().push_back(box);
-    crate->SetPosition({x, y, 0.5f});
-    crate->SetShadow(false);
-    crate->UpdateTransform();
-    return crate;
-}
 
 CPPtr<CPLevelBranch> Tree(const std::vector<CPPtr<CPGameObject>>& objects)
 {
@@ -49,19 +37,19 @@ class LevelBranchTest : public BatchFixture {};
 
 TEST_F(LevelBranchTest, NodesSplitAtTheMiddleOfTheWidestSpreadOfCentres)
 {
-    EXPECT_TRUE(Tree({Crate(0, 0)})->IsLeaf()) << "a single object";
-    EXPECT_TRUE(Tree({Crate(3, 3), Crate(3, 3)})->IsLeaf()) << "two objects with one centre";
+    EXPECT_TRUE(Tree({UnitCrate(0, 0)})->IsLeaf()) << "a single object";
+    EXPECT_TRUE(Tree({UnitCrate(3, 3), UnitCrate(3, 3)})->IsLeaf()) << "two objects with one centre";
 
-    const CPPtr<CPLevelBranch> alongY = Tree({Crate(0, -10), Crate(0, 10)});
+    const CPPtr<CPLevelBranch> alongY = Tree({UnitCrate(0, -10), UnitCrate(0, 10)});
     ASSERT_FALSE(alongY->IsLeaf());
     EXPECT_EQ(alongY->Upper()->Objects()[0]->BoundingBox().centre.y, 10.0f) << "split on y";
 
-    const CPPtr<CPGameObject> left = Crate(-5, -5), right = Crate(5, 5);
+    const CPPtr<CPGameObject> left = UnitCrate(-5, -5), right = UnitCrate(5, 5);
     const CPPtr<CPLevelBranch> square = Tree({left, right});
     EXPECT_EQ(square->Upper()->Objects()[0], right) << "equal extents split on x";
 
-    const CPPtr<CPGameObject> middle = Crate(0, 0);
-    const CPPtr<CPLevelBranch> three = Tree({Crate(-4, 0), middle, Crate(4, 0)});
+    const CPPtr<CPGameObject> middle = UnitCrate(0, 0);
+    const CPPtr<CPLevelBranch> three = Tree({UnitCrate(-4, 0), middle, UnitCrate(4, 0)});
     const std::vector<CPPtr<CPGameObject>>& lower = three->Lower()->Objects();
     EXPECT_EQ(lower.size(), 2u);
     EXPECT_EQ(lower[1], middle) << "a centre on the middle goes below";
@@ -99,7 +87,7 @@ TEST_F(LevelBranchTest, AVisibleLeafQueuesItsObjectsAndTheShadowsOfItsScenery)
 TEST_F(LevelBranchTest, ObjectsNearTheCarAreActivatedAndThoseItLeftAreDeactivated)
 {
     // Props that are not static scenery.
-    const CPPtr<CPGameObject> near = Crate(10, 0, CPGameObject::kStaticMesh), far = Crate(300, 0, CPGameObject::kStaticMesh);
+    const CPPtr<CPGameObject> near = UnitCrate(10, 0, CPGameObject::kStaticMesh), far = UnitCrate(300, 0, CPGameObject::kStaticMesh);
     near->SetStatic(false);
     far->SetStatic(false);
     CPPtr<CountingPhysics> physics = MakeManaged<CountingPhysics>();
@@ -127,7 +115,7 @@ TEST_F(LevelBranchTest, ObjectsNearTheCarAreActivatedAndThoseItLeftAreDeactivate
 
 TEST_F(LevelBranchTest, RaysAndSpheresFindTheObjectsOfTheLeavesTheyReach)
 {
-    const CPPtr<CPGameObject> a = Crate(-20, 0), b = Crate(0, 0), c = Crate(20, 0);
+    const CPPtr<CPGameObject> a = UnitCrate(-20, 0), b = UnitCrate(0, 0), c = UnitCrate(20, 0);
     const CPPtr<CPLevelBranch> root = Tree({a, b, c});
 
     SPRayQuery query;

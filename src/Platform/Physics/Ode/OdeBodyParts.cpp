@@ -27,6 +27,7 @@ OdeGeometry* OdeBodyParts::AddGeometry()
 // An inactive body neither moves nor is touched: its shapes leave the collisions too.
 void OdeBodyParts::SetActive(bool active)
 {
+    m_active = active;
     if (active)
         dBodyEnable(m_body);
     else
@@ -38,8 +39,9 @@ void OdeBodyParts::SetActive(bool active)
 void OdeBodyParts::SetRotation(const SPQuaternion& rotation)
 {
     dQuaternion q;
-    ToOdeQuaternion(NormalisedQuaternion(rotation), q);
+    ToOdeQuaternion(QuaternionNormalize(rotation), q);
     dBodySetQuaternion(m_body, q);
+    Wake();
 }
 
 }  // namespace Platform

@@ -24,15 +24,27 @@ public:
     // A new empty shape; null beyond the world's limit.
     OdeGeometry* AddGeometry();
     int GeometryCount() const { return static_cast<int>(m_geometries.size()); }
+    // Active is the owner's choice; an active body may still sleep while it rests, and wakes when
+    // it is moved, pushed or touched.
     void SetActive(bool active);
-    bool IsActive() const { return dBodyIsEnabled(m_body) != 0; }
-    void SetPos(const SPVector3& position) { dBodySetPosition(m_body, position.x, position.y, position.z); }
+    bool IsActive() const { return m_active; }
+    void Wake()
+    {
+        if (m_active)
+            dBodyEnable(m_body);
+    }
+    void SetPos(const SPVector3& position)
+    {
+        dBodySetPosition(m_body, position.x, position.y, position.z);
+        Wake();
+    }
     SPVector3 GetPos() const { return FromOde(dBodyGetPosition(m_body)); }
     void SetRotation(const SPQuaternion& rotation);
     void* userData = nullptr;
 
 private:
     dBodyID m_body;
+    bool m_active = true;
     dSpaceID m_space;
     OdeBudget& m_budget;
     OdeCategory m_category;

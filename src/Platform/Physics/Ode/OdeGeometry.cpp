@@ -4,14 +4,6 @@
 
 namespace Platform {
 
-SPQuaternion NormalisedQuaternion(const SPQuaternion& q)
-{
-    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    if (!(length > 0.0f) || !std::isfinite(length))
-        return {};
-    return {q.x / length, q.y / length, q.z / length, q.w / length};
-}
-
 OdeGeometry::OdeGeometry(dSpaceID space, dBodyID body, OdeCategory category, void* owner)
     : m_space(space), m_body(body), m_category(category), m_owner(owner)
 {
@@ -58,7 +50,7 @@ void OdeGeometry::SetCylinder(float diameter, float height)
 void OdeGeometry::SetTransform(const SPVector3& position, const SPQuaternion& rotation)
 {
     m_position = position;
-    m_rotation = NormalisedQuaternion(rotation);
+    m_rotation = QuaternionNormalize(rotation);
     PlaceOnBody();
 }
 

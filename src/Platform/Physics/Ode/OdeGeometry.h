@@ -72,7 +72,5 @@ inline SPQuaternion FromOdeQuaternion(const dReal* q)
 {
     return {static_cast<float>(q[1]), static_cast<float>(q[2]), static_cast<float>(q[3]), static_cast<float>(q[0])};
 }
-// The unit quaternion, or the identity for one of zero length.
-SPQuaternion NormalisedQuaternion(const SPQuaternion& q);
 
 }  // namespace Platform

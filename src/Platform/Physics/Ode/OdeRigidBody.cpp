@@ -77,6 +77,7 @@ PhysicsTransform OdeRigidBody::GetTransform() const
 void OdeRigidBody::SetVelocity(const SPVector3& velocity)
 {
     dBodySetLinearVel(m_parts.Body(), velocity.x, velocity.y, velocity.z);
+    m_parts.Wake();
 }
 
 SPVector3 OdeRigidBody::GetVelocityAtPoint(const SPVector3& offset) const
@@ -112,6 +113,7 @@ void OdeRigidBody::SetAngularMomentum(const SPVector3& momentum)
 {
     const SPVector3 angular = InverseInertiaTimes(momentum);
     dBodySetAngularVel(m_parts.Body(), angular.x, angular.y, angular.z);
+    m_parts.Wake();
 }
 
 void OdeRigidBody::ApplyImpulse(const SPVector3& impulse, const SPVector3& position)
@@ -123,7 +125,7 @@ void OdeRigidBody::ApplyImpulse(const SPVector3& impulse, const SPVector3& posit
     const SPVector3 angular =
         FromOde(dBodyGetAngularVel(m_parts.Body())) + InverseInertiaTimes(Vec3Cross(position - GetPos(), impulse));
     dBodySetAngularVel(m_parts.Body(), angular.x, angular.y, angular.z);
-    dBodyEnable(m_parts.Body());
+    m_parts.Wake();
 }
 
 PhysicsSensor* OdeRigidBody::AddSensor()
@@ -140,6 +142,8 @@ bool OdeRigidBody::AddController(PhysicsControllerCallback callback, int period)
     if (!callback || !m_budget.TakeController())
         return false;
     m_controllers.push_back({std::move(callback), period});
+    // A controlled body never sleeps: its controller may push it at any step.
+    dBodySetAutoDisableFlag(m_parts.Body(), 0);
     return true;
 }
 

@@ -5,8 +5,10 @@
 
 namespace Platform {
 namespace {
-constexpr int kMaxContacts = 8;
-constexpr int kSolverIterations = 20;
+constexpr int kMaxContacts = 4;
+constexpr int kSolverIterations = 10;
+constexpr int kStepsBeforeSleep = 30;
+constexpr int kSleepSamples = 10;
 // Bounces below this speed are damped out, so resting bodies do not jitter.
 constexpr dReal kBounceVelocity = 0.5;
 // Every material not set: a plain surface.
@@ -51,7 +53,10 @@ OdeWorld::OdeWorld(const PhysicsSizes& sizes, const SPVector3& gravity) : m_budg
     m_contacts = dJointGroupCreate(0);
     dWorldSetGravity(m_world, gravity.x, gravity.y, gravity.z);
     dWorldSetQuickStepNumIterations(m_world, kSolverIterations);
-    dWorldSetAutoDisableFlag(m_world, 0);
+    // Bodies at rest sleep, so a level's settled crates cost nothing until something touches them.
+    dWorldSetAutoDisableFlag(m_world, 1);
+    dWorldSetAutoDisableSteps(m_world, kStepsBeforeSleep);
+    dWorldSetAutoDisableAverageSamplesCount(m_world, kSleepSamples);
 }
 
 OdeWorld::~OdeWorld()
@@ -136,8 +141,10 @@ void OdeWorld::FreeAnimatedBody(AnimatedBody* body)
 
 void OdeWorld::ClearTerrain()
 {
-    if (m_terrain)
+    if (m_terrain) {
+        dGeomTriMeshClearTCCache(m_terrain);  // ODE leaves the cache's arrays behind otherwise
         dGeomDestroy(m_terrain);
+    }
     if (m_terrainData)
         dGeomTriMeshDataDestroy(m_terrainData);
     m_terrain = nullptr;
@@ -168,6 +175,8 @@ void OdeWorld::SetTerrainMesh(const std::vector<SPVector3>& vertices, const std:
                                 m_terrainIndices.data(), static_cast<int>(m_terrainIndices.size()), 3 * sizeof(int));
     m_terrain = dCreateTriMesh(m_space, m_terrainData, nullptr, nullptr, nullptr);
     dGeomSetData(m_terrain, nullptr);
+    // Boxes resting on the ground touch the same few triangles step after step.
+    dGeomTriMeshEnableTC(m_terrain, dBoxClass, 1);
     dGeomSetCategoryBits(m_terrain, kOdeTerrain);
     dGeomSetCollideBits(m_terrain, kOdeRigid | kOdeParticle | kOdeAnimated);
 }
@@ -202,16 +211,33 @@ const OdeWorld::Material& OdeWorld::MaterialOf(const dContactGeom& contact, dGeo
 
 void OdeWorld::OnPair(void* data, dGeomID a, dGeomID b) { static_cast<OdeWorld*>(data)->Collide(a, b); }
 
+namespace {
+bool Awake(dBodyID body) { return body && !dBodyIsKinematic(body) && dBodyIsEnabled(body); }
+bool Sleeping(dBodyID body) { return body && !dBodyIsKinematic(body) && !dBodyIsEnabled(body); }
+bool Kinematic(dBodyID body) { return body && dBodyIsKinematic(body); }
+
+// Pairs of which neither moves are left alone; an animated body may still push a sleeping one.
+bool PairMayMove(dBodyID a, dBodyID b)
+{
+    return Awake(a) || Awake(b) || (Kinematic(a) && Sleeping(b)) || (Kinematic(b) && Sleeping(a));
+}
+
+void WakeIfSleeping(dBodyID body)
+{
+    if (Sleeping(body))
+        dBodyEnable(body);
+}
+}  // namespace
+
 // Two shapes near each other: contact joints when their ids ask for an impulse, a queued
-// callback when they ask for one. Shapes of one body, and pairs of which neither moves, are
-// left alone.
+// callback when they ask for one. Shapes of one body are left alone. Shapes of inactive bodies
+// never get here: they are out of the collisions.
 void OdeWorld::Collide(dGeomID a, dGeomID b)
 {
     const dBodyID bodyA = dGeomGetBody(a), bodyB = dGeomGetBody(b);
     if (bodyA && bodyA == bodyB)
         return;
-    auto moves = [](dBodyID body) { return body && !dBodyIsKinematic(body) && dBodyIsEnabled(body); };
-    if (!moves(bodyA) && !moves(bodyB))
+    if (!PairMayMove(bodyA, bodyB))
         return;
     const OdeGeometry* shapeA = GeometryOf(a);
     const OdeGeometry* shapeB = GeometryOf(b);
@@ -234,6 +260,8 @@ void OdeWorld::Collide(dGeomID a, dGeomID b)
             const dJointID joint = dJointCreateContact(m_world, m_contacts, &contact);
             dJointAttach(joint, bodyA, bodyB);
         }
+        WakeIfSleeping(bodyA);
+        WakeIfSleeping(bodyB);
     }
     OdeRigidBody* rigidA = shapeA ? RigidOwner(*shapeA) : nullptr;
     OdeRigidBody* rigidB = shapeB ? RigidOwner(*shapeB) : nullptr;

@@ -1,0 +1,62 @@
+// The settings a script changes reach the files when the real game ends: the volumes, the mouse
+// speed and the difficulty setting in config.cfg, a rebound key in Actions.cfg.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "GameProcess.h"
+#include "Support/TempWorkingFolder.h"
+
+using namespace GameProcess;
+
+namespace {
+// The options menu's work in one frame, then the end of the game.
+const char* const kMainScript =
+    "SetSoundVolume(0.25) SetMusicVolume(0.75) SetMouse(1.5) SetDifficulty(1)\n"
+    "SetAction('Fire', 'F')\n"
+    "KillAllTasks()\n"
+    "while true do Update() end\n";
+
+// The demo's data, but the scripts of the test.
+void PutDataWithScripts()
+{
+    const std::filesystem::path demo = std::filesystem::absolute(BinFolder()) / "Data";
+    std::filesystem::create_directory("Data");
+    for (const auto& entry : std::filesystem::directory_iterator(demo)) {
+        if (entry.path().filename() != "Scripts")
+            std::filesystem::create_symlink(entry.path(), "Data" / entry.path().filename());
+    }
+    TempWorkingFolder::PutFile("Data/Scripts/list.dat", "main t_system main\n");
+    TempWorkingFolder::PutFile("Data/Scripts/main.lua", kMainScript);
+}
+
+// The value written for a key of config.cfg; empty when the key is missing.
+std::string ConfigValue(const std::string& text, const std::string& key)
+{
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(key + " = ", 0) == 0)
+            return line.substr(key.size() + 3, line.find('\r') - key.size() - 3);
+    }
+    return {};
+}
+}  // namespace
+
+TEST(ScriptSettingsTest, SettingsAScriptChangesAreWrittenWhenTheGameEnds)
+{
+    TempWorkingFolder folder;
+    PutDataWithScripts();
+    TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;Space\r\nmap;Map;M\r\n");
+    const pid_t game = StartGameIn(folder.Folder().string(), {"SDL_VIDEODRIVER=offscreen"});
+    ASSERT_GT(game, 0);
+    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(60)), 0);
+
+    const std::string config = TempWorkingFolder::FileText("config.cfg");
+    EXPECT_DOUBLE_EQ(std::stod(ConfigValue(config, "soundVolume")), 0.25) << config;
+    EXPECT_DOUBLE_EQ(std::stod(ConfigValue(config, "musicVolume")), 0.75) << config;
+    EXPECT_DOUBLE_EQ(std::stod(ConfigValue(config, "mouse")), 1.5) << config;
+    EXPECT_EQ(ConfigValue(config, "bloom"), "1") << config;
+    EXPECT_EQ(TempWorkingFolder::FileText("Actions.cfg"), "fire;Fire;F\r\nmap;Map;M\r\n");
+}

@@ -1,0 +1,116 @@
+// Commands sent, fetched and read by scripts; objects loaded, found, referenced, shown, placed,
+// drawn and activated through the script functions; and the working folder as the limit of what
+// a description name reaches.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "Core/Kernel.h"
+#include "ScriptApiFixture.h"
+
+namespace {
+class CommandAndObjectFunctionsTest : public ScriptApiFixture {
+protected:
+    // The game object a global of the caller's state names.
+    CPGameObject* ObjectOf(const char* global)
+    {
+        lua_getglobal(caller->State(), global);
+        CPGameObject* object = ArgObject<CPGameObject>(caller->State(), -1);
+        lua_pop(caller->State(), 1);
+        return object;
+    }
+};
+}  // namespace
+
+TEST_F(CommandAndObjectFunctionsTest, CommandsAreFetchedOldestFirstWithTheirParameters)
+{
+    ASSERT_EQ(Run("SendCommandByName('caller', 'first', 'a, \"b,c\" ,d')"
+                  "SendCommandByCategory('interface', 'second', '')"
+                  "SendCommandByName('Caller', 'lost', 'x')"),
+              "");
+    EXPECT_EQ(Call("SetNextCommand(globalObject)"), "true");
+    EXPECT_EQ(Call("GetCurrentCommand(globalObject)"), "first");
+    EXPECT_EQ(Call("GetCurrentParams(globalObject)"), "a|b,c|d");
+    EXPECT_EQ(Call("SetNextCommand(globalObject)"), "true");
+    EXPECT_EQ(Call("GetCurrentCommand(globalObject), select('#', GetCurrentParams(globalObject))"), "second|0");
+    EXPECT_EQ(Call("SetNextCommand(globalObject)"), "false") << "a name in capitals reaches nobody";
+    EXPECT_EQ(Call("GetCurrentCommand(globalObject)"), "");
+}
+
+TEST_F(CommandAndObjectFunctionsTest, AnObjectsScriptGetsTheCommandsSentToTheObject)
+{
+    CPPtr<CPGameObject> carrier = MakeManaged<CPGameObject>("carrier");
+    carrier->SetScript(caller);
+    SetHandle("carrier", carrier.Get());
+    ASSERT_EQ(Run("SendCommandByObject(carrier, 'hit', '2.5')"), "");
+    EXPECT_EQ(Call("SetNextCommand(globalObject), GetCurrentCommand(globalObject), GetCurrentParams(globalObject)"),
+              "true|hit|2.5");
+}
+
+TEST_F(CommandAndObjectFunctionsTest, StopScriptAndKillAllTasksSetKillFlags)
+{
+    ASSERT_TRUE(CPKernel::Instance->AddTask(timer));
+    ASSERT_EQ(Run("StopScript(globalObject)"), "");
+    EXPECT_TRUE(caller->IsKilled());
+    EXPECT_FALSE(timer->IsKilled());
+    ASSERT_EQ(Run("KillAllTasks()"), "");
+    EXPECT_TRUE(timer->IsKilled());
+}
+
+TEST_F(CommandAndObjectFunctionsTest, LoadAndFindHandOutAReferenceTheOthersBorrow)
+{
+    ASSERT_EQ(Run("box = LoadRenderObject('box.rdf', 20) same = GetChildObject(box, 'box') child = GetChildObject(box, 'lid')"),
+              "");
+    CPGameObject* box = ObjectOf("box");
+    CPGameObject* lid = ObjectOf("child");
+    ASSERT_TRUE(box && lid);
+    EXPECT_EQ(box->RefCount(), 1) << "the script's own reference";
+    const int held = lid->RefCount();
+    ASSERT_EQ(Run("lid = FindObject(box, 'lid') parent = GetParentObject(lid) none = FindObject(box, 'box')"), "");
+    EXPECT_EQ(ObjectOf("lid"), lid);
+    EXPECT_EQ(lid->RefCount(), held + 1) << "one more, the script's";
+    EXPECT_EQ(ObjectOf("same"), box) << "GetChildObject looks at the object itself first";
+    EXPECT_EQ(ObjectOf("parent"), box);
+    EXPECT_EQ(Call("PointerToString(none)"), "0") << "FindObject never gives the object itself";
+    EXPECT_EQ(Call("PointerToString(StringToPointer(PointerToString(box))) == PointerToString(box)"), "true");
+
+    ASSERT_EQ(Run("AddRef(box) Release(box) Release(lid) Release(box)"), "");
+    EXPECT_EQ(lid->RefCount(), held);
+    EXPECT_TRUE(box->IsPending()) << "the last reference given back";
+}
+
+TEST_F(CommandAndObjectFunctionsTest, ADescriptionNameReachesNothingOutsideTheWorkingFolder)
+{
+    PutMesh("other.msh", MeshFile({PlainPart("other", Triangle())}));
+    const std::filesystem::path outside = std::filesystem::current_path().parent_path() / "outside.rdf";
+    TempWorkingFolder::PutFile(outside.string(), "mesh = other.msh\n");
+    const std::string relative = "../../../" + outside.filename().string();
+    for (const std::string& name : {relative, outside.string(), std::string("..\\..\\..\\outside.rdf")}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(Run("far = LoadRenderObject('" + name + "', 20)"), "");
+        CPGameObject* far = ObjectOf("far");
+        ASSERT_NE(far, nullptr) << "the fallback object";
+        EXPECT_EQ(far->Name(), "box");
+        Run("Release(far)");
+    }
+    std::filesystem::remove(outside);
+}
+
+TEST_F(CommandAndObjectFunctionsTest, FlagsPlacementDrawingAndActivation)
+{
+    ASSERT_EQ(Run("box = LoadRenderObject('box.rdf', 20) SetVisible(box, 0) SetCollision(box, nil)"
+                  "SetPTransformation(box, 1, 2, 3, 0, 0, 0) DrawDynamicObject(box)"),
+              "");
+    CPGameObject* box = ObjectOf("box");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->IsVisible()) << "0 is a true boolean";
+    EXPECT_FALSE(box->HasCollision());
+    EXPECT_FLOAT_EQ(box->WorldMatrix()[3][0], 1.0f);
+    EXPECT_FLOAT_EQ(box->WorldMatrix()[3][2], 3.0f);
+    EXPECT_GT(m_block->FrameGroupCount(), 0) << "drawn in this frame's dynamic block";
+    ASSERT_EQ(Run("ActivateObject(box, 300)"), "");
+    EXPECT_TRUE(box->IsActive());
+    ASSERT_EQ(Run("DeactivateObject(box) Release(box)"), "");
+    EXPECT_FALSE(box->IsActive());
+}
