@@ -1,8 +1,9 @@
 // The frame benchmark of scene A on the real graphics device: the engine's own frame path on
 // OpenGL, in a 1024 x 768 window (an offscreen surface under SDL_VIDEODRIVER=offscreen).
 //
-//   bench_scene_a [--frames N]
+//   bench_scene_a [--frames N] [--bloom]
 //
+// --bloom turns the bloom pass on (the `bloom` setting), with the engine's bloom effects.
 // After 30 warm-up frames it draws N frames (300 unless told) and prints the frame rate, the CPU
 // time per frame of queueing (objects and lights into the dynamic block) and of filling (the
 // block written into the shared buffers; the device sends the written ranges to GL when the
@@ -48,20 +49,29 @@ double ThreadSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// --frames N, N from 1 to a million; 0 for a bad command line.
-int FramesFromArguments(int argc, char** argv)
+struct SPOptions {
+    int frames = kDefaultFrames;  // 0 for a bad command line
+    bool bloom = false;
+};
+
+// --frames N, N from 1 to a million, and --bloom.
+SPOptions OptionsFromArguments(int argc, char** argv)
 {
-    int frames = kDefaultFrames;
+    SPOptions options;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--bloom") == 0) {
+            options.bloom = true;
+            continue;
+        }
         if (std::strcmp(argv[i], "--frames") != 0 || i + 1 >= argc)
-            return 0;
+            return {0, false};
         char* end = nullptr;
         const long value = std::strtol(argv[++i], &end, 10);
         if (end == argv[i] || *end != '\0' || value < 1 || value > 1000000)
-            return 0;
-        frames = static_cast<int>(value);
+            return {0, false};
+        options.frames = static_cast<int>(value);
     }
-    return frames;
+    return options;
 }
 
 // The folder of this program, whose Data holds the engine's effect files.
@@ -153,8 +163,9 @@ int Run(int frames)
     getrusage(RUSAGE_SELF, &usage);
     const double n = frames;
     const double perFrame = elapsed.count() / n;
-    std::printf("scene A: %d boxes, %d sprites, %d lights, %dx%d, %d frames after %d warm-up frames\n",
-                SceneA::kBoxes, SceneA::kSprites, SceneA::kLights, kWidth, kHeight, frames, kWarmFrames);
+    std::printf("scene A: %d boxes, %d sprites, %d lights, %dx%d, bloom %s, %d frames after %d warm-up frames\n",
+                SceneA::kBoxes, SceneA::kSprites, SceneA::kLights, kWidth, kHeight,
+                CPRender::Instance->Bloom().Ready() ? "on" : "off", frames, kWarmFrames);
     std::printf("frame rate: %.1f frames per second, %.3f ms per frame\n", 1.0 / perFrame, perFrame * 1e3);
     std::printf("CPU per frame before the GL calls: queue %.3f ms, fill %.3f ms\n", times.queue / n * 1e3,
                 times.fill / n * 1e3);
@@ -175,9 +186,9 @@ int Run(int frames)
 
 int main(int argc, char** argv)
 {
-    const int frames = FramesFromArguments(argc, argv);
-    if (frames == 0) {
-        std::fprintf(stderr, "usage: %s [--frames N]   (N from 1 to 1000000)\n", argv[0]);
+    const SPOptions options = OptionsFromArguments(argc, argv);
+    if (options.frames == 0) {
+        std::fprintf(stderr, "usage: %s [--frames N] [--bloom]   (N from 1 to 1000000)\n", argv[0]);
         return 2;
     }
     const std::filesystem::path effects = ProgramFolder() / "Data" / "Effects";
@@ -191,7 +202,7 @@ int main(int argc, char** argv)
     CPConfig::screenWidth = kWidth;
     CPConfig::screenHeight = kHeight;
     CPConfig::fullScreen = 0;
-    CPConfig::bloom = 0;
+    CPConfig::bloom = options.bloom ? 1 : 0;
     HResult created = HR_FAIL;
     Platform::Window* window = Platform::Window::Create({"Kestrava - scene A", kWidth, kHeight, true, nullptr}, created);
     if (window == nullptr) {
@@ -205,7 +216,7 @@ int main(int argc, char** argv)
         new CPMaterialCache;
         CPPtr<CPRender> renderer = MakeManaged<CPRender>();
         if (renderer->Start())
-            result = Run(frames);
+            result = Run(options.frames);
         else
             std::fprintf(stderr, "the renderer did not start\n");
         renderer->Stop();

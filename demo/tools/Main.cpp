@@ -1,5 +1,5 @@
-// The demo data generator: writes the demo's binary models, part animations and textures, the
-// font sheet with its metrics and the interface's sheet and cursor into the Data folder of the
+// The demo data generator: writes the demo's binary models, part animations, textures and video,
+// the font sheet with its metrics and the interface's sheet and cursor into the Data folder of the
 // working folder (the build's bin folder). Exits with 1 when a file cannot be written.
 #include <cstdio>
 #include <filesystem>
@@ -8,15 +8,16 @@
 #include "DemoFont.h"
 #include "DemoInterface.h"
 #include "DemoModels.h"
+#include "DemoVideo.h"
 #include "Textures.h"
 
 int main()
 {
     std::error_code error;
-    for (const char* folder : {"Data/Meshes", "Data/Animations", "Data/Textures", "Data/Fonts"})
+    for (const char* folder : {"Data/Meshes", "Data/Animations", "Data/Textures", "Data/Fonts", "Data/Video"})
         std::filesystem::create_directories(folder, error);
     if (Succeeded(WriteDemoTextures()) && Succeeded(WriteDemoModels()) && Succeeded(WriteDemoFont()) &&
-        Succeeded(WriteDemoInterface()))
+        Succeeded(WriteDemoInterface()) && Succeeded(WriteDemoVideo()))
         return 0;
     std::fprintf(stderr, "demo_generator: a demo file could not be written\n");
     return 1;

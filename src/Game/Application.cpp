@@ -17,6 +17,7 @@
 #include "Interface/MouseRouting.h"
 #include "Render/Animation.h"
 #include "Render/Material.h"
+#include "Render/PAVIPlayer.h"
 #include "Render/PRender.h"
 #include "Render/ParticlesManager.h"
 #include "Render/RenderObjectManager.h"
@@ -75,7 +76,9 @@ void DeleteServices(Services& services)
 {
     services.kernel.reset();
     services.config.reset();
+    // The video player closes its video with the texture manager, before the sound device goes.
     services.materials.reset();
+    CPAVIPlayer::SetSoundDevice(nullptr);
     services.renderObjects.reset();
     services.audio.reset();
     services.animations.reset();
@@ -97,7 +100,8 @@ void CreateWindowFromSettings(Platform::Window*& window)
     CreateMainWindow(window, windowed, CPConfig::screenWidth, CPConfig::screenHeight, kWindowTitle);
 }
 
-// The music task exists before the sound system starts, which gives it the music volume.
+// The music task exists before the sound system starts, which gives it the music volume; the
+// videos' sound goes to the same device.
 void StartSound(HeldTasks& held, Platform::Window* window)
 {
     held.music = MakeManaged<CPMusic>();
@@ -107,6 +111,7 @@ void StartSound(HeldTasks& held, Platform::Window* window)
     CNAudio::Instance->Init(window);
     CNAudio::Instance->SetListenerPosition(SPVector3(0, 0, 0), SPVector3(0, 0, 0));
     CNAudio::Instance->SetListenerOrientation(SPVector3(0, 0, 1), SPVector3(0, -1, 0));
+    CPAVIPlayer::SetSoundDevice(CNAudio::Instance->Device());
 }
 
 void AddFrameTasks(HeldTasks& held)

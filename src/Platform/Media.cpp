@@ -1,20 +1,11 @@
 #include "Platform/Media.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
-}
-
-#include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <vector>
 
 #include "Platform/Audio.h"
-#include "Platform/ResultText.h"
 #include "Platform/Files.h"
+#include "Platform/MediaFile.h"
+#include "Platform/ResultText.h"
 
 namespace Platform {
 namespace {
@@ -34,10 +25,6 @@ constexpr ResultText kErrors[] = {
 };
 constexpr ResultText kUnknownError{0, "E_UNEXPECTED", "Catastrophic failure."};
 
-// A stream of this many blocks of this many frames keeps about 0.75 s queued at 44.1 kHz.
-constexpr int kStreamBlocks = 8;
-constexpr std::uint32_t kBlockFrames = 4096;
-constexpr int kMaxSampleRate = 384000;
 // A decoder that keeps failing is given up as if the track had ended.
 constexpr int kMaxDecodeErrors = 64;
 
@@ -55,84 +42,38 @@ const ResultTable& MediaResults()
 struct MusicGraph::Track {
     ~Track() { Close(); }
 
-    HResult Open(const std::string& hostPath)
+    HResult Open(const std::string& path)
     {
-        AVDictionary* options = nullptr;
-        av_dict_set(&options, "protocol_whitelist", "file", 0);
-        const std::string url = "file:" + hostPath;
-        const int opened = avformat_open_input(&format, url.c_str(), nullptr, &options);
-        av_dict_free(&options);
-        if (opened < 0) {
-            format = nullptr;
-            return HR_MEDIA_UNKNOWN_FILE_TYPE;
-        }
-        if (avformat_find_stream_info(format, nullptr) < 0)
-            return HR_MEDIA_UNKNOWN_FILE_TYPE;
-        const AVCodec* audioCodec = nullptr;
-        streamIndex = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &audioCodec, 0);
-        if (streamIndex < 0 || !audioCodec)
-            return HR_MEDIA_UNSUPPORTED_STREAM;
-        codec = avcodec_alloc_context3(audioCodec);
-        if (!codec)
-            return HR_OUT_OF_MEMORY;
-        if (avcodec_parameters_to_context(codec, format->streams[streamIndex]->codecpar) < 0 ||
-            avcodec_open2(codec, audioCodec, nullptr) < 0)
+        const HResult opened = OpenMediaFile(path, format);
+        if (Failed(opened))
+            return opened;
+        streamIndex = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        if (streamIndex < 0)
             return HR_MEDIA_UNSUPPORTED_STREAM;
         packet = av_packet_alloc();
-        frame = av_frame_alloc();
-        if (!packet || !frame)
+        if (!packet)
             return HR_OUT_OF_MEMORY;
-        return OpenResampler();
-    }
-
-    // 16-bit output at the file's own rate: mono stays mono, everything else becomes stereo.
-    HResult OpenResampler()
-    {
-        rate = codec->sample_rate;
-        const int inputChannels = codec->ch_layout.nb_channels;
-        if (rate <= 0 || rate > kMaxSampleRate || inputChannels <= 0)
-            return HR_MEDIA_UNSUPPORTED_STREAM;
-        AVChannelLayout input{};
-        if (codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-            av_channel_layout_default(&input, inputChannels);
-        else if (av_channel_layout_copy(&input, &codec->ch_layout) < 0)
-            return HR_OUT_OF_MEMORY;
-        channels = inputChannels == 1 ? 1 : 2;
-        AVChannelLayout output{};
-        av_channel_layout_default(&output, channels);
-        const int made = swr_alloc_set_opts2(&resampler, &output, AV_SAMPLE_FMT_S16, rate, &input,
-                                             codec->sample_fmt, rate, 0, nullptr);
-        av_channel_layout_uninit(&input);
-        av_channel_layout_uninit(&output);
-        if (made < 0 || swr_init(resampler) < 0)
-            return HR_MEDIA_UNSUPPORTED_STREAM;
-        return HR_OK;
+        return audio.Open(*format->streams[streamIndex]);
     }
 
     void Close()
     {
-        swr_free(&resampler);
-        av_frame_free(&frame);
+        audio.Close();
         av_packet_free(&packet);
-        avcodec_free_context(&codec);
         avformat_close_input(&format);
     }
 
-    // Appends the samples of the next decoded frame to pcm; false once the track has no more.
+    // Adds the samples of the next decoded frame to the waiting ones; false once the track has
+    // no more.
     bool DecodeFrame()
     {
         int errors = 0;
         for (;;) {
-            const int received = avcodec_receive_frame(codec, frame);
-            if (received == 0) {
-                AppendConverted(frame->extended_data, frame->nb_samples);
-                av_frame_unref(frame);
+            const int received = audio.Receive();
+            if (received == 0)
                 return true;
-            }
-            if (received == AVERROR_EOF) {
-                AppendConverted(nullptr, 0);  // what the resampler still holds
+            if (received == AVERROR_EOF)
                 return false;
-            }
             if (received != AVERROR(EAGAIN) && ++errors > kMaxDecodeErrors)
                 return false;
             if (draining)
@@ -145,41 +86,18 @@ struct MusicGraph::Track {
     {
         if (av_read_frame(format, packet) < 0) {
             draining = true;
-            avcodec_send_packet(codec, nullptr);
+            audio.Send(nullptr);
             return;
         }
-        // A damaged packet is skipped; the decoder carries on with the next one.
         if (packet->stream_index == streamIndex)
-            avcodec_send_packet(codec, packet);
+            audio.Send(packet);
         av_packet_unref(packet);
-    }
-
-    void AppendConverted(const std::uint8_t* const* input, int inputFrames)
-    {
-        const int room = swr_get_out_samples(resampler, inputFrames);
-        if (room <= 0)
-            return;
-        const std::size_t needed = (pcmFrames + static_cast<std::size_t>(room)) * static_cast<std::size_t>(channels);
-        if (pcm.size() < needed)
-            pcm.resize(needed);
-        auto* output = reinterpret_cast<std::uint8_t*>(pcm.data() + pcmFrames * channels);
-        const int converted = swr_convert(resampler, &output, room, const_cast<const std::uint8_t**>(input), inputFrames);
-        if (converted > 0)
-            pcmFrames += static_cast<std::size_t>(converted);
     }
 
     // Back to a time; decoded but unqueued samples are dropped.
     bool Seek(double seconds)
     {
-        const AVStream* stream = format->streams[streamIndex];
-        const std::int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
-        const std::int64_t target =
-            start + av_rescale_q(static_cast<std::int64_t>(seconds * AV_TIME_BASE), AV_TIME_BASE_Q, stream->time_base);
-        if (av_seek_frame(format, streamIndex, target, AVSEEK_FLAG_BACKWARD) < 0)
-            return false;
-        avcodec_flush_buffers(codec);
-        swr_close(resampler);
-        if (swr_init(resampler) < 0)
+        if (!SeekMediaStream(format, streamIndex, seconds) || !audio.Restart())
             return false;
         ResetDecodeState();
         return true;
@@ -187,25 +105,18 @@ struct MusicGraph::Track {
 
     void ResetDecodeState()
     {
-        pcmFrames = 0;
         draining = false;
         finished = false;
         completed = false;
     }
 
     AVFormatContext* format = nullptr;
-    AVCodecContext* codec = nullptr;
-    SwrContext* resampler = nullptr;
     AVPacket* packet = nullptr;
-    AVFrame* frame = nullptr;
     int streamIndex = -1;
-    int channels = 2;
-    int rate = 0;
+    MediaAudioDecoder audio;
 
     std::string hostPath;
     std::unique_ptr<SoundStream> stream;
-    std::vector<std::int16_t> pcm;  // decoded, not yet queued; grows to a steady size
-    std::size_t pcmFrames = 0;
     bool draining = false;   // the demuxer is done, the decoder is giving out what it holds
     bool finished = false;   // nothing more will be decoded
     bool completed = false;  // the end was reported
@@ -233,11 +144,11 @@ HResult MusicGraph::RenderFile(SoundDevice* device, const std::string& gamePath,
     HResult result = track.Open(*hostPath);
     if (Failed(result))
         return result;
-    result = device->CreateStream(track.channels, track.rate, kStreamBlocks, kBlockFrames, track.stream);
+    result = device->CreateStream(track.audio.Channels(), track.audio.Rate(), MediaAudioDecoder::kStreamBlocks,
+                                  MediaAudioDecoder::kBlockFrames, track.stream);
     if (Failed(result))
         return HR_MEDIA_NO_AUDIO_HARDWARE;
     track.hostPath = *hostPath;
-    track.pcm.reserve(static_cast<std::size_t>(kBlockFrames) * 2 * static_cast<std::size_t>(track.channels));
     graph = std::move(built);
     return HR_OK;
 }
@@ -277,14 +188,14 @@ HResult MusicGraph::Rewind(double seconds)
     track.stream->Flush();
     if (track.Seek(seconds))
         return HR_OK;
-    const int channels = track.channels;
-    const int rate = track.rate;
+    const int channels = track.audio.Channels();
+    const int rate = track.audio.Rate();
     track.Close();
     track.ResetDecodeState();
     const HResult reopened = track.Open(track.hostPath);
     if (Failed(reopened))
         return reopened;
-    if (track.channels != channels || track.rate != rate)
+    if (track.audio.Channels() != channels || track.audio.Rate() != rate)
         return HR_MEDIA_UNSUPPORTED_STREAM;
     return seconds == 0.0 || track.Seek(seconds) ? HR_OK : HR_FAIL;
 }
@@ -332,19 +243,10 @@ void MusicGraph::Pump()
 bool MusicGraph::FillBlock()
 {
     Track& track = *m_track;
-    while (track.pcmFrames < kBlockFrames && !track.finished)
+    while (track.audio.WaitingFrames() < MediaAudioDecoder::kBlockFrames && !track.finished)
         if (!track.DecodeFrame())
             track.finished = true;
-    if (track.pcmFrames == 0)
-        return false;
-    const std::uint32_t frames = static_cast<std::uint32_t>(std::min<std::size_t>(track.pcmFrames, kBlockFrames));
-    if (Failed(track.stream->Queue(track.pcm.data(), frames)))
-        return false;
-    const std::size_t channels = static_cast<std::size_t>(track.channels);
-    std::memmove(track.pcm.data(), track.pcm.data() + frames * channels,
-                 (track.pcmFrames - frames) * channels * sizeof(std::int16_t));
-    track.pcmFrames -= frames;
-    return true;
+    return track.audio.QueueBlock(*track.stream);
 }
 
 }  // namespace Platform

@@ -46,14 +46,6 @@ void* MainWindowHandle()
     return window ? window->NativeHandle() : nullptr;
 }
 
-// The vertex of the fade quad: pre-transformed position, colour and one texture pair.
-struct ScreenVertex {
-    float x, y, z, rhw;
-    GfxColor color;
-    float u, v;
-};
-static_assert(sizeof(ScreenVertex) == 28, "the screen quad's stride is 28");
-
 }  // namespace
 
 CPRender::CPRender() { Instance = this; }
@@ -101,6 +93,7 @@ CPPtr<CPRenderBlock> CPRender::GetDynamicBlock() const { return m_dynamicBlock; 
 
 void CPRender::Stop()
 {
+    m_bloom.OnLostDevice();
     m_device.reset();
     m_system.reset();
     GfxSetMessageSink(nullptr);
@@ -193,8 +186,9 @@ void CPRender::DecideBloom()
 {
     GfxCaps caps;
     m_system->GetDeviceCaps(&caps);
-    // The bloom pass itself is made by its own module once it exists; this only decides.
     m_bloomEnabled = caps.pixelShaderVersion >= GfxPixelShaderVersion(2, 0) && CPConfig::bloom != 0;
+    if (m_bloomEnabled)
+        m_bloom.Init(m_device.get());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -254,6 +248,8 @@ void CPRender::RestoreDevice()
     CPDeviceListener::NotifyLost();
     if (!m_device)
         return;
+    if (m_bloomEnabled)
+        m_bloom.OnLostDevice();
     const HResult reset = m_device->Reset(&m_presentParameters);
     if (Failed(reset)) {
         if (m_dynamicBlock)
@@ -263,6 +259,8 @@ void CPRender::RestoreDevice()
     }
     CPDeviceListener::NotifyReset();
     SetupStates();
+    if (m_bloomEnabled)
+        m_bloom.Init(m_device.get());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -444,8 +442,11 @@ void CPRender::DrawLayers()
     m_worldDirty = false;
     for (const auto& [order, layer] : m_layers) {
         if (order >= kScreenLayer && !bloomDone) {
-            // The place of the bloom pass, before the screen layers; whatever it binds is
-            // forgotten.
+            // The glow goes under the screen layers; the buffers it unbinds are forgotten.
+            if (m_bloomEnabled) {
+                m_bloom.BeginCapture();
+                m_bloom.Apply();
+            }
             bloomDone = true;
             ForgetBoundBuffers();
         }
@@ -610,13 +611,8 @@ void CPRender::DrawFade()
     const int alpha = std::max(0, 255 - static_cast<int>(m_fade));
     const GfxColor color = static_cast<GfxColor>(alpha) << 24;
     const float w = static_cast<float>(CPConfig::screenWidth), h = static_cast<float>(CPConfig::screenHeight);
-    const ScreenVertex quad[4] = {
-        {w - 0.5f, -0.5f, 1, 1, color, 1, 0},
-        {w - 0.5f, h - 0.5f, 1, 1, color, 1, 1},
-        {-0.5f, -0.5f, 1, 1, color, 0, 0},
-        {-0.5f, h - 0.5f, 1, 1, color, 0, 1},
-    };
-    d.DrawPrimitiveUP(GfxPrimitive::TriangleStrip, 2, quad, sizeof(ScreenVertex));
+    const SPScreenQuad quad = ScreenQuad(w, h, color);
+    d.DrawPrimitiveUP(GfxPrimitive::TriangleStrip, 2, quad.data(), sizeof(SPScreenVertex));
 
     d.SetRenderState(GfxRenderState::ZEnable, 1u);
     d.SetRenderState(GfxRenderState::Lighting, 1u);

@@ -1,8 +1,8 @@
 // CPRender: the renderer task, the last task of every frame. It creates the graphics device (in a
 // window, or full screen with a probed back-buffer format), sets the fixed device states and the
 // default cameras, keeps the frame's lights (at most 30) and the screen fade, makes the named
-// geometry chunks, owns the layers of the render queue and restores a lost device when the window
-// comes back.
+// geometry chunks, owns the layers of the render queue and the bloom pass that runs before the
+// screen layers, and restores a lost device when the window comes back.
 #pragma once
 
 #include <array>
@@ -16,6 +16,7 @@
 #include "Core/Task.h"
 #include "Platform/Gfx.h"
 #include "Platform/Math.h"
+#include "Render/Bloom.h"
 #include "Render/RenderNode.h"
 #include "Render/Vertex.h"
 
@@ -92,6 +93,7 @@ public:
     void AddPendingBlock(const CPPtr<CPRenderBlock>& block);
 
     bool BloomEnabled() const { return m_bloomEnabled; }
+    const CPBloom& Bloom() const { return m_bloom; }
     float Fade() const { return m_fade; }
     int LightCount() const { return m_lightCount; }
     const Platform::GfxLight& Light(int index) const { return m_lights[index]; }
@@ -127,6 +129,7 @@ private:
     void DrawFade();
 
     bool m_bloomEnabled = false;
+    CPBloom m_bloom;
     std::unordered_map<std::string, std::unique_ptr<SPRenderChunk>> m_chunks;
     std::vector<CPPtr<CPRenderBlock>> m_pendingBlocks;
     CPPtr<CPMaterial> m_shadowMaterial;

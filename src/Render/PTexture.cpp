@@ -82,12 +82,17 @@ CPTextureBlock::~CPTextureBlock()
 CPTextureManager::CPTextureManager() : m_textures(kInitialBuckets)
 {
     Instance = this;
+    m_videoPlayer = MakeManaged<CPAVIPlayer>();
     m_videoTexture = MakeManaged<CPTexture>();
     m_textures[kVideoEntry] = m_videoTexture.Get();
 }
 
 CPTextureManager::~CPTextureManager()
 {
+    // Nothing of the video outlives the manager: the sound device goes after it.
+    m_videoPlayer->Stop();
+    m_videoPlayer->ReleaseStream();
+    m_videoPlayer = nullptr;
     m_videoTexture = nullptr;
     m_textures.clear();
     m_blocks.clear();

@@ -1,7 +1,7 @@
 // Textures, texture blocks and the texture manager. Textures load by name from Data\Textures and
 // are shared by name; a material's ordered list of names becomes a shared texture block. A name
 // whose file is missing or broken gets a fallback of its own loaded from "error.tga". The texture
-// listed as "video" is the video player's frame.
+// listed as "video" is the video player's frame; the manager makes and keeps that one player.
 #pragma once
 
 #include <list>
@@ -12,6 +12,7 @@
 
 #include "Core/ManagedObject.h"
 #include "Platform/Gfx.h"
+#include "Render/PAVIPlayer.h"
 
 // ---------------------------------------------------------------------------------------------
 // CPTexture
@@ -81,9 +82,10 @@ class CPTextureManager {
 public:
     static CPTextureManager* Instance;
 
-    // Sets Instance and enters the video texture under "video".
+    // Sets Instance, makes the video player and enters the video texture under "video".
     CPTextureManager();
-    // Lets the video texture go and forgets the tables without touching what they name.
+    // Stops the video player and closes its video, lets the video texture go and forgets the
+    // tables without touching what they name.
     virtual ~CPTextureManager();
     CPTextureManager(const CPTextureManager&) = delete;
     CPTextureManager& operator=(const CPTextureManager&) = delete;
@@ -100,9 +102,11 @@ public:
     const std::unordered_map<std::string, CPTexture*>& Textures() const { return m_textures; }
     const std::list<CPTextureBlock*>& Blocks() const { return m_blocks; }
     CPTexture* VideoTexture() const { return m_videoTexture.Get(); }
+    CPAVIPlayer* VideoPlayer() const { return m_videoPlayer.Get(); }
 
 private:
     std::list<CPTextureBlock*> m_blocks;                      // creation order, no references
     std::unordered_map<std::string, CPTexture*> m_textures;  // no references
+    CPPtr<CPAVIPlayer> m_videoPlayer;
     CPPtr<CPTexture> m_videoTexture;
 };

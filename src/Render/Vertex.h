@@ -2,6 +2,7 @@
 // colours, two texture coordinate pairs; vertex format 0x2D2). Indices are 16-bit triangle lists.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "Platform/GfxTypes.h"
@@ -32,3 +33,25 @@ inline void MoveToWorld(const SPVertex& model, const SPMatrix& w, SPVertex& worl
 
 constexpr std::uint32_t kVertexFvf = Platform::GfxFvf::Mesh;
 constexpr std::uint32_t kVertexStride = sizeof(SPVertex);
+
+// A pre-transformed corner of a screen quad (vertex format XYZRHW | DIFFUSE | TEX1, 28 bytes).
+struct SPScreenVertex {
+    float x, y, z, rhw;
+    std::uint32_t color;  // A8R8G8B8
+    float u, v;
+};
+static_assert(sizeof(SPScreenVertex) == 28, "the screen quad's stride is 28");
+using SPScreenQuad = std::array<SPScreenVertex, 4>;
+
+// A quad over the pixels 0 .. width - 1 by 0 .. height - 1, drawn as a strip of two triangles,
+// its texture spread once over it; the half-pixel offsets put texel centres on pixel centres.
+inline SPScreenQuad ScreenQuad(float width, float height, std::uint32_t color)
+{
+    const float right = width - 0.5f, bottom = height - 0.5f;
+    return {{
+        {right, -0.5f, 1, 1, color, 1, 0},
+        {right, bottom, 1, 1, color, 1, 1},
+        {-0.5f, -0.5f, 1, 1, color, 0, 0},
+        {-0.5f, bottom, 1, 1, color, 0, 1},
+    }};
+}

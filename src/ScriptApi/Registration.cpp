@@ -8,6 +8,7 @@
 #include "ScriptApi/SoundFunctions.h"
 #include "ScriptApi/TimerAndLogFunctions.h"
 #include "ScriptApi/UtilityFunctions.h"
+#include "ScriptApi/VideoFunctions.h"
 
 using namespace ScriptApi;
 
@@ -83,6 +84,8 @@ const luaL_Reg kMenuLevelAndShopFunctions[] = {
 // Scores, the car, video, animation, the in-game interface and the global timer, in their
 // registration order.
 const luaL_Reg kScoreCarAndPlayFunctions[] = {
+    {"PlayVideo", PlayVideo},
+    {"StopVideo", StopVideo},
     {"StartAnimation", StartAnimation},
     {"FindObject", FindObject},
     {"StopGlobalTimer", StopGlobalTimer},

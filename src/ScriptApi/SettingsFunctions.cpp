@@ -5,9 +5,9 @@
 #include <lua.hpp>
 
 #include "Core/Config.h"
+#include "Core/Volume.h"
 #include "Render/PRender.h"
 #include "Sound/Audio.h"
-#include "Sound/Volume.h"
 #include "ScriptApi/ScriptArgs.h"
 #include "World/GameData.h"
 

@@ -6,8 +6,8 @@
 #include "Core/TextReader.h"
 #include "Core/Tokenizer.h"
 #include "Core/Utilities.h"
+#include "Core/Volume.h"
 #include "Sound/Music.h"
-#include "Sound/Volume.h"
 
 CNAudio* CNAudio::Instance = nullptr;
 

@@ -2,9 +2,9 @@
 
 #include "Core/Config.h"
 #include "Core/Log.h"
+#include "Core/Volume.h"
 #include "Platform/Media.h"
 #include "Sound/Audio.h"
-#include "Sound/Volume.h"
 
 CPMusic* CPMusic::Instance = nullptr;
 

@@ -6,7 +6,7 @@
 
 #include "Core/Config.h"
 #include "Core/Log.h"
-#include "Sound/Volume.h"
+#include "Core/Volume.h"
 
 std::list<CNSound*> CNSound::s_allSounds;
 float CNSound::s_volume = 0.5f;

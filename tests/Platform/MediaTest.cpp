@@ -21,10 +21,8 @@ protected:
     void SetUp() override
     {
         SoundOutput::Install(&loopback);
-        ASSERT_EQ(CreateSoundDevice(device), HR_OK);
-        std::unique_ptr<PrimarySoundBuffer> primary;
-        device->CreatePrimaryBuffer(kSoundPrimaryBuffer, primary);
-        ASSERT_EQ(primary->SetFormat(MakePcmFormat(2, kOutputRate, 16)), HR_OK);
+        device = StereoSoundDevice(kOutputRate);
+        ASSERT_NE(device, nullptr);
         meter = std::make_unique<LoopbackMeter>(*device);
         ASSERT_TRUE(WriteOggTone("Data/Music/Tone.ogg", 441.0, 0.5));
     }

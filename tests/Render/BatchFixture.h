@@ -25,6 +25,7 @@ protected:
         RenderFixture::SetUp();
         if (UsesOpenGL())
             Platform::GfxBackend::Install(nullptr);
+        Configure();
         PutEffect("plain.fx", kPlainEffect);
         PutEffect("other.fx", kPlainEffect);
         StartedRenderer();
@@ -43,6 +44,8 @@ protected:
 
     // The recording device unless a test asks for the real one (offscreen OpenGL on Mesa).
     virtual bool UsesOpenGL() const { return false; }
+    // Settings and files a test wants before the renderer starts.
+    virtual void Configure() {}
 
     CPPtr<CPMaterial> Material(int order, const std::string& effect = "plain.fx")
     {

@@ -55,7 +55,7 @@ const Names kScoreCarAndPlayOrder = {
 };
 
 // The names whose functions come with the parts of the game still to be built (interface
-// screens, levels, the player's car, enemies, the shop, saves and scores, video); every other
+// screens, levels, the player's car, enemies, the shop, saves and scores); every other
 // name of the order is registered.
 const std::set<std::string> kStillToCome = {
     "LockButton", "UnlockButton", "SetKills", "GetAICount", "InitPlayer", "Shot", "GetEnemyData",
@@ -72,7 +72,7 @@ const std::set<std::string> kStillToCome = {
     "GetCurrentMission", "SetCurrentMission", "SaveGame", "LoadGame", "GetSaves",
     "ChangeCheckpointPosition", "AutoSetting", "DumpAIInfo", "GetString", "AddScore", "GetScore",
     "IsInTable", "SetScoreLine", "GetScoreLine", "PlayerShot", "Jump", "SetCursor", "EngineState",
-    "GetCursor", "PlayVideo", "StopVideo", "UpdateScore", "UpdateTime", "ShowCheckPoint", "KillPlayer",
+    "GetCursor", "UpdateScore", "UpdateTime", "ShowCheckPoint", "KillPlayer",
     "DamagePlayer", "SetShot", "SetMineShot", "IsRigid", "SetCurrentWeapon", "SetPrevWeapon",
     "SetNextWeapon", "GetRealCarInfo", "GetWindowPosition", "InitGameInterface", "UpdateGameInterface",
     "GetPlayerDirection", "GetMoveDirection", "GetRotateDirection",

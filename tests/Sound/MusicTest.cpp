@@ -8,13 +8,13 @@
 
 #include "Core/Config.h"
 #include "Core/Log.h"
+#include "Core/Volume.h"
 #include "Platform/Audio/OpenAL/LoopbackSoundOutput.h"
 #include "Platform/Media.h"
 #include "Sound/Audio.h"
-#include "Support/LoopbackMeter.h"
 #include "Sound/Music.h"
+#include "Support/LoopbackMeter.h"
 #include "Support/OggTone.h"
-#include "Sound/Volume.h"
 #include "Support/TempWorkingFolder.h"
 
 namespace {

@@ -61,6 +61,19 @@ private:
     Platform::SoundDevice& m_device;
 };
 
+// A device of the installed sound output whose primary buffer mixes 16-bit stereo at `rate`; null
+// when it cannot be made.
+inline std::unique_ptr<Platform::SoundDevice> StereoSoundDevice(int rate)
+{
+    std::unique_ptr<Platform::SoundDevice> device;
+    std::unique_ptr<Platform::PrimarySoundBuffer> primary;
+    if (Failed(Platform::CreateSoundDevice(device)) ||
+        Failed(device->CreatePrimaryBuffer(Platform::kSoundPrimaryBuffer, primary)) ||
+        Failed(primary->SetFormat(Platform::MakePcmFormat(2, rate, 16))))
+        return nullptr;
+    return device;
+}
+
 inline double Rms(const std::vector<float>& samples)
 {
     double sum = 0.0;

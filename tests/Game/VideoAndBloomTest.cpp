@@ -1,0 +1,58 @@
+// The real game with the bloom setting on and a video started by its main script: it draws with
+// the glow, plays the demo's video to its end and beyond, and still goes down cleanly, with
+// nothing of the video left behind for the leak check.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "GameProcess.h"
+#include "Support/TempWorkingFolder.h"
+
+using namespace GameProcess;
+
+namespace {
+
+const char* const kMainScript =
+    "PlayVideo('intro.avi')\n"
+    "local started = io.open('started.txt', 'w')\n"
+    "started:write('video')\n"
+    "started:close()\n"
+    "while true do\n"
+    "    Update()\n"
+    "end\n";
+
+// The demo data and key bindings, but for the scripts, which are the test's own.
+void PutData()
+{
+    namespace fs = std::filesystem;
+    fs::create_directories("Data/Scripts");
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::absolute(BinFolder()) / "Data"))
+        if (entry.path().filename() != "Scripts")
+            fs::create_directory_symlink(entry.path(), fs::path("Data") / entry.path().filename());
+    TempWorkingFolder::PutFile("Data/Scripts/list.dat", "main t_system main\n");
+    TempWorkingFolder::PutFile("Data/Scripts/main.lua", kMainScript);
+    TempWorkingFolder::PutFile("config.cfg", "bloom = 1\r\nscreenBPP = 32\r\n");
+    TempWorkingFolder::PutFile("Actions.cfg", TempWorkingFolder::FileText(BinFolder() + "/Actions.cfg"));
+}
+
+}  // namespace
+
+TEST(VideoAndBloomTest, TheGamePlaysAVideoWithBloomOnAndEndsCleanly)
+{
+    TempWorkingFolder folder;
+    PutData();
+    const pid_t game = StartGameIn(folder.Folder().string(), {"SDL_VIDEODRIVER=offscreen"});
+    ASSERT_GT(game, 0);
+    ASSERT_TRUE(WaitUntilCatching(game, SIGTERM, std::chrono::seconds(60)));
+    for (int tries = 0; tries < 500 && !std::filesystem::exists("started.txt"); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(TempWorkingFolder::FileText("started.txt"), "video") << "the script went on past PlayVideo";
+    // Past the video's two seconds, so that its end has come and gone.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    int status = 0;
+    ASSERT_EQ(waitpid(game, &status, WNOHANG), 0) << "the game ended before it was asked to";
+    kill(game, SIGTERM);
+    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(30)), 0);
+    EXPECT_NE(TempWorkingFolder::FileText("config.cfg").find("bloom = 1"), std::string::npos);
+}
