@@ -1,19 +1,21 @@
-// The demo data generator: writes the demo's binary models, part animations and textures into
+// The demo data generator: writes the demo's binary models, part animations, textures and level into
 // the Data folder of the working folder (the build's bin folder). Exits with 1 when a file cannot
 // be written.
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
+#include "DemoLevel.h"
 #include "DemoModels.h"
 #include "Textures.h"
 
 int main()
 {
     std::error_code error;
-    for (const char* folder : {"Data/Meshes", "Data/Animations", "Data/Textures"})
+    for (const char* folder : {"Data/Meshes", "Data/Animations", "Data/Textures/demo", "Data/Levels"})
         std::filesystem::create_directories(folder, error);
-    if (Succeeded(WriteDemoTextures()) && Succeeded(WriteDemoModels()))
+    if (Succeeded(WriteDemoTextures()) && Succeeded(WriteDemoModels()) &&
+        Succeeded(WriteDemoLevel()))
         return 0;
     std::fprintf(stderr, "demo_generator: a demo file could not be written\n");
     return 1;
