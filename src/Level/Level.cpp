@@ -325,14 +325,14 @@ void CPLevel::AddCarToPhysics()
     physics->SetPlayerCar(m_car);
 }
 
-int CPLevel::ClampedCellX(float x) const
+int CPLevel::ClampedCell(float at, float extent, int cells)
 {
-    return std::clamp(static_cast<int>((x + m_extentX / 2) * 0.1f), 0, m_cellsX - 1);
-}
-
-int CPLevel::ClampedCellY(float y) const
-{
-    return std::clamp(static_cast<int>((y + m_extentY / 2) * 0.1f), 0, m_cellsY - 1);
+    // Clamped as a float first: a far-flung object's index must not overflow the cast, and one
+    // without a place (NaN) goes to the first cell.
+    const float index = (at + extent / 2) * 0.1f;
+    if (!(index > 0.0f))
+        return 0;
+    return static_cast<int>(std::min(index, static_cast<float>(cells - 1)));
 }
 
 void CPLevel::AddToCell(const CPPtr<CPGameObject>& object)
@@ -340,9 +340,7 @@ void CPLevel::AddToCell(const CPPtr<CPGameObject>& object)
     if (!object || m_cells.empty())
         return;
     const SPVector3& p = object->GetPosition();
-    if (!std::isfinite(p.x) || !std::isfinite(p.y))
-        return;
-    m_cells[CellIndex(ClampedCellX(p.x), ClampedCellY(p.y))].push_back(object);
+    m_cells[CellIndex(ClampedCell(p.x, m_extentX, m_cellsX), ClampedCell(p.y, m_extentY, m_cellsY))].push_back(object);
 }
 
 void CPLevel::FreeCells()

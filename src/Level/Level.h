@@ -140,8 +140,8 @@ private:
     void AddCarToPhysics();
 
     int CellIndex(int ix, int iy) const { return ix * m_cellsY + iy; }
-    int ClampedCellX(float x) const;
-    int ClampedCellY(float y) const;
+    // The cell along one axis, held within the grid.
+    static int ClampedCell(float at, float extent, int cells);
     SPCellWindow WindowAroundCar() const;
     bool NearCar(const SPVector3& position, float distance) const;
     void ParkFarObjects();
@@ -166,7 +166,6 @@ private:
     CPPtr<CPGameObject> m_levelMesh;
     CPPtr<CPLevelBranch> m_root;
     std::vector<CPPtr<CPGameObject>> m_dynamicObjects;
-    std::vector<CPPtr<CPGameObject>> m_parkedScratch;  // reused by the parking pass
     std::vector<std::vector<CPPtr<CPGameObject>>> m_cells;
     std::vector<CPPtr<CPGameObject>> m_enemyObjects;
     CPPtr<CPCamera> m_camera;

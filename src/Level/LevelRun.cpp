@@ -256,11 +256,8 @@ void CPLevel::QueueVisible(CPRenderBlock& block)
 CPLevel::SPCellWindow CPLevel::WindowAroundCar() const
 {
     const SPVector3& car = m_car->GetPosition();
-    const auto cell = [](float halfExtent, float at) { return static_cast<int>((halfExtent + at) * 0.1f); };
-    return {std::max(0, cell(m_extentX / 2, car.x - kActiveDistance)),
-            std::min(m_cellsX - 1, cell(m_extentX / 2, car.x + kActiveDistance)),
-            std::max(0, cell(m_extentY / 2, car.y - kActiveDistance)),
-            std::min(m_cellsY - 1, cell(m_extentY / 2, car.y + kActiveDistance))};
+    return {ClampedCell(car.x - kActiveDistance, m_extentX, m_cellsX), ClampedCell(car.x + kActiveDistance, m_extentX, m_cellsX),
+            ClampedCell(car.y - kActiveDistance, m_extentY, m_cellsY), ClampedCell(car.y + kActiveDistance, m_extentY, m_cellsY)};
 }
 
 bool CPLevel::NearCar(const SPVector3& position, float distance) const

@@ -120,10 +120,14 @@ TEST_F(LevelRunTest, AnObjectThatLeavesTheGridIsParkedAtItsBorder)
     CPLevel& level = StartDemo();
     Frame(level);
     const CPPtr<CPGameObject> box = level.DynamicObjects().front();
+    const CPPtr<CPGameObject> other = level.DynamicObjects().back();
     box->SetPosition({-500, -500, 0});
     box->UpdateTransform();
+    other->SetPosition({1e30f, 1e30f, 0});
+    other->UpdateTransform();
     Frame(level);
     EXPECT_TRUE(Has(level.Cell(0, 0), box.Get()));
+    EXPECT_TRUE(Has(level.Cell(11, 11), other.Get())) << "flung far away";
 }
 
 TEST_F(LevelRunTest, SegmentsHitNearObjectsAndTheCarOnlyWhenAskedFor)
