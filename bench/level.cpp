@@ -6,9 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 
+#include "DemoData.h"
 #include "../tests/Support/RecordingRenderer.h"
 #include "../tests/Support/TempWorkingFolder.h"
 #include "Core/GlobalTimer.h"
@@ -21,23 +20,12 @@
 
 namespace {
 
-std::filesystem::path ProgramFolder()
-{
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::current_path() : self.parent_path();
-}
-
 // The demo data in a working folder, the recording renderer and everything a level uses.
 class LevelBed {
 public:
     LevelBed() : m_bed({0, -60, 40}, {0, 0, 1})
     {
-        std::error_code ignored;
-        std::filesystem::copy(ProgramFolder() / "Data", "Data",
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing,
-                              ignored);
+        CopyDemoDataBesideProgram();
         m_physics = MakeManaged<CPPhysics>();
         m_weapons = MakeManaged<CPWeaponsSystem>();
     }

@@ -4,7 +4,6 @@
 // stops and deletes the level and ends the game, which must end cleanly.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "GameProcess.h"
@@ -30,23 +29,12 @@ const char* const kMainScript =
     "StopLevel() DeleteLevel() KillAllTasks()\n"
     "while true do Update() end\n";
 
-void PutDataWithScripts()
-{
-    const std::filesystem::path demo = std::filesystem::absolute(BinFolder()) / "Data";
-    std::filesystem::create_directory("Data");
-    for (const auto& entry : std::filesystem::directory_iterator(demo)) {
-        if (entry.path().filename() != "Scripts")
-            std::filesystem::create_symlink(entry.path(), "Data" / entry.path().filename());
-    }
-    TempWorkingFolder::PutFile("Data/Scripts/list.dat", "main t_system main\n");
-    TempWorkingFolder::PutFile("Data/Scripts/main.lua", kMainScript);
-}
 }  // namespace
 
 TEST(LevelPlayTest, TheDemoLevelShowsItsFirstCheckPointAndFailsWhenTheTimeRunsOut)
 {
     TempWorkingFolder folder;
-    PutDataWithScripts();
+    PutDemoDataWithMainScript(kMainScript);
     TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;Space\r\n");
     const pid_t game = StartGameIn(folder.Folder().string(), {"SDL_VIDEODRIVER=offscreen"});
     ASSERT_GT(game, 0);
