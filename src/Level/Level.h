@@ -79,7 +79,8 @@ public:
     void AddToCell(const CPPtr<CPGameObject>& object);
 
     // ---- the run ----
-    // Starts a loaded level; a level without a car does not start.
+    // Starts a loaded level once; a level without a car, a running one and a stopped one (whose
+    // bodies and cells are gone) do not start.
     void Start();
     // Undoes Start; nothing happens for a level that is not running.
     void Stop();
@@ -157,6 +158,7 @@ private:
 
     bool m_failedSent = false;
     bool m_running = false;
+    bool m_stopped = false;
     std::unordered_map<std::string, SPVector3> m_sources{100};
     std::vector<SPCheckpoint> m_checkpoints;
     std::size_t m_currentCheckpoint = 0;

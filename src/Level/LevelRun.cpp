@@ -78,7 +78,7 @@ void QueueWithShadow(CPRenderBlock& block, const CPPtr<CPMaterial>& shadow, cons
 
 void CPLevel::Start()
 {
-    if (!m_car || m_running)
+    if (!m_car || m_running || m_stopped)
         return;
     m_running = true;
     CPGlobalTimer::DeltaTime = 0;
@@ -133,6 +133,7 @@ void CPLevel::Stop()
     if (!m_running)
         return;
     m_running = false;
+    m_stopped = true;
     if (CPParticlesManager::Instance)
         CPParticlesManager::Instance->ClearAll();
     if (CPWeaponsSystem::Instance) {

@@ -160,12 +160,16 @@ TEST_F(LevelRunTest, StoppingAndDeletingTakeEveryTaskAway)
 {
     CPLevel& level = StartDemo();
     EXPECT_EQ(LevelTasks(), 3) << "physics, light and rules";
+    level.Start();
+    EXPECT_EQ(LevelTasks(), 3) << "started once";
     level.Stop();
     EXPECT_EQ(LevelTasks(), 0);
     EXPECT_FALSE(level.IsRunning());
     EXPECT_FALSE(level.Car()->IsActive());
     EXPECT_FALSE(physics->World());
     level.Stop();
+    level.Start();
+    EXPECT_EQ(LevelTasks(), 0) << "a stopped level stays stopped";
     DeleteLevel();
     EXPECT_EQ(CPLevel::Instance, nullptr);
     DeleteLevel();
