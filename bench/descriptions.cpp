@@ -6,11 +6,10 @@
 // counting allocator shows to allocate nothing.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "DemoData.h"
 #include "../tests/Support/CountingAllocator.h"
 #include "../tests/Support/MeshBytes.h"
 #include "../tests/Support/RecordingRenderer.h"
@@ -28,25 +27,13 @@ constexpr int kGridSide = 225;  // 50,625 vertices, 100,352 triangles
 constexpr int kColdLoads = 8;
 constexpr int kWarmFrames = 3;
 
-// The folder of this program, whose Data holds the demo's models.
-std::filesystem::path ProgramFolder()
-{
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::current_path() : self.parent_path();
-}
-
 // A working folder with the demo's data, the recording renderer, the render-object manager and
 // the animation cache.
 class LoadBed {
 public:
     LoadBed() : m_bed({0, -60, 40}, {0, 0, 1})
     {
-        std::error_code ignored;
-        std::filesystem::copy(ProgramFolder() / "Data", "Data",
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing,
-                              ignored);
+        CopyDemoDataBesideProgram();
     }
     ~LoadBed() { CPManagedObject::CollectGarbage(); }
 

@@ -1,12 +1,13 @@
-// The demo data generator: writes the demo's binary models, part animations, textures and video,
-// the font sheet with its metrics and the interface's sheet and cursor into the Data folder of the
-// working folder (the build's bin folder). Exits with 1 when a file cannot be written.
+// The demo data generator: writes the demo's binary models, part animations, textures, video and
+// level, the font sheet with its metrics and the interface's sheet and cursor into the Data folder
+// of the working folder (the build's bin folder). Exits with 1 when a file cannot be written.
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "DemoFont.h"
 #include "DemoInterface.h"
+#include "DemoLevel.h"
 #include "DemoModels.h"
 #include "DemoVideo.h"
 #include "Textures.h"
@@ -14,10 +15,11 @@
 int main()
 {
     std::error_code error;
-    for (const char* folder : {"Data/Meshes", "Data/Animations", "Data/Textures", "Data/Fonts", "Data/Video"})
+    for (const char* folder : {"Data/Meshes", "Data/Animations", "Data/Textures/demo", "Data/Fonts", "Data/Video",
+                               "Data/Levels"})
         std::filesystem::create_directories(folder, error);
     if (Succeeded(WriteDemoTextures()) && Succeeded(WriteDemoModels()) && Succeeded(WriteDemoFont()) &&
-        Succeeded(WriteDemoInterface()) && Succeeded(WriteDemoVideo()))
+        Succeeded(WriteDemoInterface()) && Succeeded(WriteDemoVideo()) && Succeeded(WriteDemoLevel()))
         return 0;
     std::fprintf(stderr, "demo_generator: a demo file could not be written\n");
     return 1;

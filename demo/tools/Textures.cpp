@@ -68,6 +68,12 @@ HResult WriteDemoTextures()
         {"ground.tga", Checker(0xFF3A5F0Bu, 0xFF456F12u)},
         {"walker.tga", Solid(0xFFA03020u)},
         {"cursor.tga", Solid(0xFFFFD040u)},
+        {"marker.tga", Bordered(0xFFFFD020u, 0xFFC03010u)},
+        {"fog.tga", Solid(0xFFB8C0C8u)},
+        {"road.tga", Bordered(0xFF505050u, 0xFFE0E0E0u)},
+        {"demo\\color.dds", Checker(0xFF4A7A20u, 0xFF5A8A28u)},
+        {"demo\\detail1.dds", Solid(0xFFFFFFFFu)},
+        {"demo\\detail2.dds", Solid(0xFFFFFFFFu)},
     };
     for (const auto& [name, pattern] : textures)
         if (Failed(WriteTga(name, pattern)))

@@ -26,6 +26,7 @@
 #include "ScriptApi/Registration.h"
 #include "Sound/Audio.h"
 #include "Sound/Music.h"
+#include "Level/Level.h"
 #include "Vehicles/Physics.h"
 #include "Vehicles/WeaponsSystem.h"
 #include "World/GameData.h"
@@ -217,6 +218,8 @@ void WriteActionsAndReleaseFrameTasks(HeldTasks& held)
 
 void Shutdown(ShutdownFrom from, Services& services, HeldTasks& held)
 {
+    // A level the scripts left behind goes while the physics, weapons and renderer it uses exist.
+    DeleteLevel();
     services.fonts.reset();
     // The script manager goes on the early paths too: nothing later deletes it.
     services.scripts.reset();

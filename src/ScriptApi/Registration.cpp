@@ -3,6 +3,7 @@
 #include "ScriptApi/CommandFunctions.h"
 #include "ScriptApi/FunctionTables.h"
 #include "ScriptApi/KeyFunctions.h"
+#include "ScriptApi/LevelFunctions.h"
 #include "ScriptApi/ObjectFunctions.h"
 #include "ScriptApi/SettingsFunctions.h"
 #include "ScriptApi/SoundFunctions.h"
@@ -55,7 +56,15 @@ const luaL_Reg kMenuLevelAndShopFunctions[] = {
     {"PlaySpecialSound3D", PlaySpecialSound3D},
     {"PlaySpecialSound", PlaySpecialSound},
     {"DeactivateInterface", DeactivateObject},
+    {"SetDefaultCamera", SetDefaultCamera},
+    {"InitLevel", InitLevel},
+    {"StartLevel", StartLevel},
+    {"StopLevel", StopLevel},
+    {"DeleteLevel", DeleteLevel},
+    {"SetCameraPos", SetCameraPos},
+    {"SetCameraZAngle", SetCameraZAngle},
     {"SaveLog", SaveLog},
+    {"SetLevelTime", SetLevelTime},
     {"StopSounds", StopSounds},
     {"PlayMusicNoLoop", PlayMusicNoLoop},
     {"GetSoundVolume", GetSoundVolume},
@@ -70,6 +79,9 @@ const luaL_Reg kMenuLevelAndShopFunctions[] = {
     {"GetActionNames", GetActionNames},
     {"SetAssignKey", SetAssignKey},
     {"SetAction", SetAction},
+    {"GetCurrentMission", GetCurrentMission},
+    {"SetCurrentMission", SetCurrentMission},
+    {"ChangeCheckpointPosition", ChangeCheckpointPosition},
     {"GetCurrentResolution", GetCurrentResolution},
     {"SetDifficulty", SetDifficulty},
     {"GetDifficult", GetDifficult},
@@ -86,6 +98,7 @@ const luaL_Reg kMenuLevelAndShopFunctions[] = {
 const luaL_Reg kScoreCarAndPlayFunctions[] = {
     {"PlayVideo", PlayVideo},
     {"StopVideo", StopVideo},
+    {"ShowCheckPoint", ShowCheckPoint},
     {"StartAnimation", StartAnimation},
     {"FindObject", FindObject},
     {"StopGlobalTimer", StopGlobalTimer},

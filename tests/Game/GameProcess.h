@@ -7,12 +7,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Support/ChildProcess.h"
+#include "Support/TempWorkingFolder.h"
 
 namespace GameProcess {
 using ChildProcess::Spawn;
@@ -22,6 +24,20 @@ inline std::string BinFolder()
 {
     const char* bin = std::getenv("KESTRAVA_BIN");
     return bin ? bin : "bin";
+}
+
+// The demo's data linked into the working folder, but the scripts of the test: the script list
+// names only "main", whose text is given.
+inline void PutDemoDataWithMainScript(const std::string& mainScript)
+{
+    const std::filesystem::path demo = std::filesystem::absolute(BinFolder()) / "Data";
+    std::filesystem::create_directory("Data");
+    for (const auto& entry : std::filesystem::directory_iterator(demo)) {
+        if (entry.path().filename() != "Scripts")
+            std::filesystem::create_symlink(entry.path(), "Data" / entry.path().filename());
+    }
+    TempWorkingFolder::PutFile("Data/Scripts/list.dat", "main t_system main\n");
+    TempWorkingFolder::PutFile("Data/Scripts/main.lua", mainScript);
 }
 
 // Starts the game in a working folder, with no sound card, leak checks on and the given variables;

@@ -2,7 +2,6 @@
 // speed and the difficulty setting in config.cfg, a rebound key in Actions.cfg.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -19,19 +18,6 @@ const char* const kMainScript =
     "KillAllTasks()\n"
     "while true do Update() end\n";
 
-// The demo's data, but the scripts of the test.
-void PutDataWithScripts()
-{
-    const std::filesystem::path demo = std::filesystem::absolute(BinFolder()) / "Data";
-    std::filesystem::create_directory("Data");
-    for (const auto& entry : std::filesystem::directory_iterator(demo)) {
-        if (entry.path().filename() != "Scripts")
-            std::filesystem::create_symlink(entry.path(), "Data" / entry.path().filename());
-    }
-    TempWorkingFolder::PutFile("Data/Scripts/list.dat", "main t_system main\n");
-    TempWorkingFolder::PutFile("Data/Scripts/main.lua", kMainScript);
-}
-
 // The value written for a key of config.cfg; empty when the key is missing.
 std::string ConfigValue(const std::string& text, const std::string& key)
 {
@@ -47,7 +33,7 @@ std::string ConfigValue(const std::string& text, const std::string& key)
 TEST(ScriptSettingsTest, SettingsAScriptChangesAreWrittenWhenTheGameEnds)
 {
     TempWorkingFolder folder;
-    PutDataWithScripts();
+    PutDemoDataWithMainScript(kMainScript);
     TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;Space\r\nmap;Map;M\r\n");
     const pid_t game = StartGameIn(folder.Folder().string(), {"SDL_VIDEODRIVER=offscreen"});
     ASSERT_GT(game, 0);

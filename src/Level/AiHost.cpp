@@ -1,0 +1,3 @@
+#include "Level/AiHost.h"
+
+CPAiHost* CPAiHost::Instance = nullptr;

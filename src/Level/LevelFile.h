@@ -1,0 +1,47 @@
+// The binary level file of Data\Levels: the level's half sizes, its first light and its object
+// records (the car's place, check points, enemy sources and models). The reader trusts nothing:
+// every count is checked against the bytes present, every number must be finite, every object
+// must lie on the level's cell grid and every name must be a plain file name, so that a bad file
+// is refused as a whole before anything is built from it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Platform/Math.h"
+
+class CPFileReader;
+
+struct SPLevelRecord {
+    std::string name;  // with its trailing digits already cut
+    SPVector3 position;
+    SPQuaternion rotation;  // as stored
+};
+
+struct SPLevelFile {
+    // The size limits keep the cell grid and the ground tiles within reason.
+    static constexpr float kMinHalfSize = 5.0f;
+    static constexpr float kMaxHalfSize = 1000.0f;
+    static constexpr int kLightBytes = 52;
+    static constexpr int kOtherLightBytes = 28;
+    static constexpr int kRecordNumbers = 10;
+
+    float halfX = 0;
+    float halfY = 0;
+    bool hasLight = false;
+    std::uint32_t lightColour = 0;
+    float lightMatrix[12] = {};
+    std::vector<SPLevelRecord> records;
+};
+
+// A level name that stays inside Data\Levels: not empty, no folder separators, no drive, no "..".
+bool IsPlainLevelName(const std::string& name);
+// The name without its trailing decimal digits: tree12 -> tree, chk3_1 -> chk3_.
+std::string CutTrailingDigits(const std::string& name);
+// The number text of a check point record: from the fourth character on, while it stays digits
+// and "-".
+std::string CheckpointNumberText(const std::string& cutName);
+// Fills `file` from the reader's loaded data; false, with `error` saying why, when any count,
+// size, number, name or place does not hold.
+bool ReadLevelFile(CPFileReader& reader, SPLevelFile& file, std::string& error);

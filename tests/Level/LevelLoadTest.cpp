@@ -1,0 +1,139 @@
+// Building a level from its file: the demo level becomes its scenery, check points, sources,
+// cells and car; every bad count, size, place, index or name refuses the file before anything is
+// built; a level name cannot leave Data\Levels; and a short fuzz run of the reader.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
+#include "Level/LevelFile.h"
+#include "LevelFixture.h"
+#include "Render/Camera.h"
+#include "Support/Fuzz.h"
+#include "World/LevelBranch.h"
+
+namespace {
+
+class LevelLoadTest : public LevelFixture {};
+
+TEST_F(LevelLoadTest, TheDemoLevelBecomesItsWorld)
+{
+    CPLevel& level = LoadLevel("demo");
+    EXPECT_EQ(CPLevel::Instance, &level);
+    EXPECT_FLOAT_EQ(level.ExtentX(), 120.0f);
+    EXPECT_EQ(level.CellsX(), 12);
+    EXPECT_EQ(level.CellsY(), 12);
+    ASSERT_EQ(level.Checkpoints().size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(level.Checkpoints()[i].numberText, std::to_string(i + 1));
+        EXPECT_EQ(level.Checkpoints()[i].number, i + 1);
+        EXPECT_FALSE(level.Checkpoints()[i].marker->IsVisible());
+    }
+    EXPECT_EQ(level.Sources().count("gate"), 1u);
+    EXPECT_EQ(level.Sources().count("hill"), 1u);
+    ASSERT_TRUE(level.Car());
+    EXPECT_FLOAT_EQ(level.Car()->GetPosition().x, -40.0f);
+    EXPECT_FLOAT_EQ(level.Car()->GetPosition().z, 2.5f);
+    EXPECT_TRUE(physics->IsTracked(level.Car().Get()));
+    EXPECT_NEAR(level.GetCamera()->Angle(), -kPi / 2, 1e-4f) << "the car's front is -y";
+    EXPECT_NEAR(level.Light().direction.x, 0.3f, 1e-6f);
+    EXPECT_NEAR(level.Light().direction.y, 0.2f, 1e-6f);
+    EXPECT_NEAR(level.Light().direction.z, -0.93f, 1e-6f);
+
+    int parked = 0;
+    for (int ix = 0; ix < level.CellsX(); ++ix)
+        for (int iy = 0; iy < level.CellsY(); ++iy)
+            for (const CPPtr<CPGameObject>& object : level.Cell(ix, iy)) {
+                ++parked;
+                EXPECT_EQ(object->Name(), "box");
+                EXPECT_EQ(ix, static_cast<int>((object->GetPosition().x + 60) * 0.1f));
+            }
+    EXPECT_EQ(parked, 4) << "the boxes have mass, the crates and trees do not";
+    // 5 trees, 2 crates, 4 corners and 8 fog pieces per edge, 144 tiles.
+    EXPECT_EQ(level.Root()->Objects().size(), 5u + 2u + 4u + 32u + 144u);
+}
+
+TEST_F(LevelLoadTest, ALevelNameCannotLeaveTheLevelsFolder)
+{
+    TempWorkingFolder::PutFile("Data/outside.lvl", LevelBytes().Header(20).Int(0).Bytes());
+    for (const char* name : {"../outside", "..\\outside", "/tmp/x", "a\\b", "c:demo", ""}) {
+        CPLevel& level = LoadLevel(name, false);
+        EXPECT_FALSE(level.Car()) << name;
+    }
+}
+
+TEST_F(LevelLoadTest, ABadFileIsRefusedWholeAndBuildsNothing)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"cut header", LevelBytes().Float(0).Float(0).Float(20).Bytes()},
+        {"tiny level", LevelBytes().Header(1).Int(0).Bytes()},
+        {"huge level", LevelBytes().Header(1e9f).Int(0).Bytes()},
+        {"NaN size", LevelBytes().Float(0).Float(0).Float(nan).Float(20).Int(0).Int(0).Bytes()},
+        {"light count beyond the bytes", LevelBytes().Float(0).Float(0).Float(20).Float(20).Int(1000).Bytes()},
+        {"negative object count", LevelBytes().Header(20).Int(-1).Bytes()},
+        {"object count beyond the bytes", LevelBytes().Header(20).Int(3).Record("crate", 0, 0).Bytes()},
+        {"object outside the grid", LevelBytes().Header(20).Int(1).Record("crate", 25, 0).Bytes()},
+        {"NaN place", LevelBytes().Header(20).Int(1).Record("crate", nan, 0).Bytes()},
+        {"name with a path", LevelBytes().Header(20).Int(1).Record("..\\..\\x", 0, 0).Bytes()},
+        {"check point beyond the list", LevelBytes().Header(20).Int(1).Record("chk7_1", 0, 0).Bytes()},
+        {"cut record", LevelBytes().Header(20).Int(1).String("crate").Float(1).Bytes()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutLevel("bad", c.bytes);
+        CPLevel& level = LoadLevel("bad", false);
+        EXPECT_FALSE(level.Car());
+        EXPECT_TRUE(level.Checkpoints().empty());
+    }
+    PutLevel("good", LevelBytes().Header(20).Int(2).Record("chk1_1", 0, 0).Record("player", 5, 5).Bytes());
+    CPLevel& level = LoadLevel("good");
+    EXPECT_EQ(level.Checkpoints().size(), 1u);
+    EXPECT_FLOAT_EQ(level.Car()->GetPosition().x, 5.0f);
+}
+
+TEST_F(LevelLoadTest, NamesLoseTheirTrailingDigitsFirst)
+{
+    EXPECT_EQ(CutTrailingDigits("tree12"), "tree");
+    EXPECT_EQ(CutTrailingDigits("chk3_1"), "chk3_");
+    EXPECT_EQ(CheckpointNumberText(CutTrailingDigits("chk3")), "");
+    EXPECT_EQ(CheckpointNumberText(CutTrailingDigits("chk3_1")), "3");
+    EXPECT_EQ(CheckpointNumberText("chk12a"), "12");
+    PutLevel("names", LevelBytes()
+                          .Header(20)
+                          .Int(3)
+                          .Record("player1", -5, -5)
+                          .Record("src_gate1", 1, 1)
+                          .Record("src_gate2", 2, 2)
+                          .Bytes());
+    CPLevel& level = LoadLevel("names");
+    EXPECT_FLOAT_EQ(level.Car()->GetPosition().x, -5.0f) << "player1 is the player record";
+    ASSERT_EQ(level.Sources().count("gate"), 1u);
+    EXPECT_FLOAT_EQ(level.Sources().at("gate").x, 2.0f) << "the later source wins";
+}
+
+TEST_F(LevelLoadTest, LevelFilesFromAnyBytesLoadOrAreRefused)
+{
+    std::ifstream in("Data/Levels/demo.lvl", std::ios::binary);
+    SPFuzzInput input;
+    input.valid.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(input.valid.empty());
+    input.fragments = {std::string("\xff\xff\xff\x7f", 4), std::string("\0\0\0\0", 4), "chk", "src", "player"};
+    FuzzReader(input, [this](const std::vector<char>& bytes) {
+        PutLevel("fuzz", std::string(bytes.begin(), bytes.end()));
+        CPLevel& level = NewLevel();
+        if (level.Load("fuzz")) {
+            level.Start();
+            level.UpdateRules();
+        }
+        DeleteLevel();
+        CPManagedObject::CollectGarbage();
+    }, 3.0);
+}
+
+}  // namespace
