@@ -77,24 +77,6 @@ void SPAabb::Transform()
     }
 }
 
-bool SPAabb::IntersectSegment(const SPVector3& origin, const SPVector3& direction, float length) const
-{
-    const float h = length * 0.5f;
-    const SPVector3 mid = origin + direction * h;
-    const SPVector3 d = centre - mid;
-    const SPVector3& e = halfExtents;
-    const SPVector3 w{std::fabs(direction.x), std::fabs(direction.y), std::fabs(direction.z)};
-    if (std::fabs(d.x) > w.x * h + e.x || std::fabs(d.y) > w.y * h + e.y || std::fabs(d.z) > w.z * h + e.z)
-        return false;
-    if (std::fabs(d.y * direction.z - d.z * direction.y) > e.y * w.z + e.z * w.y)
-        return false;
-    if (std::fabs(d.z * direction.x - d.x * direction.z) > e.x * w.z + e.z * w.x)
-        return false;
-    if (std::fabs(d.x * direction.y - d.y * direction.x) > e.x * w.y + e.y * w.x)
-        return false;
-    return true;
-}
-
 bool SPAabb::IntersectSphere(const SPVector3& point, float radius) const
 {
     float sum = 0.0f;
