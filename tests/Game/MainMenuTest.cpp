@@ -6,7 +6,6 @@
 // it changed must be in config.cfg and Actions.cfg when the game has ended.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "GameProcess.h"
@@ -27,17 +26,6 @@ const char* const kDriver =
     "local f = io.open('seen.txt', 'w') f:write(table.concat(seen, ',')) f:close()\n"
     "Click('exit')\n"
     "while true do Update() end\n";
-
-// The value written for a key of config.cfg; empty when the key is missing.
-std::string ConfigValue(const std::string& text, const std::string& key)
-{
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind(key + " = ", 0) == 0)
-            return line.substr(key.size() + 3, line.find('\r') - key.size() - 3);
-    }
-    return {};
-}
 
 // The demo main script up to its endless loop, then the driver.
 std::string DrivenMainScript()
