@@ -1,5 +1,5 @@
-// The demo data generator: writes the demo's binary models, part animations, textures, video and
-// level, the font sheet with its metrics and the interface's sheet and cursor into the Data folder
+// The demo data generator: writes the demo's binary models, part animations, textures, video,
+// level, sounds and music, the font sheet with its metrics and the interface's sheet and cursor into the Data folder
 // of the working folder (the build's bin folder). Exits with 1 when a file cannot be written.
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include "DemoInterface.h"
 #include "DemoLevel.h"
 #include "DemoModels.h"
+#include "DemoSounds.h"
 #include "DemoVideo.h"
 #include "Textures.h"
 
@@ -16,10 +17,12 @@ int main()
 {
     std::error_code error;
     for (const char* folder : {"Data/Meshes", "Data/Animations", "Data/Textures/demo", "Data/Fonts", "Data/Video",
-                               "Data/Levels"})
+                               "Data/Levels",
+                               "Data/Sounds", "Data/Music"})
         std::filesystem::create_directories(folder, error);
     if (Succeeded(WriteDemoTextures()) && Succeeded(WriteDemoModels()) && Succeeded(WriteDemoFont()) &&
-        Succeeded(WriteDemoInterface()) && Succeeded(WriteDemoVideo()) && Succeeded(WriteDemoLevel()))
+        Succeeded(WriteDemoInterface()) && Succeeded(WriteDemoVideo()) && Succeeded(WriteDemoLevel()) &&
+        Succeeded(WriteDemoSounds()))
         return 0;
     std::fprintf(stderr, "demo_generator: a demo file could not be written\n");
     return 1;

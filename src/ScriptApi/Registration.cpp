@@ -2,6 +2,7 @@
 
 #include "ScriptApi/CommandFunctions.h"
 #include "ScriptApi/FunctionTables.h"
+#include "ScriptApi/InterfaceFunctions.h"
 #include "ScriptApi/KeyFunctions.h"
 #include "ScriptApi/LevelFunctions.h"
 #include "ScriptApi/ObjectFunctions.h"
@@ -40,6 +41,8 @@ const luaL_Reg kObjectCommandFunctions[] = {
     {"ActivateObject", ActivateObject},
     {"DeactivateObject", DeactivateObject},
     {"SetFade", SetFade},
+    {"LockButton", LockButton},
+    {"UnlockButton", UnlockButton},
     {"KillAllTasks", KillAllTasks},
     {"ToInt", ToInt},
     {"PlayMusic", PlayMusic},
@@ -55,6 +58,9 @@ const luaL_Reg kMenuLevelAndShopFunctions[] = {
     {"SetActions", SetActions},
     {"PlaySpecialSound3D", PlaySpecialSound3D},
     {"PlaySpecialSound", PlaySpecialSound},
+    {"UpdateInterface", UpdateInterface},
+    {"CreateInterface", CreateInterface},
+    {"ActivateInterface", ActivateInterface},
     {"DeactivateInterface", DeactivateObject},
     {"SetDefaultCamera", SetDefaultCamera},
     {"InitLevel", InitLevel},
@@ -63,8 +69,15 @@ const luaL_Reg kMenuLevelAndShopFunctions[] = {
     {"DeleteLevel", DeleteLevel},
     {"SetCameraPos", SetCameraPos},
     {"SetCameraZAngle", SetCameraZAngle},
+    {"CrossInterfaceRay", CrossInterfaceRay},
+    {"SetWindowVisible", SetWindowVisible},
+    {"SetWindowPosition", SetWindowPosition},
+    {"SetText", SetText},
+    {"SetTextString", SetTextString},
     {"SaveLog", SaveLog},
+    {"UpdateInterfaceBuffers", UpdateInterfaceBuffers},
     {"SetLevelTime", SetLevelTime},
+    {"SetWindowPositionShop", SetWindowPositionShop},
     {"StopSounds", StopSounds},
     {"PlayMusicNoLoop", PlayMusicNoLoop},
     {"GetSoundVolume", GetSoundVolume},
@@ -86,6 +99,7 @@ const luaL_Reg kMenuLevelAndShopFunctions[] = {
     {"SetDifficulty", SetDifficulty},
     {"GetDifficult", GetDifficult},
     {"IsTimerStopped", IsTimerStopped},
+    {"GetString", GetString},
     {"GetInt", ToInt},
     {"SaveActions", SaveActions},
     {"Execute", Execute},
@@ -96,11 +110,16 @@ const luaL_Reg kMenuLevelAndShopFunctions[] = {
 // Scores, the car, video, animation, the in-game interface and the global timer, in their
 // registration order.
 const luaL_Reg kScoreCarAndPlayFunctions[] = {
+    {"SetCursor", SetCursor},
+    {"EngineState", EngineState},
+    {"GetCursor", GetCursor},
     {"PlayVideo", PlayVideo},
     {"StopVideo", StopVideo},
     {"ShowCheckPoint", ShowCheckPoint},
     {"StartAnimation", StartAnimation},
     {"FindObject", FindObject},
+    {"GetWindowPosition", GetWindowPosition},
+    {"InitGameInterface", InitGameInterface},
     {"StopGlobalTimer", StopGlobalTimer},
     {"StartGlobalTimer", StartGlobalTimer},
     {"ClearGlobalTimer", ClearGlobalTimer},

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,6 +39,17 @@ inline void PutDemoDataWithMainScript(const std::string& mainScript)
     }
     TempWorkingFolder::PutFile("Data/Scripts/list.dat", "main t_system main\n");
     TempWorkingFolder::PutFile("Data/Scripts/main.lua", mainScript);
+}
+
+// The value written for a key of config.cfg; empty when the key is missing.
+inline std::string ConfigValue(const std::string& text, const std::string& key)
+{
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(key + " = ", 0) == 0)
+            return line.substr(key.size() + 3, line.find('\r') - key.size() - 3);
+    }
+    return {};
 }
 
 // Starts the game in a working folder, with no sound card, leak checks on and the given variables;

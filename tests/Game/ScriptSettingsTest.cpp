@@ -2,7 +2,6 @@
 // speed and the difficulty setting in config.cfg, a rebound key in Actions.cfg.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "GameProcess.h"
@@ -17,17 +16,6 @@ const char* const kMainScript =
     "SetAction('Fire', 'F')\n"
     "KillAllTasks()\n"
     "while true do Update() end\n";
-
-// The value written for a key of config.cfg; empty when the key is missing.
-std::string ConfigValue(const std::string& text, const std::string& key)
-{
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind(key + " = ", 0) == 0)
-            return line.substr(key.size() + 3, line.find('\r') - key.size() - 3);
-    }
-    return {};
-}
 }  // namespace
 
 TEST(ScriptSettingsTest, SettingsAScriptChangesAreWrittenWhenTheGameEnds)

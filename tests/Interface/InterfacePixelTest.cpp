@@ -1,7 +1,7 @@
 // A screen drawn on the real OpenGL device (Mesa, offscreen) at two screen widths and checked by
 // its pixels where the layout puts them: a window with its half-pixel shift, a button under the
 // mouse in its "over" look, and a line of Latin and Cyrillic text (code page 1251) in a font of
-// coloured cells; then a line in the demo's own font.
+// coloured cells; then a line in the demo's own font, and the demo's main menu.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -184,6 +184,23 @@ TEST_P(InterfacePixelTest, TheDemoFontDrawsLatinAndCyrillicLetters)
         EXPECT_GT(lit, 15) << "letter " << k;
     }
     EXPECT_TRUE(Near(FirstPixel(x) - 2, FirstPixel(y) + 8, kBlack));
+}
+
+TEST_P(InterfacePixelTest, TheDemoMainMenuShowsItsPanelAndButtons)
+{
+    for (const char* file : {"Interface/menu1024.int", "Fonts/fonts.dat"})
+        CopyDemoFile(file, "demo");
+    for (const char* file : {"Textures/interface.tga", "Textures/menu.tga", "Fonts/menu.fnt"})
+        CopyDemoFile(file, "bin");
+    CPFontManager::Instance->Load();
+    CPInterface& screen = LoadScreen("menu");
+    Draw(screen);
+    const auto inside = [this](float x, float y) { return !Near(FirstPixel(ScreenX(x)), FirstPixel(ScreenY(y)), kBlack); };
+    EXPECT_TRUE(inside(330, 300)) << "the panel";
+    for (const float top : {276.0f, 336.0f, 396.0f})
+        EXPECT_TRUE(inside(418, top + 34)) << "the button at " << top;
+    EXPECT_FALSE(inside(300, 300)) << "left of the panel";
+    EXPECT_FALSE(inside(500, 600)) << "below the panel";
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenWidths, InterfacePixelTest, ::testing::Values(1024, 800));

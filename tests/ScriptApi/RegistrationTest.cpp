@@ -58,21 +58,17 @@ const Names kScoreCarAndPlayOrder = {
 // screens, levels, the player's car, enemies, the shop, saves and scores); every other
 // name of the order is registered.
 const std::set<std::string> kStillToCome = {
-    "LockButton", "UnlockButton", "SetKills", "GetAICount", "InitPlayer", "Shot", "GetEnemyData",
-    "CrossPlayerRay", "UpdateInterface", "CreateInterface", "ActivateInterface", "SetCarParams", "SetWeaponPos", "CrossInterfaceRay", "GetWeaponInfo", "GetMineInfo",
+    "SetKills", "GetAICount", "InitPlayer", "Shot", "GetEnemyData",
+    "CrossPlayerRay", "SetCarParams", "SetWeaponPos", "GetWeaponInfo", "GetMineInfo",
     "GetSuperWeaponInfo", "GetBumperInfo", "GetEquipmentInfo", "GetArmorInfo", "GetEngineInfo",
     "GetWeaponNames", "GetMineNames", "GetSuperWeaponNames", "GetBumperNames", "GetEquipmentNames",
-    "GetArmorNames", "GetEngineNames", "SetWindowVisible", "SetWindowPosition", "SetText",
-    "SetTextString", "GetCarInfo", "SetCarInfo", "SetMoney", "GetMoney", "IsValidGameDataName",
+    "GetArmorNames", "GetEngineNames", "GetCarInfo", "SetCarInfo", "SetMoney", "GetMoney", "IsValidGameDataName",
     "AddEnemy", "GetPlayerPosition", "GetPositionForEnemy", "GetEnemyType", "LoadMissionInfo",
-    "GetCheckPointInfo", "IsEnemySourceNear", "GetCheckPointsCount", "UpdateInterfaceBuffers",
-    "SetBonus", "CommitCarSettings", "SmartBomb", "SetWindowPositionShop",
-    "SaveGame", "LoadGame", "GetSaves",
-    "AutoSetting", "DumpAIInfo", "GetString", "AddScore", "GetScore",
-    "IsInTable", "SetScoreLine", "GetScoreLine", "PlayerShot", "Jump", "SetCursor", "EngineState",
-    "GetCursor", "UpdateScore", "UpdateTime", "KillPlayer",
+    "GetCheckPointInfo", "IsEnemySourceNear", "GetCheckPointsCount", "SetBonus", "CommitCarSettings", "SmartBomb", "SaveGame", "LoadGame", "GetSaves",
+    "AutoSetting", "DumpAIInfo", "AddScore", "GetScore",
+    "IsInTable", "SetScoreLine", "GetScoreLine", "PlayerShot", "Jump", "UpdateScore", "UpdateTime", "KillPlayer",
     "DamagePlayer", "SetShot", "SetMineShot", "IsRigid", "SetCurrentWeapon", "SetPrevWeapon",
-    "SetNextWeapon", "GetRealCarInfo", "GetWindowPosition", "InitGameInterface", "UpdateGameInterface",
+    "SetNextWeapon", "GetRealCarInfo", "UpdateGameInterface",
     "GetPlayerDirection", "GetMoveDirection", "GetRotateDirection",
 };
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Interface/Interface.h"
 #include "ScriptApi/FunctionTables.h"
 #include "ScriptApiFixture.h"
 
@@ -21,7 +22,7 @@ int g_stray = 0;
 const char* const kTexts[] = {
     "", " ", "box.rdf", "lid", "box", "wrong.rdf", "../../../etc/passwd", "..\\..\\x.rdf", "/etc/passwd", "click",
     "boom", "theme.ogg", "caller", "interface", "main", "https://kestrava.example", "file:///etc/passwd", "%s%s%n%d",
-    "Space", "Enter", "undefined", "Fire", "Map", "a,b,\"c", "\"", ",,,", "12.5", "-7", "nan", "inf", "0x10",
+    "Space", "Enter", "undefined", "menu", "panel", "ok", "label", "arrow", "Fire", "Map", "a,b,\"c", "\"", ",,,", "12.5", "-7", "nan", "inf", "0x10",
 };
 
 const double kNumbers[] = {0.0, -0.0, 0.5, -0.5, 2.7, -2.7, 1.0, 7.0, 65.0, 255.0, 256.0, 1e9, -1e9, 1e300, -1e300,
@@ -136,10 +137,16 @@ TEST_F(ScriptArgumentFuzzTest, RandomArgumentsIntoEveryFunctionWithTheGamesServi
     CPPtr<CPGameObject> box = CPRenderObjectManager::Instance->Load("box.rdf", 20);
     ASSERT_TRUE(box);
     CPPtr<CPGameObject> lid = box->FindChild("lid");
+    TempWorkingFolder::PutFile("Data/Interface/menu1024.int",
+                               "caller\r\ninterface.tga,256,256\r\nlight,on\r\n\r\nwindow\r\npanel 1,2,3,4,0,0,8,8\r\n"
+                               "button\r\nok 1,2,3,4,0,0,8,8\r\nok 1,2,3,4,0,0,8,8\r\nok 1,2,3,4,0,0,8,8\r\n"
+                               "text\r\nlabel menu,5,6,Hi\r\ncursor\r\narrow box.rdf\r\n");
+    CPPtr<CPInterface> screen = MakeManaged<CPInterface>();
+    screen->Load("menu", 0);
     for (CPManagedObject* object : std::initializer_list<CPManagedObject*>{box.Get(), lid.Get(), caller.Get(), script.Get(), timer.Get(),
-                                                                          music.Get()})
+                                                                          music.Get(), screen.Get()})
         Pad(object);
-    ArgumentFuzzer fuzzer(caller->State(), {box.Get(), lid.Get(), caller.Get(), script.Get(), timer.Get(), music.Get()});
+    ArgumentFuzzer fuzzer(caller->State(), {box.Get(), lid.Get(), caller.Get(), script.Get(), timer.Get(), music.Get(), screen.Get()});
     EXPECT_GT(fuzzer.Run(2.0), 0);
 }
 
