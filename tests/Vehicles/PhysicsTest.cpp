@@ -5,6 +5,7 @@
 // while bodies still exist.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -112,13 +113,7 @@ protected:
             physics->Update();
     }
 
-    bool Logged(const std::string& message) const
-    {
-        for (const std::string& line : log)
-            if (line == message)
-                return true;
-        return false;
-    }
+    bool Logged(const std::string& message) const { return std::ranges::find(log, message) != log.end(); }
 
     std::vector<std::string> log;
     CPPtr<CPPhysics> physics;
