@@ -321,7 +321,7 @@ void CPLevel::AddCarToPhysics()
     if (!physics)
         return;
     physics->TrackObject(*m_car);
-    physics->AddObject(*m_car, true);
+    physics->AddObject(*m_car);
     physics->SetPlayerCar(m_car);
 }
 

@@ -42,7 +42,7 @@ void CPPhysicData::Enable()
     if (HasBody() || !m_owner)
         return;
     if (CPPhysicsHost* host = CPPhysicsHost::Current())
-        host->AddObject(*m_owner, true);
+        host->AddObject(*m_owner);
     CreateBody();
 }
 

@@ -72,10 +72,7 @@ public:
     void SetHasController(bool hasController) { m_hasController = hasController; }
     // While set, every step writes the hold momentum and velocity into the rigid body.
     void SetHold(bool hold) { m_hold = hold; }
-    bool IsHolding() const { return m_hold; }
     void SetHoldMotion(const SPVector3& velocity, const SPVector3& angularMomentum);
-    bool IsTracked() const { return m_tracked; }
-    void SetTracked(bool tracked) { m_tracked = tracked; }
     bool IsRigidParticle() const { return m_rigidParticle; }
     void SetRigidParticle(bool rigidParticle) { m_rigidParticle = rigidParticle; }
 
@@ -98,7 +95,6 @@ private:
     SPVector3 m_holdAngularMomentum;
     SPVector3 m_holdVelocity;
     bool m_hold = false;
-    bool m_tracked = false;
     Platform::RigidBody* m_rigidBody = nullptr;  // the world's
     SPPhysicShape m_mainRecord;
     bool m_rigidParticle = false;

@@ -11,8 +11,8 @@ public:
     // The installed host, or null.
     static CPPhysicsHost* Current() { return s_current; }
 
-    // Builds the body of the object's description; `tracked` says it is to be copied back.
-    virtual void AddObject(CPGameObject& object, bool tracked) = 0;
+    // Builds the body of the object's description; copying it back is the tracking's business.
+    virtual void AddObject(CPGameObject& object) = 0;
     // Takes the description's body out of the world, freed a few updates later.
     virtual void Remove(CPPhysicData& data) = 0;
     // The description is going: its body is removed and its owner no longer copied back.

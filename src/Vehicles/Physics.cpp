@@ -54,8 +54,6 @@ bool AddShapes(Body& body, const std::vector<SPPhysicShape>& shapes, bool ground
     return true;
 }
 
-SPVector3 Translation(const Platform::PhysicsTransform& transform) { return transform.position; }
-
 }  // namespace
 
 CPPhysicData* PhysicDataOf(const CPGameObject& object)
@@ -163,12 +161,12 @@ void CPPhysics::ReleaseWorld()
 
 // ---- bodies ----
 
-void CPPhysics::AddObject(CPGameObject& object, bool tracked)
+void CPPhysics::AddObject(CPGameObject& object)
 {
     CPPhysicData* data = PhysicDataOf(object);
     if (!data)
         return;
-    BuildBody(*data, object.GetPosition(), object.GetRotation(), tracked);
+    BuildBody(*data, object.GetPosition(), object.GetRotation());
     if (data->AnimatedBody())
         data->AnimatedBody()->SetUserData(&object);
     else if (data->RigidBody())
@@ -176,7 +174,7 @@ void CPPhysics::AddObject(CPGameObject& object, bool tracked)
 }
 
 // A description that already has a body gets a new one: the old one is parked, not left behind.
-void CPPhysics::BuildBody(CPPhysicData& data, const SPVector3& position, const SPQuaternion& rotation, bool tracked)
+void CPPhysics::BuildBody(CPPhysicData& data, const SPVector3& position, const SPQuaternion& rotation)
 {
     if (TimerStopped() || !m_world)
         return;
@@ -185,7 +183,7 @@ void CPPhysics::BuildBody(CPPhysicData& data, const SPVector3& position, const S
     if (data.MainRecord().mass < 0.0f)
         BuildAnimatedBody(data, position, rotation);
     else
-        BuildRigidBody(data, tracked);
+        BuildRigidBody(data);
     if (data.HasBody())
         m_withBodies.insert(&data);
 }
@@ -202,7 +200,7 @@ void CPPhysics::BuildAnimatedBody(CPPhysicData& data, const SPVector3& position,
     data.SetAnimatedBody(body);
 }
 
-void CPPhysics::BuildRigidBody(CPPhysicData& data, bool tracked)
+void CPPhysics::BuildRigidBody(CPPhysicData& data)
 {
     Platform::RigidBody* body = data.IsRigidParticle() ? m_world->CreateRigidParticle() : m_world->CreateRigidBody();
     if (!body) {
@@ -213,7 +211,6 @@ void CPPhysics::BuildRigidBody(CPPhysicData& data, bool tracked)
     AddShapes(*body, data.GeometryRecords(), false);
     body->SetCollisionID(kRigidCollisionId);
     body->UpdateBoundingInfo();
-    data.SetTracked(tracked);
     data.SetRigidBody(body);
 }
 
@@ -223,7 +220,6 @@ void CPPhysics::TrackObject(CPGameObject& object)
     if (TimerStopped() || !data)
         return;
     m_tracked.insert(&object);
-    data->SetTracked(true);
 }
 
 void CPPhysics::DeactivateObject(CPGameObject& object)
@@ -232,7 +228,6 @@ void CPPhysics::DeactivateObject(CPGameObject& object)
     if (!data)
         return;
     m_tracked.erase(&object);
-    data->SetTracked(false);
     if (Platform::RigidBody* body = data->RigidBody()) {
         if (body->IsActive())
             body->SetActive(false);
@@ -319,7 +314,7 @@ void CPPhysics::SyncTrackedObjects()
         if (!body)
             continue;
         const SPQuaternion rotation = body->GetRotationQ();
-        object->SetPosition(Translation(body->GetTransform()));
+        object->SetPosition(body->GetTransform().position);
         object->SetRotation(rotation);
         object->UpdateTransform();
     }

@@ -56,7 +56,7 @@ public:
     // The level's car: its contacts with rigid bodies damage them.
     void SetPlayerCar(const CPPtr<CPGameObject>& car) { m_playerCar = car; }
 
-    void AddObject(CPGameObject& object, bool tracked) override;
+    void AddObject(CPGameObject& object) override;
     void TrackObject(CPGameObject& object);
     // Stops copying the object back and sets its body inactive; the body stays in the world.
     void DeactivateObject(CPGameObject& object);
@@ -65,7 +65,6 @@ public:
 
     Platform::PhysicsWorld* World() const { return m_world.get(); }
     float TimeNotStepped() const { return m_accumulator; }
-    float NextParkingDepth() const { return m_removalDepth; }
     std::size_t ParkedBodies() const { return m_removals.size(); }
     bool IsTracked(CPGameObject* object) const { return m_tracked.contains(object); }
 
@@ -81,9 +80,9 @@ private:
     // The world with every body goes; nothing is tracked or parked afterwards.
     void ReleaseWorld();
     void BuildTerrain();
-    void BuildBody(CPPhysicData& data, const SPVector3& position, const SPQuaternion& rotation, bool tracked);
+    void BuildBody(CPPhysicData& data, const SPVector3& position, const SPQuaternion& rotation);
     void BuildAnimatedBody(CPPhysicData& data, const SPVector3& position, const SPQuaternion& rotation);
-    void BuildRigidBody(CPPhysicData& data, bool tracked);
+    void BuildRigidBody(CPPhysicData& data);
     void Step();
     void FreeParkedBodies();
     void SyncTrackedObjects();
