@@ -31,7 +31,10 @@ bool CPKernel::AddTask(const CPPtr<CPTask>& task)
 {
     if (!task || !task->Start())
         return false;
-    InsertByPriority(task);
+    // A task stopped earlier in this frame stays listed until the next pass: it runs on in its
+    // place rather than being listed, and updated, twice.
+    if (std::find(m_running.begin(), m_running.end(), task) == m_running.end())
+        InsertByPriority(task);
     return true;
 }
 

@@ -49,17 +49,6 @@ std::string Format(const char* format, double a, double b, double c)
     return text;
 }
 
-// A shared task stopped by the previous level is still listed until the kernel's next pass; it
-// is started again in its place rather than listed twice and updated twice a frame.
-void AddSharedTask(CPKernel& kernel, const CPPtr<CPTask>& task)
-{
-    const auto& running = kernel.RunningTasks();
-    if (std::find(running.begin(), running.end(), task) != running.end())
-        task->Start();
-    else
-        kernel.AddTask(task);
-}
-
 CPPtr<CPTask> AiTask() { return CPAiHost::Instance ? CPAiHost::Instance->Task() : CPPtr<CPTask>{}; }
 
 bool BoxVisible(const CPPerspectiveCamera& camera, const CPGameObject& object)
@@ -86,7 +75,7 @@ void CPLevel::Start()
     if (CPPhysics::Instance) {
         CPPhysics::Instance->SetPriority(kPhysicsPriority);
         if (kernel)
-            AddSharedTask(*kernel, CPPtr<CPTask>(CPPhysics::Instance));
+            kernel->AddTask(CPPtr<CPTask>(CPPhysics::Instance));
     }
     m_camera->AttachToLayer(kShadowLayer);
     if (CPRender::Instance) {
@@ -102,7 +91,7 @@ void CPLevel::Start()
         kernel->AddTask(m_rulesUpdater);
         if (CPPtr<CPTask> ai = AiTask()) {
             ai->SetPriority(kAiPriority);
-            AddSharedTask(*kernel, ai);
+            kernel->AddTask(ai);
         }
     }
     m_car->Activate(kActivePriority);

@@ -44,11 +44,6 @@ std::optional<SPShellTarget> ConfinedTarget(const std::string& directory, const 
     return SPShellTarget{*folder, absolute.string()};
 }
 
-bool TimerIsListed(const CPGlobalTimer* timer)
-{
-    const auto& running = CPKernel::Instance->RunningTasks();
-    return std::any_of(running.begin(), running.end(), [&](const CPPtr<CPTask>& task) { return task == timer; });
-}
 }  // namespace
 
 namespace ScriptApi {
@@ -62,17 +57,11 @@ int StopGlobalTimer(lua_State* state)
     return 0;
 }
 
-// The timer's Start restarts the measurement even when it refuses. A timer stopped in this frame
-// is still listed until the kernel's next pass: starting it again keeps it there, so that it is
-// never listed twice and stepped twice a frame.
+// The timer's Start restarts the measurement even when it refuses.
 int StartGlobalTimer(lua_State* state)
 {
     CPGlobalTimer* timer = CPGlobalTimer::Instance;
-    if (!timer || !CPKernel::Instance)
-        return 0;
-    if (TimerIsListed(timer))
-        timer->Start();
-    else
+    if (timer && CPKernel::Instance)
         CPKernel::Instance->AddTask(CPPtr<CPTask>(timer));
     return 0;
 }

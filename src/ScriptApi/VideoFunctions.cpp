@@ -11,13 +11,6 @@ namespace {
 
 constexpr int kPlayerPriority = 400;
 
-bool IsRunningTask(const CPTask* task)
-{
-    const auto& running = CPKernel::Instance->RunningTasks();
-    return std::any_of(running.begin(), running.end(),
-                       [task](const CPPtr<CPTask>& entry) { return entry.Get() == task; });
-}
-
 }  // namespace
 
 namespace ScriptApi {
@@ -30,12 +23,7 @@ int PlayVideo(lua_State* state)
         return 0;
     player->Play(fileName);
     player->SetPriority(kPlayerPriority);
-    // A player stopped earlier in this frame is still listed until the kernel's next pass: it
-    // starts again in its place instead of being listed twice.
-    if (IsRunningTask(player))
-        player->Start();
-    else
-        CPKernel::Instance->AddTask(CPPtr<CPTask>(player));
+    CPKernel::Instance->AddTask(CPPtr<CPTask>(player));
     return 0;
 }
 

@@ -98,6 +98,12 @@ TEST_F(KernelTest, AddTaskNeedsAStartThatSucceeds)
     refusing->refuseStart = true;
     EXPECT_FALSE(kernel->AddTask(refusing));
     EXPECT_EQ(Order(), (std::vector<std::string>{"a"}));
+
+    // Stopped and added again before the kernel's next pass: it runs on in its place, once.
+    task->Stop();
+    EXPECT_TRUE(kernel->AddTask(task));
+    EXPECT_FALSE(task->IsKilled());
+    EXPECT_EQ(Order(), (std::vector<std::string>{"a"}));
 }
 
 TEST_F(KernelTest, SuspendAndResumeOnlyActOnListedTasksAndResumeGoesAfterEqualPriorities)
