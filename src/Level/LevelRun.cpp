@@ -1,6 +1,5 @@
 // The running level: its tasks, the rules of a frame, the streaming of dynamic objects around the
 // car, the check points, and stopping.
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 

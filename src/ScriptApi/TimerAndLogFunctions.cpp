@@ -1,6 +1,5 @@
 #include "ScriptApi/TimerAndLogFunctions.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>

@@ -1,6 +1,5 @@
 #include "ScriptApi/VideoFunctions.h"
 
-#include <algorithm>
 #include <string>
 
 #include "Core/Kernel.h"
