@@ -276,11 +276,15 @@ void CPPhysics::Update()
     float accumulated = CPGlobalTimer::DeltaTime * kTimeFactor + m_accumulator;
     if (!(accumulated > 0.0f))
         return;
-    while (accumulated >= kStepSeconds) {
+    int steps = 0;
+    while (accumulated >= kStepSeconds && steps < kMostStepsPerUpdate) {
         Step();
         accumulated -= kStepSeconds;
+        ++steps;
     }
-    m_accumulator = accumulated;
+    // After a stall the time beyond the bound is dropped: catching it up would make the next
+    // frames longer still, and the game would never come back.
+    m_accumulator = std::min(accumulated, kStepSeconds);
     FreeParkedBodies();
     SyncTrackedObjects();
 }

@@ -141,6 +141,12 @@ TEST_F(PhysicsTest, AFrameRunsWholeStepsOfOneHundredFiftiethAndCarriesTheRestOve
     physics->Update();
     EXPECT_EQ(steps, 4);
     EXPECT_NEAR(physics->TimeNotStepped(), 0.0033333f, 1e-6f);
+
+    // A stall of ten seconds steps a quarter of a second and leaves less than a step over.
+    CPGlobalTimer::DeltaTime = 10.0f;
+    physics->Update();
+    EXPECT_EQ(steps, 4 + CPPhysics::kMostStepsPerUpdate);
+    EXPECT_LE(physics->TimeNotStepped(), CPPhysics::kStepSeconds);
 }
 
 TEST_F(PhysicsTest, StoredHeightAndDepthChangePlacesAndTrackedObjectsFollowTheirBodies)
