@@ -64,6 +64,7 @@ bool IsDynamic(const CPGameObject& object)
 CPLevel::CPLevel()
 {
     Instance = this;
+    Install(this);
     m_light.type = Platform::GfxLightType::Directional;
     m_light.range = 10000.0f;
     // Without a light record the level is lit white from straight above.
@@ -91,6 +92,7 @@ CPLevel::~CPLevel()
     m_sources.clear();
     if (Instance == this)
         Instance = nullptr;
+    Uninstall(this);
 }
 
 void CPLevel::ResetListener()

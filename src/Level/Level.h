@@ -28,6 +28,7 @@
 #include "Render/DeviceListener.h"
 #include "Scene/GameObject.h"
 #include "Scene/RayQuery.h"
+#include "Vehicles/LevelHost.h"
 
 class CPCamera;
 class CPLevelBranch;
@@ -42,7 +43,7 @@ struct SPCheckpoint {
     CPPtr<CPGameObject> marker;
 };
 
-class CPLevel : public CPDeviceListener {
+class CPLevel : public CPDeviceListener, public CPLevelHost {
 public:
     static CPLevel* Instance;
 
@@ -92,9 +93,9 @@ public:
     void MoveMarker(float x, float y);
 
     // ---- queries (callers test that the level has a car) ----
-    bool CrossRay(SPRayQuery& query);
-    bool CrossRayWithPlayer(SPRayQuery& query, bool withEnemies);
-    void QuerySphere(const SPVector3& centre, float radius, std::vector<CPPtr<CPGameObject>>& result) const;
+    bool CrossRay(SPRayQuery& query) override;
+    bool CrossRayWithPlayer(SPRayQuery& query, bool withEnemies) override;
+    void QuerySphere(const SPVector3& centre, float radius, std::vector<CPPtr<CPGameObject>>& result) const override;
     void QueryBetweenLines(const SPVector3& a, const SPVector3& b, std::vector<CPPtr<CPGameObject>>& result) const;
 
     // ---- access ----
@@ -118,7 +119,9 @@ public:
     float Timer() const { return m_timer; }
     void SetTimer(float seconds) { m_timer = seconds; }
     bool FailedSent() const { return m_failedSent; }
-    float CarSpeed() const { return m_carSpeed; }
+    float CarSpeed() const override { return m_carSpeed; }
+    CPGameObject* PlayerCar() const override { return m_car.Get(); }
+    SPVector3 EyePosition() const override;
     float Heading() const { return m_heading; }
 
 private:

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Level/Level.h"
+#include "Render/Camera.h"
 #include "World/LevelBranch.h"
 
 namespace {
@@ -91,4 +92,9 @@ void CPLevel::QueryBetweenLines(const SPVector3& a, const SPVector3& b, std::vec
         if (a.x * p.x + a.y * p.y + a.z > 0 && b.x * p.x + b.y * p.y + b.z < 0)
             result.push_back(object);
     }
+}
+
+SPVector3 CPLevel::EyePosition() const
+{
+    return m_camera ? m_camera->GetCamera()->Eye() : SPVector3{};
 }
