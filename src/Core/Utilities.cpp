@@ -119,3 +119,13 @@ double Clamped(float value)
 
 float SafeAcos(float value) { return static_cast<float>(std::acos(Clamped(value))); }
 float SafeAsin(float value) { return static_cast<float>(std::asin(Clamped(value))); }
+
+bool IsPlainFileName(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    for (const char c : name)
+        if (c == '\\' || c == '/' || c == ':' || static_cast<unsigned char>(c) < 0x20)
+            return false;
+    return name.find("..") == std::string::npos;
+}

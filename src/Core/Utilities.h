@@ -20,6 +20,9 @@ bool IsNumber(const std::string& text);
 bool IsInteger(const std::string& text);
 // A to Z become a to z, in place; other bytes stay.
 std::string& ToLower(std::string& text);
+// A name of one file inside a folder: not empty, no folder separators, drive colons, control
+// characters or "..", so that it cannot name anything outside the folder it is joined to.
+bool IsPlainFileName(const std::string& name);
 
 // Distance along `direction` (in units of its length) from `origin` to a plane that faces the
 // ray; -1 when the plane does not face it. Negative when the origin lies behind the plane.

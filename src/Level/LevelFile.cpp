@@ -20,16 +20,6 @@ bool AllFinite(const float* values, int count)
     return true;
 }
 
-bool IsPlainModelName(const std::string& name)
-{
-    if (name.empty())
-        return false;
-    for (const char c : name)
-        if (c == '\\' || c == '/' || c == ':' || static_cast<unsigned char>(c) < 0x20)
-            return false;
-    return name.find("..") == std::string::npos;
-}
-
 bool ReadHeader(CPFileReader& reader, SPLevelFile& file, std::string& error)
 {
     reader.ReadFloat();
@@ -85,7 +75,7 @@ bool ReadRecord(CPFileReader& reader, const SPLevelFile& file, SPLevelRecord& re
         return false;
     }
     record.name = CutTrailingDigits(name);
-    if (!IsPlainModelName(record.name)) {
+    if (!IsPlainFileName(record.name)) {
         error = "an object name is not a plain name: " + name;
         return false;
     }
@@ -123,7 +113,7 @@ bool CheckpointNumbersInRange(const SPLevelFile& file, std::string& error)
 
 }  // namespace
 
-bool IsPlainLevelName(const std::string& name) { return IsPlainModelName(name); }
+bool IsPlainLevelName(const std::string& name) { return IsPlainFileName(name); }
 
 std::string CutTrailingDigits(const std::string& name)
 {

@@ -15,6 +15,7 @@
 #include "World/CarConfig.h"
 #include "World/ItemInfo.h"
 #include "World/ItemTable.h"
+#include "World/MissionInfo.h"
 #include "World/SaveGame.h"
 #include "World/ScoreTable.h"
 
@@ -68,6 +69,16 @@ public:
     void SetMissionNumber(std::int32_t mission) { m_missionNumber = mission; }
     std::int32_t CurrentScore() const { return m_currentScore; }
     void SetCurrentScore(std::int32_t score) { m_currentScore = score; }
+
+    // ---- mission ----
+    const CPMissionInfo& Mission() const { return m_mission; }
+    // The level's mission from Data\Levels\<fileName>, against the level's source positions and
+    // the enemy kinds of the AI.
+    void LoadMissionInfo(const std::string& fileName, const CPMissionInfo::LevelSources& levelSources,
+                         const CPMissionInfo::EnemyKindCheck& isEnemyKind)
+    {
+        m_mission.Load(fileName, levelSources, isEnemyKind);
+    }
 
     // ---- difficulty ----
     bool Difficult() const { return m_difficult; }
@@ -130,4 +141,5 @@ private:
     float m_levelTimeCoefficient = 1.0f;
     std::int32_t m_currentScore = 0;
     bool m_difficult = false;
+    CPMissionInfo m_mission;
 };
