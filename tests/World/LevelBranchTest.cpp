@@ -34,6 +34,15 @@ CPPtr<CPLevelBranch> Tree(const std::vector<CPPtr<CPGameObject>>& objects)
     return root;
 }
 
+SPRayQuery Segment(const SPVector3& origin, const SPVector3& direction, float length)
+{
+    SPRayQuery query;
+    query.origin = origin;
+    query.direction = direction;
+    query.length = length;
+    return query;
+}
+
 // The walk the tree's queries must answer like, over the nodes themselves: a segment enters a
 // node whose box it touches, the nearer child first (by the children's centres along the
 // segment, upper on a tie); a sphere visits upper, then lower.
@@ -190,18 +199,12 @@ TEST_F(LevelBranchTest, RaysAndSpheresFindTheObjectsOfTheLeavesTheyReach)
     const CPPtr<CPGameObject> a = UnitCrate(-20, 0), b = UnitCrate(0, 0), c = UnitCrate(20, 0);
     const CPPtr<CPLevelBranch> root = Tree({a, b, c});
 
-    SPRayQuery query;
-    query.origin = {-40, 0, 0.5f};
-    query.direction = {1, 0, 0};
-    query.length = 100;
+    SPRayQuery query = Segment({-40, 0, 0.5f}, {1, 0, 0}, 100);
     ASSERT_TRUE(root->CrossRay(query));
     EXPECT_EQ(query.hitObject, a) << "the nearest of three in a row";
     EXPECT_NEAR(query.length, 19.5f, 1e-3f);
 
-    SPRayQuery above;
-    above.origin = {-40, 0, 5};
-    above.direction = {1, 0, 0};
-    above.length = 100;
+    SPRayQuery above = Segment({-40, 0, 5}, {1, 0, 0}, 100);
     EXPECT_FALSE(root->CrossRay(above));
 
     std::vector<CPPtr<CPGameObject>> touched;
@@ -242,10 +245,7 @@ TEST_F(LevelBranchTest, SegmentsThroughTheTreeHitWhatTheNodeWalkAndEveryObjectIn
     EXPECT_EQ(fromBelow.hitObject, walked.hitObject);
     const CPPtr<CPLevelBranch> built = MakeManaged<CPLevelBranch>();
     built->Build({UnitCrate(0, 0)});
-    SPRayQuery query;
-    query.origin = {-5, 0, 0.5f};
-    query.direction = {1, 0, 0};
-    query.length = 10;
+    SPRayQuery query = Segment({-5, 0, 0.5f}, {1, 0, 0}, 10);
     EXPECT_TRUE(built->CrossRay(query));
     std::vector<CPPtr<CPGameObject>> touched;
     built->QuerySphere({0, 0, 0}, 1, touched);
