@@ -8,7 +8,9 @@
 // the game or the sanitizers.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FramePicture.h"
@@ -50,6 +52,49 @@ const char* const kAnswered[] = {
 };
 
 constexpr SPRgb kBlack{0, 0, 0};
+constexpr SPRgb kGround{82, 130, 36}, kCarBody{78, 107, 42}, kWheel{40, 40, 40};
+
+// The lines of the report of managed objects at the end of the log, without its frame.
+std::vector<std::string> DumpLines(const std::string& log)
+{
+    std::vector<std::string> lines;
+    const std::size_t start = log.find("Start dump memory managed objects");
+    const std::size_t end = log.find("End dump memory managed objects", start);
+    EXPECT_NE(end, std::string::npos) << "no report at the end of\n" << log;
+    if (end == std::string::npos)
+        return lines;
+    std::istringstream report(log.substr(start, end - start));
+    std::string line;
+    std::getline(report, line);
+    while (std::getline(report, line))
+        if (!line.empty())
+            lines.push_back(line);
+    return lines;
+}
+
+// The objects the fixed shutdown order itself releases after its last collection: the music
+// task, the settings' bindings, the video player and its texture, reported as deleted (and so
+// never a live count of a class).
+bool LeftByTheShutdownOrder(const std::string& line)
+{
+    const std::string deleted = "\xD3\xE4\xE0\xEB\xE5\xED\xED\xFB\xE9";  // "deleted" in code page 1251
+    const std::string classIs = "\xEA\xEB\xE0\xF1\xF1 - ";          // "class - "
+    const std::size_t at = line.find(classIs);
+    if (line.rfind(deleted, 0) != 0 || at == std::string::npos)
+        return false;
+    const std::string name = line.substr(at + classIs.size(), line.find(", ", at) - at - classIs.size());
+    return name == "CPMusic" || name == "CPDator" || name == "CPAVIPlayer" || name == "CPTexture - VIDEO";
+}
+
+// Pixels of the colour within the box.
+int CountNear(const FramePicture& picture, int left, int top, int right, int bottom, SPRgb colour, int tolerance)
+{
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            count += picture.Near(x, y, colour, tolerance) ? 1 : 0;
+    return count;
+}
 
 // The layout's point on the 1024 x 768 screen is not black.
 bool Lit(const FramePicture& picture, int x, int y) { return !picture.Near(x, y, kBlack, 8); }
@@ -74,11 +119,8 @@ TEST(MainMenuTest, TheMenuIsPlayedWithMouseAndKeysThroughItsPagesAndTheDemoLevel
         at = log.find(line, at);
         ASSERT_NE(at, std::string::npos) << "no \"" << line << "\" in its place in\n" << log;
     }
-    const std::size_t dump = log.find("Start dump memory managed objects");
-    ASSERT_NE(dump, std::string::npos) << log;
-    const std::size_t listed = log.find('\n', dump), dumpEnd = log.find("End dump", dump);
-    EXPECT_EQ(log.substr(listed, dumpEnd - listed).find_first_not_of('\n'), std::string::npos)
-        << "objects left at the end:\n" << log.substr(dump);
+    for (const std::string& line : DumpLines(log))
+        EXPECT_TRUE(LeftByTheShutdownOrder(line)) << "left at the end: " << line;
 
     const std::string config = TempWorkingFolder::FileText("config.cfg");
     EXPECT_NEAR(std::stod("0" + ConfigValue(config, "soundVolume")), 0.6, 1e-6) << config;
@@ -103,4 +145,9 @@ TEST(MainMenuTest, TheMenuIsPlayedWithMouseAndKeysThroughItsPagesAndTheDemoLevel
     const FramePicture video("video.ppm");
     EXPECT_TRUE(video.Near(512, 100, {255, 0, 0}, 40)) << "the red of the video's first second";
     EXPECT_TRUE(video.Near(40, 700, {128, 128, 128}, 40)) << "the video's grey lower half";
+    const FramePicture level("level.ppm");
+    for (const auto& [x, y] : {std::pair{200, 600}, {800, 600}, {512, 700}, {330, 300}})
+        EXPECT_TRUE(level.Near(x, y, kGround, 24)) << "the ground at " << x << "," << y;
+    EXPECT_GT(CountNear(level, 432, 300, 592, 460, kCarBody, 6), 400) << "the car's body where the camera looks";
+    EXPECT_GT(CountNear(level, 432, 300, 592, 460, kWheel, 10), 20) << "its wheels";
 }
