@@ -10,7 +10,6 @@
 // and written. A playback file that cannot be read or does not fit runs no frame at all.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
