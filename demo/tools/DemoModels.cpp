@@ -17,53 +17,6 @@ SPModelShape Box(const SPVector3& bottomCentre, const SPVector3& size, float mas
     return shape;
 }
 
-SPModelShape Cylinder(float radius, float width, float mass)
-{
-    SPModelShape shape;
-    shape.kind = SPModelShape::kCylinder;
-    shape.size = {0, 0, width};
-    shape.radius = radius;
-    shape.mass = mass;
-    return shape;
-}
-
-SPModelPart Wheel(const char* name, const SPVector3& position)
-{
-    SPModelPart wheel;
-    wheel.name = name;
-    wheel.position = position;
-    wheel.mesh.AddWheel({0, 0, 0}, 0.45f, 0.35f, 12);
-    wheel.physics = {{0.35f, 0.9f, 0.9f}, 20};
-    wheel.shapes = {Cylinder(0.45f, 0.35f, 20)};
-    return wheel;
-}
-
-// The front is -y, as for every model of the game.
-HResult WriteJeep()
-{
-    SPModelPart gun;
-    gun.name = "gun";
-    gun.position = {0, -0.4f, 0.2f};
-    gun.mesh.AddBox({0, -0.6f, 0}, {0.15f, 1.2f, 0.15f});
-    gun.physics = {{0.15f, 1.2f, 0.15f}, 10};
-
-    SPModelPart turret;
-    turret.name = "turret";
-    turret.position = {0, 0.3f, 1.7f};
-    turret.mesh.AddBox({0, 0, 0.2f}, {0.8f, 0.8f, 0.4f});
-    turret.physics = {{0.8f, 0.8f, 0.4f}, 50};
-    turret.children = {gun};
-
-    SPModelPart jeep;
-    jeep.name = "jeep";
-    jeep.mesh.AddBox({0, 0, 0.8f}, {1.8f, 3.6f, 0.8f}).AddBox({0, 0.3f, 1.45f}, {1.6f, 1.6f, 0.5f});
-    jeep.physics = {{1.8f, 3.6f, 1.3f}, 1500};
-    jeep.shapes = {Box({0, 0, 0.4f}, {1.8f, 3.6f, 1.3f}, 1500)};
-    jeep.children = {Wheel("fr", {0.95f, -1.2f, 0.45f}), Wheel("lf", {-0.95f, -1.2f, 0.45f}),
-                     Wheel("rr", {0.95f, 1.2f, 0.45f}), Wheel("lr", {-0.95f, 1.2f, 0.45f}), turret};
-    return WriteP3dMesh("Data\\Meshes\\jeep.p3d", {jeep});
-}
-
 HResult WriteCrate()
 {
     SPModelPart crate;
@@ -181,7 +134,7 @@ HResult WriteWalker()
 
 HResult WriteDemoModels()
 {
-    for (HResult (*write)() : {WriteJeep, WriteCrate, WriteTree, WriteLand, WriteWrong, WriteWalker})
+    for (HResult (*write)() : {WriteCrate, WriteTree, WriteLand, WriteWrong, WriteWalker})
         if (Failed(write()))
             return HR_FAIL;
     return HR_OK;
