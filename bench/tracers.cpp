@@ -1,67 +1,42 @@
 // Tracers in the running demo level on the recording device: one frame of the level's own work
 // (light, rules with streaming and the camera), of the weapons system with the given number of
 // the car's tracers flying out from the car across the scenery, hitting, ending and fired again
-// from their pools, and of the renderer drawing it all. The count 0 is the level without them.
+// from their pools, and of the renderer drawing it all. The count 0 is the level without them;
+// the counter hits_per_frame shows how many of them hit something.
 // A timed frame that allocates fails the benchmark.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
-#include "DemoData.h"
 #include "../tests/Support/CountingAllocator.h"
-#include "../tests/Support/RecordingRenderer.h"
-#include "../tests/Support/TempWorkingFolder.h"
 #include "../tests/Support/WarmFrames.h"
 #include "Core/GlobalTimer.h"
-#include "Level/Level.h"
-#include "Render/Animation.h"
-#include "Render/RenderObjectManager.h"
-#include "Vehicles/Physics.h"
-#include "Vehicles/WeaponsSystem.h"
-#include "World/GameData.h"
+#include "LevelBed.h"
 
 namespace {
 
 constexpr const char* kTracerKey = "trasser11";
 
-// The demo data in a working folder, the recording renderer and everything a level uses.
-class TracerBed {
+// Stands in for the tracers' impact, whose class is not built yet, and counts the hits.
+class CountedImpact : public CPShot {
 public:
-    TracerBed() : m_bed({0, -60, 40}, {0, 0, 1})
+    using CPShot::CPShot;
+    CPPtr<CPShot> Clone() const override { return MakeManaged<CountedImpact>(GetName()); }
+    bool Update() override { return false; }
+    void Launch(const SPVector3& position, const SPVector3& direction, float value, const CPPtr<CPGameObject>& owner,
+                std::uint32_t extra) override
     {
-        CopyDemoDataBesideProgram();
-        m_physics = MakeManaged<CPPhysics>();
-        m_weapons = MakeManaged<CPWeaponsSystem>();
-        m_weapons->Start();
+        CPShot::Launch(position, direction, value, owner, extra);
+        ++launches;
     }
-    ~TracerBed()
-    {
-        m_weapons->ClearShots();
-        DeleteLevel();
-        m_weapons = nullptr;
-        m_physics = nullptr;
-        CPManagedObject::CollectGarbage();
-    }
-
-    bool Started() const { return m_bed.Started(); }
-    CPWeaponsSystem& Weapons() { return *m_weapons; }
-    void RendererFrame() { m_bed.Renderer().Update(); }
-    void ForgetRecords() { m_bed.ForgetRecords(); }
-
-private:
-    TempWorkingFolder m_folder;  // first made, last gone
-    RecordingRenderer m_bed;
-    CPRenderObjectManager m_manager;
-    CPAnimationCache m_animations;
-    CPGameData m_gameData;
-    CPPtr<CPPhysics> m_physics;
-    CPPtr<CPWeaponsSystem> m_weapons;
+    static inline long launches = 0;
 };
 
-// Tops the live tracers up to `count`, fired from above the car in a fan that turns with time.
+// Tops the live tracers up to `count`, fired from the car's place in a full circle that turns with
+// time, at half a crate's height so that the crates, boxes and trees around it are hit.
 void FireUpTo(CPWeaponsSystem& weapons, const CPGameObject& car, int count, float time)
 {
-    const SPVector3 muzzle = car.GetPosition() + SPVector3{0, 0, 1.9f};
+    const SPVector3 muzzle{car.GetPosition().x, car.GetPosition().y, 0.5f};
     for (int i = static_cast<int>(weapons.Shots().size()); i < count; ++i) {
         const float heading = time + 0.0628f * static_cast<float>(i);
         weapons.CreateShot(kTracerKey, muzzle, {std::cos(heading), std::sin(heading), 0}, -1.0f, {}, 0);
@@ -70,9 +45,13 @@ void FireUpTo(CPWeaponsSystem& weapons, const CPGameObject& car, int count, floa
 
 void BM_RunningLevelFrameWithTracers(benchmark::State& state)
 {
-    TracerBed bed;
+    LevelBed bed;
+    CPWeaponsSystem& weapons = *CPWeaponsSystem::Instance;
+    weapons.Start();
+    weapons.AddPrototype("hit_sparks", MakeManaged<CountedImpact>("hit_sparks"));
+    CountedImpact::launches = 0;
     CPLevel& level = NewLevel();
-    if (!bed.Started() || !level.Load("demo") || !bed.Weapons().Pool(kTracerKey)) {
+    if (!bed.Started() || !level.Load("demo") || !weapons.Pool(kTracerKey)) {
         state.SkipWithError("no demo level or no tracer in its weapons.dat");
         return;
     }
@@ -86,12 +65,14 @@ void BM_RunningLevelFrameWithTracers(benchmark::State& state)
             time += 1.0f / 60;
             level.SubmitLight();
             level.UpdateRules();
-            bed.Weapons().Update();
-            FireUpTo(bed.Weapons(), *level.Car(), count, time);
+            weapons.Update();
+            FireUpTo(weapons, *level.Car(), count, time);
             bed.RendererFrame();
         },
-        [&] { bed.ForgetRecords(); });
-    state.counters["live_tracers"] = static_cast<double>(bed.Weapons().Shots().size());
+        [] {});
+    state.counters["live_tracers"] = static_cast<double>(weapons.Shots().size());
+    state.counters["hits_per_frame"] = static_cast<double>(CountedImpact::launches) / static_cast<double>(frames + 240);
+    weapons.ClearShots();
     state.SetItemsProcessed(frames);
     CPGlobalTimer::DeltaTime = 0;
 }

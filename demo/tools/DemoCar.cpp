@@ -11,25 +11,6 @@
 
 namespace {
 
-SPModelShape Box(const SPVector3& bottomCentre, const SPVector3& size, float mass)
-{
-    SPModelShape shape;
-    shape.size = size;
-    shape.position = bottomCentre;
-    shape.mass = mass;
-    return shape;
-}
-
-SPModelShape Cylinder(float radius, float width, float mass)
-{
-    SPModelShape shape;
-    shape.kind = SPModelShape::kCylinder;
-    shape.size = {0, 0, width};
-    shape.radius = radius;
-    shape.mass = mass;
-    return shape;
-}
-
 SPModelPart Part(const char* name, const SPVector3& position, const SPModelMesh& mesh)
 {
     SPModelPart part;

@@ -8,22 +8,15 @@
 namespace {
 constexpr float kDegree = kPi / 180.0f;
 
-SPModelShape Box(const SPVector3& bottomCentre, const SPVector3& size, float mass)
-{
-    SPModelShape shape;
-    shape.size = size;
-    shape.position = bottomCentre;
-    shape.mass = mass;
-    return shape;
-}
-
+// The scenery is written as p3d meshes, whose parts take their bounding boxes from their
+// vertices: the level's tree of static objects finds what a shot or a ray can hit by those boxes.
 HResult WriteCrate()
 {
     SPModelPart crate;
     crate.name = "crate";
     crate.mesh.AddBox({0, 0, 0.5f}, {1, 1, 1});
     crate.shapes = {Box({0, 0, 0}, {1, 1, 1}, 0)};
-    return WritePlainMesh("Data\\Meshes\\crate.msh", {crate});
+    return WriteP3dMesh("Data\\Meshes\\crate.p3d", {crate});
 }
 
 // The crown sways about the foot of the trunk, four degrees each way.
@@ -43,7 +36,7 @@ HResult WriteTree()
                                       {1.5f, upright},
                                       {1.5f, MatrixRotationX(-4 * kDegree)},
                                       {1.5f, upright}}};
-    if (Failed(WritePlainMesh("Data\\Meshes\\tree.msh", {tree})))
+    if (Failed(WriteP3dMesh("Data\\Meshes\\tree.p3d", {tree})))
         return HR_FAIL;
     return WritePartAnimation("Data\\Animations\\tree.pan", {sway});
 }

@@ -24,6 +24,10 @@ struct SPModelShape {
     float mass = 0;  // kilograms
 };
 
+// A box shape standing on `bottomCentre`, and a cylinder shape around its part's centre.
+SPModelShape Box(const SPVector3& bottomCentre, const SPVector3& size, float mass);
+SPModelShape Cylinder(float radius, float width, float mass);
+
 // A part's main shape: its box and mass.
 struct SPModelPhysics {
     SPVector3 size;
