@@ -10,12 +10,13 @@ constexpr float kDegree = kPi / 180.0f;
 
 // The scenery is written as p3d meshes, whose parts take their bounding boxes from their
 // vertices: the level's tree of static objects finds what a shot or a ray can hit by those boxes.
+// The crate stands higher than the car's guns, which fire level at scenery.
 HResult WriteCrate()
 {
     SPModelPart crate;
     crate.name = "crate";
-    crate.mesh.AddBox({0, 0, 0.5f}, {1, 1, 1});
-    crate.shapes = {Box({0, 0, 0}, {1, 1, 1}, 0)};
+    crate.mesh.AddBox({0, 0, 1.2f}, {1.2f, 1.2f, 2.4f});
+    crate.shapes = {Box({0, 0, 0}, {1.2f, 1.2f, 2.4f}, 0)};
     return WriteP3dMesh("Data\\Meshes\\crate.p3d", {crate});
 }
 
