@@ -20,17 +20,17 @@ SPModelPart Part(const char* name, const SPVector3& position, const SPModelMesh&
     return part;
 }
 
+// The car's physics holds a wheel's centre 0.8 above the ground it senses, so the wheels have
+// that radius.
 SPModelPart Wheel(const char* name, const SPVector3& position)
 {
-    SPModelPart wheel = Part(name, position, SPModelMesh().AddWheel({0, 0, 0}, 0.45f, 0.35f, 12));
-    wheel.physics = {{0.35f, 0.9f, 0.9f}, 20};
-    wheel.shapes = {Cylinder(0.45f, 0.35f, 20)};
-    return wheel;
+    return Part(name, position, SPModelMesh().AddWheel({0, 0, 0}, 0.8f, 0.45f, 16));
 }
 
-// Every weapon sits where the turret base is and points along -y, the car's front; the muzzle
-// flares of the description stand at the end of its barrels.
-constexpr SPVector3 kWeaponMount{0, 0.3f, 1.95f};
+// Every weapon sits on the turret base and points along -y, the car's front; the muzzle flares of
+// the description stand at the end of its barrels. The car rides with its origin about 1.28 above
+// the ground, so the barrels are about 2.4 high.
+constexpr SPVector3 kWeaponMount{0, 0.3f, 1.15f};
 
 SPModelPart LightGun()
 {
@@ -61,7 +61,7 @@ SPModelPart Shotgun()
 // The plain bumper is a bar across the front; the thorn bumper carries three spikes forward.
 SPModelPart PlainBumper()
 {
-    return Part("bumper1", {0, -1.85f, 0.55f}, SPModelMesh().AddBox({0, 0, 0}, {1.9f, 0.15f, 0.25f}));
+    return Part("bumper1", {0, -1.85f, -0.35f}, SPModelMesh().AddBox({0, 0, 0}, {1.9f, 0.15f, 0.25f}));
 }
 
 SPModelPart ThornBumper()
@@ -74,24 +74,26 @@ SPModelPart ThornBumper()
         spike.AddPyramid({0, 0, 0}, 0.2f, 0.4f).Transform(forward * MatrixTranslation(x, -0.07f, 0));
         bumper.Append(spike);
     }
-    return Part("bumper_thorn", {0, -1.85f, 0.55f}, bumper);
+    return Part("bumper_thorn", {0, -1.85f, -0.35f}, bumper);
 }
 
-// The front is -y, as for every model of the game.
+// The front is -y, as for every model of the game. The car rides on its wheels' springs with its
+// origin about 1.28 above the ground (a light body on stiff springs); the softer front springs
+// sit farther from the middle than the rear ones, so it rests level.
 HResult WriteJeep()
 {
-    SPModelPart turret = Part("turret", {0, 0.3f, 1.7f}, SPModelMesh().AddBox({0, 0, 0.1f}, {0.8f, 0.8f, 0.2f}));
+    SPModelPart turret = Part("turret", {0, 0.3f, 0.9f}, SPModelMesh().AddBox({0, 0, 0.1f}, {0.8f, 0.8f, 0.2f}));
     turret.physics = {{0.8f, 0.8f, 0.2f}, 50};
 
     SPModelPart jeep;
     jeep.name = "jeep";
-    jeep.mesh.AddBox({0, 0, 0.8f}, {1.8f, 3.6f, 0.8f}).AddBox({0, 0.3f, 1.45f}, {1.6f, 1.6f, 0.5f});
-    jeep.physics = {{1.8f, 3.6f, 1.3f}, 1500};
-    jeep.shapes = {Box({0, 0, 0.4f}, {1.8f, 3.6f, 1.3f}, 1500)};
-    jeep.children = {Wheel("fr", {0.95f, -1.2f, 0.45f}),
-                     Wheel("lf", {-0.95f, -1.2f, 0.45f}),
-                     Wheel("rr", {0.95f, 1.2f, 0.45f}),
-                     Wheel("lr", {-0.95f, 1.2f, 0.45f}),
+    jeep.mesh.AddBox({0, 0, -0.1f}, {1.8f, 3.6f, 1.0f}).AddBox({0, 0.3f, 0.65f}, {1.6f, 1.6f, 0.5f});
+    jeep.physics = {{1.8f, 3.6f, 1.5f}, 1};
+    jeep.shapes = {Box({0, 0, -0.6f}, {1.8f, 3.6f, 1.5f}, 1)};
+    jeep.children = {Wheel("fr", {0.95f, -1.28f, -0.48f}),
+                     Wheel("lf", {-0.95f, -1.28f, -0.48f}),
+                     Wheel("rr", {0.95f, 1.12f, -0.48f}),
+                     Wheel("lr", {-0.95f, 1.12f, -0.48f}),
                      turret,
                      LightGun(),
                      HeavyGun(),

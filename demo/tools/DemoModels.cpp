@@ -15,8 +15,8 @@ HResult WriteCrate()
 {
     SPModelPart crate;
     crate.name = "crate";
-    crate.mesh.AddBox({0, 0, 1.2f}, {1.2f, 1.2f, 2.4f});
-    crate.shapes = {Box({0, 0, 0}, {1.2f, 1.2f, 2.4f}, 0)};
+    crate.mesh.AddBox({0, 0, 1.5f}, {1.2f, 1.2f, 3.0f});
+    crate.shapes = {Box({0, 0, 0}, {1.2f, 1.2f, 3.0f}, 0)};
     return WriteP3dMesh("Data\\Meshes\\crate.p3d", {crate});
 }
 

@@ -11,16 +11,6 @@ SPModelShape Box(const SPVector3& bottomCentre, const SPVector3& size, float mas
     return shape;
 }
 
-SPModelShape Cylinder(float radius, float width, float mass)
-{
-    SPModelShape shape;
-    shape.kind = SPModelShape::kCylinder;
-    shape.size = {0, 0, width};
-    shape.radius = radius;
-    shape.mass = mass;
-    return shape;
-}
-
 namespace {
 constexpr int kNameBytes = 260;
 constexpr float kFrameTimeUnits = 2400.0f;  // stored frame times count 1/2400 s

@@ -24,9 +24,8 @@ struct SPModelShape {
     float mass = 0;  // kilograms
 };
 
-// A box shape standing on `bottomCentre`, and a cylinder shape around its part's centre.
+// A box shape standing on `bottomCentre`.
 SPModelShape Box(const SPVector3& bottomCentre, const SPVector3& size, float mass);
-SPModelShape Cylinder(float radius, float width, float mass);
 
 // A part's main shape: its box and mass.
 struct SPModelPhysics {

@@ -167,7 +167,7 @@ TEST_F(LevelRunTest, LevelSegmentsOffTheCentreHitTheDemoCratesAndTrees)
         const char* hit;
     } cases[] = {
         {{-35, -25.3f, 0.5f}, {1, 0, 0}, 4.4f, "crate"},   // crate1 at (-30, -25), from the west
-        {{-30.2f, -20, 2.0f}, {0, -1, 0}, 4.4f, "crate"},  // from the north, at the car's gun height
+        {{-30.2f, -20, 2.5f}, {0, -1, 0}, 4.4f, "crate"},  // from the north, at the car's gun height
         {{10.3f, 40, 0.8f}, {0, -1, 0}, 4.4f, "crate"},    // crate2 at (10, 35)
         {{-25, -45.1f, 1.0f}, {1, 0, 0}, 4.85f, "tree"},   // tree1's trunk at (-20, -45)
     };
