@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "DemoEnemies.h"
 #include "DemoFont.h"
 #include "DemoInterface.h"
 #include "DemoLevel.h"
@@ -22,7 +23,7 @@ int main()
         std::filesystem::create_directories(folder, error);
     if (Succeeded(WriteDemoTextures()) && Succeeded(WriteDemoModels()) && Succeeded(WriteDemoFont()) &&
         Succeeded(WriteDemoInterface()) && Succeeded(WriteDemoVideo()) && Succeeded(WriteDemoLevel()) &&
-        Succeeded(WriteDemoSounds()))
+        Succeeded(WriteDemoSounds()) && Succeeded(WriteDemoEnemies()))
         return 0;
     std::fprintf(stderr, "demo_generator: a demo file could not be written\n");
     return 1;
