@@ -209,3 +209,22 @@ TEST_F(AiTaskTest, TheDumpWritesEachEnemyAndItsStateName)
     EXPECT_EQ(log[1], "state: \n");
     EXPECT_EQ(log[3], "state: evasion\n");
 }
+
+TEST_F(AiTaskTest, ABodyWithoutPositiveMassIsGivenOneAndAFlatOneKeepsTheVehiclesRadius)
+{
+    CPPtr<AI_Entity> enemy = MakeManaged<AI_Entity>("flat", SPVector3{0, 0, 1}, SPVector3{0, -1, 0});
+    SPEnemyKind kind;
+    kind.maxSpeed = 2.0f;
+    enemy->ApplyKind(kind);
+    CPPtr<CPGameObject> body = MakeManaged<CPGameObject>("flat");
+    CPPtr<CPPhysicData> physicData = MakeManaged<CPPhysicData>(body.Get());
+    physicData->MainRecord().mass = -5.0f;
+    body->SetPhysics(physicData);
+    enemy->SetModel(body);
+    EXPECT_EQ(physicData->MainRecord().mass, 1.0f);
+    EXPECT_TRUE(physicData->HasController());
+    EXPECT_TRUE(Logged("AI: the model of flat has mass -5.000000; 1.000000 used\n"));
+    // A body without extent gives no radius: the vehicle keeps its own.
+    EXPECT_EQ(enemy->vehicle->Radius(), 0.5f);
+    EXPECT_TRUE(Logged("SimpleVehicle: radius 0.000000 refused, 0.500000 kept\n"));
+}
