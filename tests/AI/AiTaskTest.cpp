@@ -8,6 +8,9 @@
 
 #include "AiFixture.h"
 #include "Core/GlobalTimer.h"
+#include "Sound/Audio.h"
+#include "Sound/FakeSoundDevice.h"
+#include "Support/WaveBytes.h"
 
 namespace {
 bool InLevel(CPLevel& level, const CPPtr<CPGameObject>& model)
@@ -167,6 +170,33 @@ TEST_F(AiTaskTest, AModelThatOutlivesItsEnemyNoLongerPointsToIt)
     EXPECT_EQ(model->Controller(), nullptr);
     // A blow on the model reaches no enemy.
     model->Damage({0, 0, 0}, {1, 0, 0}, 10.0f, 0, false, 0);
+}
+
+TEST_F(AiTaskTest, AKindsSoundLoopsWhileTwoOrMoreOfItsEnemiesLive)
+{
+    PutSineWave("Data/Sounds/hum.wav", 441.0, 22050, 0.1);
+    FakeSoundDevice device;
+    CNAudio audio;
+    const CPPtr<CNSound> hum = MakeManaged<CNSound>(&device, "Data\\Sounds\\hum.wav", false);
+    audio.Sounds()["hum"] = hum;
+    TempWorkingFolder::PutFile("Data/ai.dat", "walker 20 0.2 4 20 8 5 0 1 melee 1 50 0 -1 0 walker.txt blood1 hum 100\n");
+    DemoLevel();
+    std::vector<bool> playing;
+    for (float x : {1.0f, 2.0f, 3.0f}) {
+        ai->AddEnemy("walker", x, 0);
+        playing.push_back(hum->IsPlaying());
+    }
+    for (int gone = 0; gone < 2; ++gone) {
+        ai->DecrementKindCount("walker");
+        playing.push_back(hum->IsPlaying());
+    }
+    ai->AddEnemy("walker", 4, 0);
+    playing.push_back(hum->IsPlaying());
+    EXPECT_EQ(playing, (std::vector<bool>{false, true, true, true, false, true}));
+    ASSERT_EQ(device.buffers.size(), 1u);
+    EXPECT_EQ(device.buffers[0]->plays, 2);
+    EXPECT_EQ(device.buffers[0]->playFlags, 1u);
+    ai->ClearEntities();
 }
 
 TEST_F(AiTaskTest, ThePlayerVehicleMirrorsTheCarAndANegativeSpeedTurnsItRound)
