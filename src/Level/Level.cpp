@@ -324,6 +324,7 @@ void CPLevel::AddCarToPhysics()
         return;
     physics->TrackObject(*m_car);
     physics->AddObject(*m_car);
+    physics->CreateCar(*m_car);
     physics->SetPlayerCar(m_car);
 }
 
