@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "DemoCar.h"
+#include "DemoEnemies.h"
 #include "DemoFont.h"
 #include "DemoInterface.h"
 #include "DemoLevel.h"
@@ -24,7 +25,7 @@ int main()
         std::filesystem::create_directories(folder, error);
     if (Succeeded(WriteDemoTextures()) && Succeeded(WriteDemoModels()) && Succeeded(WriteDemoCar()) &&
         Succeeded(WriteDemoFont()) && Succeeded(WriteDemoInterface()) && Succeeded(WriteDemoVideo()) &&
-        Succeeded(WriteDemoLevel()) && Succeeded(WriteDemoSounds()))
+        Succeeded(WriteDemoLevel()) && Succeeded(WriteDemoSounds()) && Succeeded(WriteDemoEnemies()))
         return 0;
     std::fprintf(stderr, "demo_generator: a demo file could not be written\n");
     return 1;

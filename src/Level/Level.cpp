@@ -362,3 +362,8 @@ CPLevel& NewLevel()
 }
 
 void DeleteLevel() { g_ownedLevel.reset(); }
+
+void CPLevel::RemoveEnemyObject(const CPGameObject* object)
+{
+    std::erase_if(m_enemyObjects, [object](const CPPtr<CPGameObject>& entry) { return entry.Get() == object; });
+}
