@@ -4,12 +4,15 @@
 
 #include <memory>
 
+#include "AI/EnemyDatabase.h"
+#include "AI/Task.h"
 #include "Core/Archive.h"
 #include "Core/Config.h"
 #include "Core/GlobalTimer.h"
 #include "Core/Kernel.h"
 #include "Core/Log.h"
 #include "Core/ManagedObject.h"
+#include "Game/ScriptedSession.h"
 #include "Game/Settings.h"
 #include "Game/WindowProc.h"
 #include "Input/NInput.h"
@@ -39,6 +42,7 @@ struct Services {
     std::unique_ptr<CPScriptManager> scripts;
     std::unique_ptr<CPMaterialCache> materials;
     std::unique_ptr<CPRenderObjectManager> renderObjects;
+    std::unique_ptr<CPEnemyDatabase> enemyTypes;
     std::unique_ptr<CNAudio> audio;
     std::unique_ptr<CPAnimationCache> animations;
     std::unique_ptr<CPGameData> gameData;
@@ -54,6 +58,7 @@ struct HeldTasks {
     CPPtr<CPParticlesManager> particles;
     CPPtr<CPWeaponsSystem> weapons;
     CPPtr<CNInput> input;
+    CPPtr<AI_Task> ai;         // the level adds it to the kernel
     CPPtr<CPPhysics> physics;  // the level adds it to the kernel
 };
 
@@ -67,6 +72,7 @@ void CreateServices(Services& services)
     services.scripts = std::make_unique<CPScriptManager>();
     services.materials = std::make_unique<CPMaterialCache>();
     services.renderObjects = std::make_unique<CPRenderObjectManager>();
+    services.enemyTypes = std::make_unique<CPEnemyDatabase>();
     services.audio = std::make_unique<CNAudio>();
     services.animations = std::make_unique<CPAnimationCache>();
     services.gameData = std::make_unique<CPGameData>();
@@ -81,6 +87,7 @@ void DeleteServices(Services& services)
     services.materials.reset();
     CPAVIPlayer::SetSoundDevice(nullptr);
     services.renderObjects.reset();
+    services.enemyTypes.reset();
     services.audio.reset();
     services.animations.reset();
     services.gameData.reset();
@@ -175,6 +182,8 @@ ShutdownFrom StartUp(Services& services, HeldTasks& held)
     SetScriptFunctionTables(GameScriptFunctionTables());
     CreateServices(services);
     ClearMaterialQueuesAtLoopEnd();
+    // A missing enemies.dat leaves every enemy type an empty record.
+    CPEnemyDatabase::Instance->Load("data\\enemies.dat");
     // The scripts load before config.cfg; whatever of the list fails to load is left out.
     CPScriptManager::Instance->LoadList();
     CPConfig::Instance->Load("config.cfg");
@@ -191,6 +200,7 @@ ShutdownFrom StartUp(Services& services, HeldTasks& held)
     AddWeapons(held);
     if (!AddInputTask(held))
         return ShutdownFrom::WriteActions;
+    held.ai = MakeManaged<AI_Task>();
     held.physics = MakeManaged<CPPhysics>();
     StartInterface(services);
     return ShutdownFrom::Start;
@@ -209,6 +219,7 @@ void WriteActionsAndReleaseFrameTasks(HeldTasks& held)
     held.input->WriteActions(CNInput::kActionsFile);
     CPManagedObject::CollectGarbage();
     held.physics = nullptr;
+    held.ai = nullptr;
     held.input = nullptr;
     held.weapons = nullptr;
     held.particles = nullptr;
@@ -238,10 +249,18 @@ void Shutdown(ShutdownFrom from, Services& services, HeldTasks& held)
 
 void CPApplication::Run()
 {
+    // First in and last out: it hears the whole log and writes it once everything has gone.
+    CPScriptedSession session;
     Services services;
     HeldTasks held;
     const ShutdownFrom from = StartUp(services, held);
-    if (from == ShutdownFrom::Start)
+    if (from == ShutdownFrom::Start) {
+        // A refused playback ends the loop before any task runs a frame.
+        if (session.MayRun())
+            session.AddPlayback();
+        else
+            CPKernel::Instance->KillAllTasks();
         CPKernel::Instance->Run();
+    }
     Shutdown(from, services, held);
 }

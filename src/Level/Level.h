@@ -111,6 +111,10 @@ public:
     const std::vector<CPPtr<CPGameObject>>& DynamicObjects() const { return m_dynamicObjects; }
     const std::vector<CPPtr<CPGameObject>>& Cell(int ix, int iy) const { return m_cells[CellIndex(ix, iy)]; }
     std::vector<CPPtr<CPGameObject>>& EnemyObjects() { return m_enemyObjects; }
+    // The live enemies' bodies: drawn with the level and found by its queries.
+    void AddEnemyObject(const CPPtr<CPGameObject>& object) { m_enemyObjects.push_back(object); }
+    // Every entry of the object leaves the list.
+    void RemoveEnemyObject(const CPGameObject* object);
     const Platform::GfxLight& Light() const { return m_light; }
     float ExtentX() const { return m_extentX; }
     float ExtentY() const { return m_extentY; }

@@ -1,6 +1,7 @@
 #include "Platform/Math.h"
 
 #include <algorithm>
+#include <cmath>
 
 bool SPMatrix::operator==(const SPMatrix& o) const
 {
@@ -15,6 +16,23 @@ SPVector3 Vec3Normalize(const SPVector3& v)
 {
     const float length = Vec3Length(v);
     return length > 0.0f ? v / length : SPVector3{};
+}
+
+SPVector3 SPVector3::LimitDeviation(bool inside, const SPVector3& source, float cosine, const SPVector3& basis)
+{
+    const float length = source.Length();
+    if (length == 0.0f)
+        return source;
+    const float c = (source / length).Dot(basis);
+    if (inside ? c >= cosine : c <= cosine)
+        return source;
+    SPVector3 perpendicular = source - basis * source.Dot(basis);
+    const float perpendicularLength = perpendicular.Length();
+    if (perpendicularLength > 0.0f)
+        perpendicular = perpendicular / perpendicularLength;
+    // A cosine beyond 1 from bad data gives the basis itself, never a root of a negative number.
+    const float sine = std::sqrt(std::max(0.0f, 1.0f - cosine * cosine));
+    return (perpendicular * sine + basis * cosine) * length;
 }
 
 SPVector3 Vec3TransformCoord(const SPVector3& v, const SPMatrix& m)

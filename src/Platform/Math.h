@@ -24,7 +24,28 @@ struct SPVector3 {
     SPVector3& operator-=(const SPVector3& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
     SPVector3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
     constexpr bool operator==(const SPVector3& o) const { return x == o.x && y == o.y && z == o.z; }
+
+    static const SPVector3 Zero;    // (0, 0, 0)
+    static const SPVector3 UnitUp;  // (0, 0, 1): z is up in the world
+    constexpr float Dot(const SPVector3& o) const { return x * o.x + y * o.y + z * o.z; }
+    float Length() const { return std::sqrt(Dot(*this)); }
+    constexpr SPVector3 Negate() const { return -*this; }
+    // Set and Assign change this vector and return a copy of it.
+    SPVector3 Set(float x_, float y_, float z_) { x = x_; y = y_; z = z_; return *this; }
+    SPVector3 Assign(const SPVector3& v) { *this = v; return *this; }
+    // a + (b - a) * alpha.
+    static constexpr SPVector3 Interpolate(float alpha, const SPVector3& a, const SPVector3& b)
+    {
+        return a + (b - a) * alpha;
+    }
+    // The source kept within (inside) or outside the cone of the cosine around the unit basis:
+    // a source beyond the limit is turned onto the cone's surface on its own side of the basis,
+    // keeping its length. A zero source stays zero.
+    static SPVector3 LimitDeviation(bool inside, const SPVector3& source, float cosine, const SPVector3& basis);
 };
+
+inline const SPVector3 SPVector3::Zero{0, 0, 0};
+inline const SPVector3 SPVector3::UnitUp{0, 0, 1};
 
 struct SPVector4 {
     float x = 0, y = 0, z = 0, w = 0;
@@ -64,12 +85,12 @@ struct SPMatrix {
 constexpr float kPi = 3.14159265358979323846f;
 
 // Vectors.
-inline float Vec3Dot(const SPVector3& a, const SPVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline float Vec3Dot(const SPVector3& a, const SPVector3& b) { return a.Dot(b); }
 inline SPVector3 Vec3Cross(const SPVector3& a, const SPVector3& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline float Vec3Length(const SPVector3& v) { return std::sqrt(Vec3Dot(v, v)); }
+inline float Vec3Length(const SPVector3& v) { return v.Length(); }
 // The unit vector; a zero vector stays zero.
 SPVector3 Vec3Normalize(const SPVector3& v);
 inline SPVector3 Vec3Minimize(const SPVector3& a, const SPVector3& b)

@@ -111,6 +111,27 @@ void CNAudio::LoadSoundTable()
 
 CPPtr<CNSound> CNAudio::GetSound(const std::string& name) { return m_sounds[name]; }
 
+void CNAudio::PlayByName(const std::string& name, bool loop)
+{
+    const CPPtr<CNSound> sound = GetSound(name);
+    if (!sound)
+        return;
+    if (sound->IsPlaying() && !loop) {
+        sound->Stop();
+        sound->Rewind();
+    }
+    sound->Play(0, loop ? 1u : 0u);
+}
+
+void CNAudio::StopByName(const std::string& name)
+{
+    const CPPtr<CNSound> sound = GetSound(name);
+    if (!sound)
+        return;
+    sound->Stop();
+    sound->Rewind();
+}
+
 CPPtr<CNSound> CNAudio::LoadSound(const std::string& fileName, bool is3D, bool separate)
 {
     if (!m_cache)

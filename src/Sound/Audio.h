@@ -35,6 +35,11 @@ public:
     // The sound registered under the name (exact case), or empty. An unknown name is entered
     // with an empty pointer.
     CPPtr<CNSound> GetSound(const std::string& name);
+    // Plays the named sound with priority 0, looping when asked; a sound that plays and is not to
+    // loop starts again from its beginning. A name without a sound plays nothing.
+    void PlayByName(const std::string& name, bool loop);
+    // Stops the named sound and rewinds it; nothing for a name without a sound.
+    void StopByName(const std::string& name);
     // A sound of the cache; empty without a cache.
     CPPtr<CNSound> LoadSound(const std::string& fileName, bool is3D, bool separate);
 

@@ -1,0 +1,62 @@
+// The enemies on the demo level: 200 of them (walkers and scouts in a grid) stepped by the AI
+// task, one iteration being two frames since an enemy works on every second one, and the
+// steering of 200 vehicles with changing forces. Both run warm under the counting allocator and
+// fail when a timed frame allocates. The physics that moves the bodies is not counted.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "LevelBed.h"
+#include "../tests/Support/CountingAllocator.h"
+#include "../tests/Support/WarmFrames.h"
+#include "AI/Task.h"
+#include "Core/GlobalTimer.h"
+
+namespace {
+constexpr int kEnemies = 200;
+
+void BM_TwoHundredEnemiesTwoFrames(benchmark::State& state)
+{
+    LevelBed bed;
+    CPPtr<AI_Task> ai = MakeManaged<AI_Task>();
+    CPLevel& level = NewLevel();
+    if (!bed.Started() || !level.Load("demo") || ai->Prototypes().size() != 2) {
+        state.SkipWithError("no demo level with its enemy kinds");
+        return;
+    }
+    level.Start();
+    for (int i = 0; i < kEnemies; ++i)
+        ai->AddEnemy(i % 2 ? "walker" : "scout", -40.0f + 4.0f * static_cast<float>(i % 20),
+                     -20.0f + 4.0f * static_cast<float>(i / 20));
+    CPGlobalTimer::DeltaTime = 1.0f / 60;
+    RunWarmFrames(state, 120, [&] {
+        ai->Update();
+        ai->Update();
+    }, [] {});
+    ai->ClearEntities();
+    CPGlobalTimer::DeltaTime = 0;
+}
+BENCHMARK(BM_TwoHundredEnemiesTwoFrames)->Unit(benchmark::kMicrosecond);
+
+void BM_TwoHundredVehiclesSteer(benchmark::State& state)
+{
+    std::vector<CPPtr<SimpleVehicle>> vehicles;
+    for (int i = 0; i < kEnemies; ++i) {
+        vehicles.push_back(MakeManaged<SimpleVehicle>());
+        vehicles.back()->SetMaxSpeed(4.0f + static_cast<float>(i % 5));
+        vehicles.back()->SetMaxForce(4.0f);
+    }
+    float t = 0.0f;
+    RunWarmFrames(state, 120, [&] {
+        t += 1.0f / 60;
+        for (std::size_t i = 0; i < vehicles.size(); ++i) {
+            const float angle = t + static_cast<float>(i);
+            vehicles[i]->Steer({std::cos(angle), std::sin(angle), 0.0f}, 1.0f / 60);
+        }
+    }, [] {});
+    vehicles.clear();
+    CPManagedObject::CollectGarbage();
+}
+BENCHMARK(BM_TwoHundredVehiclesSteer)->Unit(benchmark::kMicrosecond);
+}  // namespace

@@ -1,0 +1,58 @@
+#include "AI/EntityList.h"
+
+#include "Level/Level.h"
+#include "Render/CompactingWalk.h"
+#include "Vehicles/Physics.h"
+
+namespace {
+void LeaveLevel(const CPGameObject* model)
+{
+    if (CPLevel::Instance && model)
+        CPLevel::Instance->RemoveEnemyObject(model);
+}
+
+void TakeOutOfPlay(CPGameObject& model)
+{
+    if (CPPhysicData* physics = PhysicDataOf(model)) {
+        physics->SetHold(false);
+        physics->Disable();
+    }
+    if (CPPhysics::Instance)
+        CPPhysics::Instance->DeactivateObject(model);
+    model.SetCollision(false);
+    model.SetKind(CPGameObject::kOwnBody);
+    LeaveLevel(&model);
+}
+}  // namespace
+
+void AI_EntityList::Update(float seconds)
+{
+    CompactingWalk(
+        m_entities, m_generation,
+        [&](std::size_t i) {
+            const CPPtr<AI_Entity> enemy = m_entities[i];
+            if (enemy->finished) {
+                LeaveLevel(enemy->model.Get());
+                return false;
+            }
+            enemy->Step(seconds);
+            return true;
+        },
+        [](std::size_t, std::size_t) {});
+}
+
+void AI_EntityList::Clear()
+{
+    ++m_generation;
+    std::vector<CPPtr<AI_Entity>> leaving;
+    leaving.swap(m_entities);
+    for (const CPPtr<AI_Entity>& enemy : leaving)
+        if (enemy->model)
+            TakeOutOfPlay(*enemy->model);
+}
+
+void AI_EntityList::Dump() const
+{
+    for (const CPPtr<AI_Entity>& enemy : m_entities)
+        enemy->Dump();
+}
