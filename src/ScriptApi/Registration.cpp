@@ -5,6 +5,7 @@
 #include "ScriptApi/InterfaceFunctions.h"
 #include "ScriptApi/KeyFunctions.h"
 #include "ScriptApi/LevelFunctions.h"
+#include "ScriptApi/MissionFunctions.h"
 #include "ScriptApi/ObjectFunctions.h"
 #include "ScriptApi/SettingsFunctions.h"
 #include "ScriptApi/SoundFunctions.h"
@@ -75,8 +76,12 @@ const luaL_Reg kMenuLevelAndShopFunctions[] = {
     {"SetText", SetText},
     {"SetTextString", SetTextString},
     {"SaveLog", SaveLog},
+    {"LoadMissionInfo", LoadMissionInfo},
+    {"GetCheckPointInfo", GetCheckPointInfo},
+    {"GetCheckPointsCount", GetCheckPointsCount},
     {"UpdateInterfaceBuffers", UpdateInterfaceBuffers},
     {"SetLevelTime", SetLevelTime},
+    {"SetBonus", SetBonus},
     {"SetWindowPositionShop", SetWindowPositionShop},
     {"StopSounds", StopSounds},
     {"PlayMusicNoLoop", PlayMusicNoLoop},

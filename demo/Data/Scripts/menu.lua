@@ -60,6 +60,7 @@ end
 local function NewGame()
     Hide()
     InitLevel('demo')
+    LoadMissionInfo('demo.mis')
     StartLevel()
     playing = true
 end
