@@ -6,6 +6,7 @@
 #include "ScriptApi/KeyFunctions.h"
 #include "ScriptApi/LevelFunctions.h"
 #include "ScriptApi/ObjectFunctions.h"
+#include "ScriptApi/PlayerFunctions.h"
 #include "ScriptApi/SettingsFunctions.h"
 #include "ScriptApi/SoundFunctions.h"
 #include "ScriptApi/TimerAndLogFunctions.h"
@@ -53,7 +54,10 @@ const luaL_Reg kObjectCommandFunctions[] = {
 // order.
 const luaL_Reg kMenuLevelAndShopFunctions[] = {
     {"GetChar", GetChar},
+    {"InitPlayer", InitPlayer},
+    {"Shot", Shot},
     {"StopScript", StopScript},
+    {"CrossPlayerRay", CrossPlayerRay},
     {"ClearTimer", ClearTimer},
     {"SetActions", SetActions},
     {"PlaySpecialSound3D", PlaySpecialSound3D},
@@ -69,14 +73,18 @@ const luaL_Reg kMenuLevelAndShopFunctions[] = {
     {"DeleteLevel", DeleteLevel},
     {"SetCameraPos", SetCameraPos},
     {"SetCameraZAngle", SetCameraZAngle},
+    {"SetCarParams", SetCarParams},
+    {"SetWeaponPos", SetWeaponPos},
     {"CrossInterfaceRay", CrossInterfaceRay},
     {"SetWindowVisible", SetWindowVisible},
     {"SetWindowPosition", SetWindowPosition},
     {"SetText", SetText},
     {"SetTextString", SetTextString},
     {"SaveLog", SaveLog},
+    {"GetPlayerPosition", GetPlayerPosition},
     {"UpdateInterfaceBuffers", UpdateInterfaceBuffers},
     {"SetLevelTime", SetLevelTime},
+    {"SmartBomb", SmartBomb},
     {"SetWindowPositionShop", SetWindowPositionShop},
     {"StopSounds", StopSounds},
     {"PlayMusicNoLoop", PlayMusicNoLoop},
@@ -110,14 +118,24 @@ const luaL_Reg kMenuLevelAndShopFunctions[] = {
 // Scores, the car, video, animation, the in-game interface and the global timer, in their
 // registration order.
 const luaL_Reg kScoreCarAndPlayFunctions[] = {
+    {"PlayerShot", PlayerShot},
+    {"Jump", Jump},
     {"SetCursor", SetCursor},
     {"EngineState", EngineState},
     {"GetCursor", GetCursor},
     {"PlayVideo", PlayVideo},
     {"StopVideo", StopVideo},
     {"ShowCheckPoint", ShowCheckPoint},
+    {"KillPlayer", KillPlayer},
+    {"DamagePlayer", DamagePlayer},
+    {"SetShot", SetShot},
+    {"SetMineShot", SetMineShot},
+    {"IsRigid", IsRigid},
     {"StartAnimation", StartAnimation},
     {"FindObject", FindObject},
+    {"SetCurrentWeapon", SetCurrentWeapon},
+    {"SetPrevWeapon", SetPrevWeapon},
+    {"SetNextWeapon", SetNextWeapon},
     {"GetWindowPosition", GetWindowPosition},
     {"InitGameInterface", InitGameInterface},
     {"StopGlobalTimer", StopGlobalTimer},
@@ -125,6 +143,9 @@ const luaL_Reg kScoreCarAndPlayFunctions[] = {
     {"ClearGlobalTimer", ClearGlobalTimer},
     {"SetDifficult", SetDifficult},
     {"GetDifficulty", GetDifficulty},
+    {"GetPlayerDirection", GetPlayerDirection},
+    {"GetMoveDirection", GetMoveDirection},
+    {"GetRotateDirection", GetRotateDirection},
     {nullptr, nullptr},
 };
 

@@ -58,6 +58,11 @@ public:
     // The level's car: its contacts with rigid bodies damage them.
     void SetPlayerCar(const CPPtr<CPGameObject>& car) { m_playerCar = car; }
 
+    // The object's physics car, stored in its car slot.
+    void CreateCar(CPGameObject& car);
+    // Hands the driving inputs to the object's physics car; non-finite values are refused.
+    void SetCarParams(CPGameObject& car, float throttle, float steering);
+
     void AddObject(CPGameObject& object) override;
     void TrackObject(CPGameObject& object);
     // Stops copying the object back and sets its body inactive; the body stays in the world.
