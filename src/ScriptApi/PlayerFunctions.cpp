@@ -1,7 +1,6 @@
 #include "ScriptApi/PlayerFunctions.h"
 
 #include <cmath>
-#include <numbers>
 
 #include <lua.hpp>
 
@@ -28,6 +27,15 @@ SPVector3 VectorAt(lua_State* state, int first)
 }
 
 CPPlayerCar* CarAt(lua_State* state, int index) { return ArgObject<CPPlayerCar>(state, index); }
+
+// Does `act` to the car of the first argument; nothing for an empty handle. No results.
+template <class Act>
+int OnCar(lua_State* state, Act act)
+{
+    if (CPPlayerCar* car = CarAt(state, 1))
+        act(*car);
+    return 0;
+}
 
 bool IsFinite(const SPVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -109,9 +117,7 @@ int CrossPlayerRay(lua_State* state)
 
 int SetCarParams(lua_State* state)
 {
-    if (CPPlayerCar* car = CarAt(state, 1))
-        car->SetCarParams(NumberAt(state, 2), NumberAt(state, 3));
-    return 0;
+    return OnCar(state, [&](CPPlayerCar& car) { car.SetCarParams(NumberAt(state, 2), NumberAt(state, 3)); });
 }
 
 int SetWeaponPos(lua_State* state)
@@ -159,9 +165,7 @@ int Jump(lua_State* state)
 
 int KillPlayer(lua_State* state)
 {
-    if (CPPlayerCar* car = CarAt(state, 1))
-        car->Kill();
-    return 0;
+    return OnCar(state, [](CPPlayerCar& car) { car.Kill(); });
 }
 
 int DamagePlayer(lua_State* state)
@@ -174,16 +178,12 @@ int DamagePlayer(lua_State* state)
 
 int SetShot(lua_State* state)
 {
-    if (CPPlayerCar* car = CarAt(state, 1))
-        car->SetShot(ArgBoolean(state, 2));
-    return 0;
+    return OnCar(state, [&](CPPlayerCar& car) { car.SetShot(ArgBoolean(state, 2)); });
 }
 
 int SetMineShot(lua_State* state)
 {
-    if (CPPlayerCar* car = CarAt(state, 1))
-        car->SetMineShot(ArgBoolean(state, 2));
-    return 0;
+    return OnCar(state, [&](CPPlayerCar& car) { car.SetMineShot(ArgBoolean(state, 2)); });
 }
 
 int IsRigid(lua_State* state)
@@ -195,23 +195,17 @@ int IsRigid(lua_State* state)
 int SetCurrentWeapon(lua_State* state)
 {
     const char* name = ArgCheckedString(state, 2);
-    if (CPPlayerCar* car = CarAt(state, 1))
-        car->SetTurret(car->FindChild(name));
-    return 0;
+    return OnCar(state, [&](CPPlayerCar& car) { car.SetTurret(car.FindChild(name)); });
 }
 
 int SetPrevWeapon(lua_State* state)
 {
-    if (CPPlayerCar* car = CarAt(state, 1))
-        car->SelectPrevWeapon();
-    return 0;
+    return OnCar(state, [](CPPlayerCar& car) { car.SelectPrevWeapon(); });
 }
 
 int SetNextWeapon(lua_State* state)
 {
-    if (CPPlayerCar* car = CarAt(state, 1))
-        car->SelectNextWeapon();
-    return 0;
+    return OnCar(state, [](CPPlayerCar& car) { car.SelectNextWeapon(); });
 }
 
 int GetPlayerDirection(lua_State* state)

@@ -71,7 +71,13 @@ CPPlayerCar::CPPlayerCar()
     PlayLooped(m_motorLow);
 }
 
-CPPlayerCar::~CPPlayerCar() = default;
+// The motor sounds belong to the sound table: they must not go on humming once the car is gone.
+CPPlayerCar::~CPPlayerCar()
+{
+    StopSound(m_motorLow);
+    StopSound(m_motorMed);
+    StopSound(m_motorHigh);
+}
 
 CPRenderObject* CPPlayerCar::LaserBody() const { return m_laserBody.Get(); }
 
@@ -169,7 +175,11 @@ void CPPlayerCar::StepWeapon(int step)
         m_weaponSlot = kNoWeapon;
     } else {
         do {
-            m_weaponSlot = ((m_weaponSlot < 0 ? 0 : m_weaponSlot) + step + 3) % 3;
+            m_weaponSlot += step;
+            if (m_weaponSlot < 0)
+                m_weaponSlot = 2;
+            else if (m_weaponSlot > 2)
+                m_weaponSlot = 0;
         } while (WeaponKeyOf(*config, m_weaponSlot).empty());
     }
     if (CPPtr<CNSound> sound = NamedSound(m_weaponSlot == old ? "undo_weapon" : "change_weapon")) {

@@ -3,22 +3,18 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <numbers>
 
 #include "Core/GlobalTimer.h"
-#include "Core/Random.h"
 #include "Core/Utilities.h"
 #include "Render/PRender.h"
 #include "Render/ParticlesManager.h"
 #include "Render/RenderBlock.h"
 #include "Render/RenderObject.h"
-#include "Script/ScriptManager.h"
 #include "Vehicles/Car.h"
 #include "Vehicles/LevelHost.h"
 #include "Vehicles/Physics.h"
 #include "Vehicles/PlayerCar.h"
 #include "Vehicles/PlayerCarShared.h"
-#include "Vehicles/WeaponsSystem.h"
 
 namespace {
 constexpr float kRocketSpeedSquared = 289.0f;  // the rocket leaves at 17
@@ -48,27 +44,6 @@ SPMatrix TurnOnto(const SPVector3& direction)
 }
 
 }  // namespace
-
-void SendByName(const char* name, const char* command, const std::string& parameters)
-{
-    if (CPScriptManager::Instance)
-        CPScriptManager::Instance->SendCommandByName(name, command, parameters);
-}
-
-void SpawnByKey(const std::string& key, const SPVector3& position, const SPVector3& direction, float value,
-                const CPPtr<CPGameObject>& owner, std::uint32_t extra)
-{
-    if (CPWeaponsSystem::Instance)
-        CPWeaponsSystem::Instance->CreateShot(key, position, direction, value, owner, extra);
-}
-
-SPVector3 WorldPosition(const CPGameObject& object)
-{
-    const SPMatrix& world = object.WorldMatrix();
-    return {world[3][0], world[3][1], world[3][2]};
-}
-
-float RandomUnit() { return static_cast<float>(GameRand()) / static_cast<float>(kRandMax); }
 
 // ---------------------------------------------------------------------------------------------
 // AimAndFire

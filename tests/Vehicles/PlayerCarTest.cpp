@@ -252,26 +252,24 @@ TEST_F(PlayerCarTest, AHotEngineDeliversLessPowerAndTellsTheInterfaceOnce)
     SPCarConfig config = Weapons("lgun");
     config.engine = "v8";
     CPPlayerCar& built = Build(config);
+    // The frame of 0.1 s in which the line was heard, within `frames`; -1 when heard twice.
+    const auto heardAt = [&](const std::string& line, int frames) {
+        int at = 0;
+        for (int frame = 1; frame <= frames; ++frame) {
+            Frame(0.1f);
+            if (HeardCount(line))
+                at = at ? -1 : frame;
+        }
+        return at;
+    };
     built.SetCarParams(1.0f, 0.25f);
-    int hotAt = 0;
-    for (int frame = 1; frame <= 110; ++frame) {
-        Frame(0.1f);
-        if (HeardCount("gamemenu:engine_temp 1"))
-            hotAt = hotAt ? -1 : frame;
-    }
-    EXPECT_NEAR(hotAt, 80, 1) << "once, after about 8 s";
+    EXPECT_NEAR(heardAt("gamemenu:engine_temp 1", 110), 80, 1) << "once, after about 8 s";
     const CPCar* physicsCar = CarOf(built);
     ASSERT_NE(physicsCar, nullptr);
     EXPECT_FLOAT_EQ(physicsCar->Throttle(), 0.4f);
     EXPECT_FLOAT_EQ(physicsCar->Steering(), 0.25f);
     built.SetCarParams(0.0f, 0.0f);
-    int coolAt = 0;
-    for (int frame = 1; frame <= 60; ++frame) {
-        Frame(0.1f);
-        if (HeardCount("gamemenu:engine_temp 0"))
-            coolAt = coolAt ? -1 : frame;
-    }
-    EXPECT_NEAR(coolAt, 10, 1) << "once, after about 1 s";
+    EXPECT_NEAR(heardAt("gamemenu:engine_temp 0", 60), 10, 1) << "once, after about 1 s";
     EXPECT_FLOAT_EQ(built.EngineTemperature(), 0.0f);
 }
 
