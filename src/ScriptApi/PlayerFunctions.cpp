@@ -97,17 +97,18 @@ int CrossPlayerRay(lua_State* state)
 {
     const SPVector3 origin = VectorAt(state, 1), along = VectorAt(state, 4);
     const float length = Vec3Length(along);
-    bool clear = false;
-    SPVector3 result = along;
     // A segment without a length or a finite end tests nothing and is not clear.
-    if (CPLevel::Instance && length > 0 && std::isfinite(length) && IsFinite(origin)) {
+    const bool testable = length > 0 && std::isfinite(length) && IsFinite(origin);
+    const SPVector3 direction = testable ? along / length : along;
+    bool clear = false;
+    if (CPLevel::Instance && testable) {
         SPRayQuery query;
         query.origin = origin;
-        query.direction = along / length;
+        query.direction = direction;
         query.length = length;
         clear = !CPLevel::Instance->CrossRay(query);
-        result = clear ? along : query.direction;
     }
+    const SPVector3 result = clear ? along : direction;
     lua_pushboolean(state, clear);
     lua_pushnumber(state, result.x);
     lua_pushnumber(state, result.y);

@@ -123,7 +123,7 @@ TEST_F(PlayerFunctionsTest, TheScriptsDriveTheLevelCarAndNothingNonFiniteGetsIn)
 
 TEST_F(PlayerFunctionsTest, RaysJumpsShotsAndTheSmartBomb)
 {
-    EXPECT_EQ(Call("CrossPlayerRay(0, 0, 1, 10, 0, 0)"), "false|10|0|0") << "no level";
+    EXPECT_EQ(Call("CrossPlayerRay(0, 0, 1, 10, 0, 0)"), "false|1|0|0") << "no level: not clear, the unit direction";
     CPPlayerCar& car = DemoCar();
     EXPECT_EQ(Call("CrossPlayerRay(0, 0, 60, 10, 0, 0)"), "true|10|0|0");
     Run("StartLevel()");
