@@ -67,6 +67,10 @@ protected:
         m_scripts.reset();
         m_kernel.reset();
         m_gameData.reset();
+        // The sounds go before the device they play on.
+        m_audio->ClearSounds();
+        m_audio->Cache()->UnloadAll();
+        CPManagedObject::CollectGarbage();
         m_audio.reset();
         g_DamageFactor = 1.0f;
         CPGlobalTimer::DeltaTime = 0.0f;

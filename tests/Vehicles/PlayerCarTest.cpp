@@ -8,6 +8,7 @@
 
 #include "PlayerCarFixture.h"
 #include "Render/ParticleDesc.h"
+#include "Render/RenderObject.h"
 #include "Scene/ObjectController.h"
 #include "Vehicles/LevelHost.h"
 
@@ -367,6 +368,23 @@ TEST_F(PlayerCarTest, TheTurretTurnsItsFrontToTheAimAboutTheVertical)
         EXPECT_NEAR(launches[0].direction.z, elevation, 1e-3f) << distance;
         launches.clear();
     }
+}
+
+TEST_F(PlayerCarTest, TheLaserSightRunsThirtyUnitsFromTheLastFlareAcrossTheCameraView)
+{
+    FakeLevel level;  // the eye at (0, 30, 30)
+    SPCarConfig config = Weapons("lgun");
+    config.equipment2 = "laser";
+    CPPlayerCar& built = Build(config);
+    built.AimAndFire({0, -20, 0}, {});
+    // From flare 3 at (0, -1, 1) along (0, -1, 0), 0.1 wide across the line of sight.
+    const SPVector3 corners[4] = {{-0.05f, -1, 1}, {-0.05f, -31, 1}, {0.05f, -31, 1}, {0.05f, -1, 1}};
+    const std::vector<SPVertex>& vertices = built.LaserBody()->Vertices();
+    ASSERT_EQ(vertices.size(), 4u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(Near(vertices[i].position, corners[i])) << i;
+    EXPECT_EQ(built.LaserBody()->Indices(), (std::vector<std::uint16_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_FALSE(built.Laser()->TransformChanged()) << "the corners are placed already";
 }
 
 TEST_F(PlayerCarTest, EachKindSpawnsItsShotsAndAnUnknownKeyNone)
