@@ -55,7 +55,8 @@ float Wrapped(float angle)
 // when no key gives one.
 SPVector3 KeyDirection(lua_State* state, int first)
 {
-    return Vec3Normalize({static_cast<float>(ArgInteger(state, first)), static_cast<float>(ArgInteger(state, first + 1)), 0});
+    const int dx = ArgInteger(state, first), dy = ArgInteger(state, first + 1);
+    return Vec3Normalize({static_cast<float>(dx), static_cast<float>(dy), 0});
 }
 
 float LevelHeading() { return CPLevel::Instance ? CPLevel::Instance->Heading() : 0.0f; }

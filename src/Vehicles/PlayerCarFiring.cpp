@@ -63,6 +63,9 @@ void CPPlayerCar::AimAndFire(const SPVector3& aim, const CPPtr<CPGameObject>& ta
     if (m_weaponKind == kHeavyGun && m_firing)
         SpinBarrel();
     const SPVector3 direction = TurnTurret(aim, target);
+    // An aim too far off to measure from the turret gives no direction to draw or fire along.
+    if (!IsFinite(direction))
+        return;
     if (m_laserFitted)
         DrawLaser(direction);
     if (!m_weaponEmpty && m_firing && m_cooldown < 0 && m_weaponSlot >= 0 && m_weaponSlot <= 2)
@@ -224,7 +227,8 @@ void CPPlayerCar::SpawnShot(const char* key, const SPVector3& position, const SP
 {
     // The word carries the car's speed; no shot of the car's keys reads it.
     const CPCar* car = CarOf(*this);
-    SpawnByKey(key, position, direction, m_weaponInfo.shotStrength, owner, std::bit_cast<std::uint32_t>(car ? car->Speed() : 0.0f));
+    const float speed = car ? car->Speed() : 0.0f;
+    SpawnByKey(key, position, direction, m_weaponInfo.shotStrength, owner, std::bit_cast<std::uint32_t>(speed));
 }
 
 // Shots tilted away from the direction by up to `roll` radians, each in a random direction around

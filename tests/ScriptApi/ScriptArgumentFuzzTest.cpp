@@ -1,7 +1,7 @@
 // A short fuzz run of script arguments: random values of every Lua type (nil, booleans, numbers
 // with their extremes, texts random and meaningful, tables, functions, threads, full user values
-// and light ones holding nothing, live objects, the player's car, scripts or stray addresses), in random numbers,
-// into every registered function; with the game's services in place and without any. Nothing may
+// and light ones holding nothing, live objects, the player's car, scripts or stray addresses), in
+// random numbers, into every registered function; with the game's services in place and without any. Nothing may
 // crash or hang; argument errors are the only errors expected.
 #include <gtest/gtest.h>
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 #include "PlayerCarFixture.h"
 #include "Render/ParticleDesc.h"
@@ -13,7 +12,6 @@
 #include "Vehicles/LevelHost.h"
 
 namespace {
-constexpr float kPi = std::numbers::pi_v<float>;
 
 // A level that answers the car's questions from what the test put there.
 class FakeLevel : public CPLevelHost {
@@ -43,7 +41,10 @@ public:
 // Counts the blows an object passes on.
 class BlowCounter : public CPObjectController {
 public:
-    void Damage(const SPVector3&, const SPVector3&, float amount, float, bool, float) override { amounts.push_back(amount); }
+    void Damage(const SPVector3&, const SPVector3&, float amount, float, bool, float) override
+    {
+        amounts.push_back(amount);
+    }
     void OnAnimationStopped() override {}
     void OnAnimationReport(float) override {}
     void OnAnimationSecondFrame(float) override {}
@@ -337,8 +338,12 @@ TEST_F(PlayerCarTest, TheTurretTurnsItsFrontToTheAimAboutTheVertical)
         SPVector3 aim;
         SPVector3 front;  // of the turret, in the world
     } cases[] = {
-        {0, {0, -20, 0}, {0, -1, 0}},  {0, {20, 0, 5}, {1, 0, 0}},       {0, {-20, 0, 0}, {-1, 0, 0}},
-        {0, {0, 20, 0}, {0, 1, 0}},    {kPi / 2, {0, -20, 0}, {0, -1, 0}}, {kPi / 2, {20, 20, 0}, {0.7071f, 0.7071f, 0}},
+        {0, {0, -20, 0}, {0, -1, 0}},
+        {0, {20, 0, 5}, {1, 0, 0}},
+        {0, {-20, 0, 0}, {-1, 0, 0}},
+        {0, {0, 20, 0}, {0, 1, 0}},
+        {kPi / 2, {0, -20, 0}, {0, -1, 0}},
+        {kPi / 2, {20, 20, 0}, {0.7071f, 0.7071f, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.aim.x + 100 * c.carAngle);
@@ -351,12 +356,18 @@ TEST_F(PlayerCarTest, TheTurretTurnsItsFrontToTheAimAboutTheVertical)
     CPPlayerCar& built = Build(Weapons("lgun"));
     built.AimAndFire({20, 0, 0}, {});
     const SPQuaternion turned = built.Turret()->GetRotation();
+    built.SetShot(true);
     for (SPVector3 aim : {SPVector3{0, 0, 30}, SPVector3{NAN, 0, 0}, SPVector3{INFINITY, 1, 1}}) {
         built.AimAndFire(aim, {});
         EXPECT_EQ(built.Turret()->GetRotation().z, turned.z) << "no heading straight above, none from a non-finite aim";
         EXPECT_TRUE(std::isfinite(built.Turret()->GetRotation().w));
     }
-    EXPECT_TRUE(Near(built.AimPoint(), {0, 0, 30}));
+    EXPECT_TRUE(Near(built.AimPoint(), {0, 0, 30})) << "the non-finite aims were refused";
+    for (int i = 0; i < 3; ++i)
+        Frame(0.2f, {3e38f, -3e38f, 0});
+    for (const SPLaunch& launch : launches)
+        EXPECT_TRUE(std::isfinite(launch.direction.x) && std::isfinite(launch.direction.z)) << "nothing non-finite fired";
+    launches.clear();
 
     // The rocket's direction carries its steep elevation: near π/2 close by, π/4 from 289 / 9.8 on.
     const std::pair<float, float> rockets[] = {{1.0f, 1.5538f}, {29.5f, kPi / 4}, {60.0f, kPi / 4}};
