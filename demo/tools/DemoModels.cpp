@@ -17,28 +17,20 @@ SPModelShape Box(const SPVector3& bottomCentre, const SPVector3& size, float mas
     return shape;
 }
 
-SPModelShape Cylinder(float radius, float width, float mass)
-{
-    SPModelShape shape;
-    shape.kind = SPModelShape::kCylinder;
-    shape.size = {0, 0, width};
-    shape.radius = radius;
-    shape.mass = mass;
-    return shape;
-}
-
+// The car's physics holds a wheel's centre 0.8 above the ground it senses, so the wheels have
+// that radius.
 SPModelPart Wheel(const char* name, const SPVector3& position)
 {
     SPModelPart wheel;
     wheel.name = name;
     wheel.position = position;
-    wheel.mesh.AddWheel({0, 0, 0}, 0.45f, 0.35f, 12);
-    wheel.physics = {{0.35f, 0.9f, 0.9f}, 20};
-    wheel.shapes = {Cylinder(0.45f, 0.35f, 20)};
+    wheel.mesh.AddWheel({0, 0, 0}, 0.8f, 0.45f, 16);
     return wheel;
 }
 
-// The front is -y, as for every model of the game.
+// The front is -y, as for every model of the game. The car rides on its wheels' springs with its
+// origin about 1.28 above the ground (a light body on stiff springs); the softer front springs
+// sit farther from the middle than the rear ones, so it rests level.
 HResult WriteJeep()
 {
     SPModelPart gun;
@@ -49,18 +41,18 @@ HResult WriteJeep()
 
     SPModelPart turret;
     turret.name = "turret";
-    turret.position = {0, 0.3f, 1.7f};
+    turret.position = {0, 0.3f, 0.9f};
     turret.mesh.AddBox({0, 0, 0.2f}, {0.8f, 0.8f, 0.4f});
     turret.physics = {{0.8f, 0.8f, 0.4f}, 50};
     turret.children = {gun};
 
     SPModelPart jeep;
     jeep.name = "jeep";
-    jeep.mesh.AddBox({0, 0, 0.8f}, {1.8f, 3.6f, 0.8f}).AddBox({0, 0.3f, 1.45f}, {1.6f, 1.6f, 0.5f});
-    jeep.physics = {{1.8f, 3.6f, 1.3f}, 1500};
-    jeep.shapes = {Box({0, 0, 0.4f}, {1.8f, 3.6f, 1.3f}, 1500)};
-    jeep.children = {Wheel("fr", {0.95f, -1.2f, 0.45f}), Wheel("lf", {-0.95f, -1.2f, 0.45f}),
-                     Wheel("rr", {0.95f, 1.2f, 0.45f}), Wheel("lr", {-0.95f, 1.2f, 0.45f}), turret};
+    jeep.mesh.AddBox({0, 0, -0.1f}, {1.8f, 3.6f, 1.0f}).AddBox({0, 0.3f, 0.65f}, {1.6f, 1.6f, 0.5f});
+    jeep.physics = {{1.8f, 3.6f, 1.5f}, 1};
+    jeep.shapes = {Box({0, 0, -0.6f}, {1.8f, 3.6f, 1.5f}, 1)};
+    jeep.children = {Wheel("fr", {0.95f, -1.28f, -0.48f}), Wheel("lf", {-0.95f, -1.28f, -0.48f}),
+                     Wheel("rr", {0.95f, 1.12f, -0.48f}), Wheel("lr", {-0.95f, 1.12f, -0.48f}), turret};
     return WriteP3dMesh("Data\\Meshes\\jeep.p3d", {jeep});
 }
 

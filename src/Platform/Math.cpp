@@ -213,6 +213,15 @@ SPQuaternion QuaternionRotationAxis(const SPVector3& axis, float angle)
     return {n.x * s, n.y * s, n.z * s, std::cos(angle * 0.5f)};
 }
 
+SPQuaternion QuaternionRotationYawPitchRoll(float yaw, float pitch, float roll)
+{
+    const float cy = std::cos(yaw * 0.5f), sy = std::sin(yaw * 0.5f);
+    const float cp = std::cos(pitch * 0.5f), sp = std::sin(pitch * 0.5f);
+    const float cr = std::cos(roll * 0.5f), sr = std::sin(roll * 0.5f);
+    return {cy * sp * cr + sy * cp * sr, sy * cp * cr - cy * sp * sr, cy * cp * sr - sy * sp * cr,
+            cy * cp * cr + sy * sp * sr};
+}
+
 SPQuaternion QuaternionRotationMatrix(const SPMatrix& m)
 {
     const float trace = m[0][0] + m[1][1] + m[2][2];

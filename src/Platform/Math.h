@@ -127,6 +127,8 @@ SPMatrix MatrixShadow(const SPVector4& light, const SPPlane& plane);
 // Quaternions.
 SPQuaternion QuaternionMultiply(const SPQuaternion& a, const SPQuaternion& b);
 SPQuaternion QuaternionRotationAxis(const SPVector3& axis, float angle);
+// Roll about z, then pitch about x, then yaw about y: the rotation of MatrixRotationYawPitchRoll.
+SPQuaternion QuaternionRotationYawPitchRoll(float yaw, float pitch, float roll);
 SPQuaternion QuaternionRotationMatrix(const SPMatrix& m);
 // The unit quaternion of q; the identity for a zero or non-finite one.
 SPQuaternion QuaternionNormalize(const SPQuaternion& q);

@@ -2,22 +2,247 @@
 
 #include <cmath>
 
+#include "Core/GlobalTimer.h"
+#include "Core/Random.h"
+#include "Render/ParticleDesc.h"
+#include "Render/ParticlesManager.h"
 #include "Scene/GameObject.h"
+#include "Scene/PhysicData.h"
+#include "Vehicles/LevelHost.h"
 #include "Vehicles/Physics.h"
 
-float CPCar::Speed() const
+namespace {
+
+constexpr float kFrontSpring = 280.0f;
+constexpr float kRearSpring = 320.0f;
+constexpr float kDamper = 280.3f;
+constexpr float kDamperTurnShare = 0.2f;
+constexpr float kFrontGrip = 960.0f;
+constexpr float kRearGrip = 400.0f;
+constexpr float kGripStillSquared = 0.000001f;
+constexpr float kDrive = 3.5f;
+constexpr float kDriveTurn = -0.1f;
+constexpr float kMeshDrop = 0.5f;
+
+bool IsFront(int wheel) { return wheel < 2; }
+
+// The largest damping coefficient a wheel may apply: one that stops its quarter of the body's
+// mass within one step. Stiffer, the fixed-step integration would overshoot and shake a light
+// car apart instead of damping it; heavier cars keep the full coefficients.
+float StoppingCoefficient(const Platform::RigidBody& body)
 {
-    const CPPhysicData* data = PhysicDataOf(*m_car);
-    return data && data->RigidBody() ? Vec3Length(data->RigidBody()->GetVelocity()) : 0.0f;
+    return body.Mass() * 0.25f / CPPhysics::kStepSeconds;
 }
 
-CPCar* CarOf(const CPGameObject& object) { return dynamic_cast<CPCar*>(object.GetCar().Get()); }
-
-void CPPhysics::CreateCar(CPGameObject& car) { car.SetCar(MakeManaged<CPCar>(car)); }
-
-void CPPhysics::SetCarParams(CPGameObject& car, float throttle, float steering)
+// A body-frame vector in the world, through the images of the body's axes.
+SPVector3 ToWorld(const Platform::PhysicsTransform& frame, const SPVector3& v)
 {
-    CPCar* physicsCar = CarOf(car);
-    if (physicsCar && std::isfinite(throttle) && std::isfinite(steering))
-        physicsCar->SetInputs(throttle, steering);
+    return frame.axisX * v.x + frame.axisY * v.y + frame.axisZ * v.z;
+}
+
+float Random01() { return static_cast<float>(GameRand()) / static_cast<float>(kRandMax); }
+
+void SpawnParticle(const char* name, const SPVector3& at, const SPVector3& velocity, float size, float growth, float life)
+{
+    if (!CPParticlesManager::Instance)
+        return;
+    SPParticleDesc desc;
+    desc.name = name;
+    desc.position = at;
+    desc.velocity = velocity;
+    desc.size = size;
+    desc.growth = growth;
+    desc.life = life;
+    desc.fade = true;
+    CPParticlesManager::Instance->Spawn(desc);
+}
+
+}  // namespace
+
+CPCar* CarOf(const CPGameObject& object)
+{
+    return dynamic_cast<CPCar*>(object.GetCar().Get());
+}
+
+CPCar::CPCar(CPGameObject& car) : m_car(&car) {}
+
+bool CPCar::SetupWheels()
+{
+    CPPhysicData* data = PhysicDataOf(*m_car);
+    Platform::RigidBody* body = data ? data->RigidBody() : nullptr;
+    if (!body)
+        return false;
+    m_level = CPLevelHost::Current();
+    m_spin = {};
+    for (int wheel = 0; wheel < kWheels; ++wheel) {
+        const CPPtr<CPGameObject> node = m_car->FindChild(kWheelNames[wheel]);
+        Platform::PhysicsSensor* sensor = body->AddSensor();
+        if (!sensor)
+            return false;
+        const SPVector3 at = node ? node->GetPosition() : SPVector3{};
+        m_sensorStart[wheel] = {at.x, at.y, kSensorHeight};
+        sensor->SetLineSensor(m_sensorStart[wheel], {0.0f, 0.0f, -kSensorReach});
+        m_lastMark[wheel] = {at.x, at.y, 0.0f};
+    }
+    if (!body->AddController([this](Platform::PhysicsController& controller, float step) { ControllerCallback(controller, step); }, 0))
+        return false;
+    data->CreateBody();
+    return true;
+}
+
+void CPCar::SetInputs(float throttle, float steering)
+{
+    if (std::isfinite(throttle))
+        m_throttle = throttle;
+    if (std::isfinite(steering))
+        m_steering = steering;
+}
+
+void CPCar::ControllerCallback(Platform::PhysicsController& controller, float step)
+{
+    CPPhysicData* data = PhysicDataOf(*m_car);
+    Platform::RigidBody* body = data ? data->RigidBody() : nullptr;
+    if (!body)
+        return;
+    const Platform::PhysicsTransform frame = body->GetTransform();
+    m_touching = {};
+    m_steerDirection = frame.axisX * std::sin(m_steering) + frame.axisY * std::cos(m_steering);
+    m_steerDirection.z = 0.0f;
+
+    SPWheelForces sum;
+    const std::vector<Platform::PhysicsSensor*>& sensors = body->Sensors();
+    const int wheels = std::min<int>(kWheels, static_cast<int>(sensors.size()));
+    for (int wheel = 0; wheel < wheels; ++wheel)
+        ApplyWheel(wheel, *sensors[wheel], *body, frame, sum);
+
+    m_speed = Vec3Length(body->GetVelocity());
+    ThrowDust(step, sum.driveSum);
+    PlaceWheelMeshes(step);
+    controller.SetControllerForce(sum.force);
+    controller.SetControllerTorque(sum.torque);
+}
+
+void CPCar::ApplyWheel(int wheel, const Platform::PhysicsSensor& sensor, const Platform::RigidBody& body,
+                       const Platform::PhysicsTransform& frame, SPWheelForces& sum)
+{
+    const float depth = sensor.DetectDepth();
+    if (!(depth > 0.0f)) {
+        m_airborne[wheel] = 1;
+        return;
+    }
+    const SPVector3 contact = sensor.DetectContactPoint();
+    m_touching[wheel] = true;
+    m_contact[wheel] = contact;
+    LaySkidMarks(wheel, contact);
+    m_wheelHeight[wheel] = depth - kMeshDrop;
+    m_airborne[wheel] = 0;
+
+    // Suspension: the spring pushes up along the ray, the damper works against the motion along
+    // the ground's normal; only a fifth of the damper turns the body.
+    const SPVector3 bodyPosition = body.GetPos();
+    const SPVector3 normal = sensor.DetectNormal();
+    const SPVector3 ray = ToWorld(frame, sensor.LineUnitVector());
+    const SPVector3 start = ToWorld(frame, sensor.LinePosition()) + frame.position;
+    const SPVector3 arm = start - bodyPosition;
+    const SPVector3 spring = ray * (-(IsFront(wheel) ? kFrontSpring : kRearSpring) * depth);
+    sum.force += spring;
+    sum.torque += Vec3Cross(arm, spring);
+    const float stopping = StoppingCoefficient(body);
+    const SPVector3 damper = ray * (std::min(kDamper, stopping) * Vec3Dot(normal, body.GetVelocityAtPoint(arm)));
+    sum.force += damper;
+    sum.torque += Vec3Cross(arm, damper * kDamperTurnShare);
+
+    // Grip against sliding sideways, turning the car about its vertical axis only.
+    const SPVector3 contactArm = contact - bodyPosition;
+    const SPVector3 contactVelocity = body.GetVelocityAtPoint(contactArm);
+    const float forwardSpeed = Vec3Dot(contactVelocity, frame.axisY);
+    const SPVector3 tangential = contactVelocity - normal * Vec3Dot(normal, contactVelocity);
+    SPVector3 grip;
+    if (IsFront(wheel)) {
+        const SPVector3 side = tangential - m_steerDirection * Vec3Dot(m_steerDirection, tangential);
+        const float squared = Vec3Dot(side, side);
+        if (squared >= kGripStillSquared)
+            grip = side * -std::min(kFrontGrip / std::sqrt(squared), stopping);
+    } else {
+        grip = (tangential - frame.axisY * Vec3Dot(frame.axisY, tangential)) * -std::min(kRearGrip, stopping);
+    }
+    sum.force += grip;
+    sum.torque.z += Vec3Cross(contactArm, grip).z;
+
+    // Engine force along the body's flattened forward axis.
+    const float factor = DriveFactor(forwardSpeed);
+    sum.driveSum += factor;
+    const SPVector3 drive = SPVector3{-frame.axisY.x, -frame.axisY.y, 0.0f} * (kDrive * m_throttle * factor);
+    sum.force += drive * (1.0f + 0.5f * std::fabs(m_steering));
+    sum.torque += Vec3Cross(contactArm, drive * kDriveTurn);
+}
+
+// Full throttle drives at every speed; otherwise the force fades toward the top speed of each
+// direction (15 backward, 30 forward; the car moves forward when the speed is negative).
+float CPCar::DriveFactor(float forwardSpeed) const
+{
+    float factor;
+    if (forwardSpeed >= 0.0f)
+        factor = forwardSpeed > 15.0f ? -1.0f : (15.0f - forwardSpeed) / 15.0f;
+    else
+        factor = -forwardSpeed > 30.0f ? -1.0f : (30.0f + forwardSpeed) / 30.0f;
+    if (m_throttle == 1.0f)
+        return 1.0f;
+    return std::max(factor, 0.1f);
+}
+
+// Marks lie on the ground plane every kMarkSpacing of wheel travel; what is left over waits for
+// the next step. A wheel that just landed starts afresh without a mark.
+void CPCar::LaySkidMarks(int wheel, const SPVector3& contact)
+{
+    const SPVector3 flat{contact.x, contact.y, 0.0f};
+    if (m_airborne[wheel]) {
+        m_lastMark[wheel] = flat;
+        return;
+    }
+    const SPVector3 travel = flat - m_lastMark[wheel];
+    const float length = Vec3Length(travel);
+    if (!(length >= kMarkSpacing))
+        return;
+    const SPVector3 along = travel * (kMarkSpacing / length);
+    for (float done = kMarkSpacing; done <= length; done += kMarkSpacing) {
+        m_lastMark[wheel] += along;
+        SpawnParticle("trace", m_lastMark[wheel], {}, 0.2f, 0.0f, 2.0f);
+    }
+}
+
+void CPCar::ThrowDust(float step, float driveSum)
+{
+    for (float& timer : m_dustTimers)
+        timer += step + Random01() * 0.1f;
+    float scale = m_throttle != 0.0f ? (1.0f - 0.5f * driveSum) * 0.5f : 1.0f;
+    if (!((m_speed > 0.5f && m_speed < 10.0f) || m_throttle != 0.0f))
+        return;
+    scale = std::max(scale, 0.2f);
+    const float threshold = 15.0f * scale;
+    for (int wheel = 0; wheel < kWheels; ++wheel) {
+        if (m_dustTimers[wheel] <= threshold)
+            continue;
+        m_dustTimers[wheel] = 0.0f;
+        if (m_touching[wheel])
+            SpawnParticle("pil", m_contact[wheel], {0.0f, 0.0f, 1.5f}, 0.5f, 2.0f, 1.5f);
+    }
+}
+
+void CPCar::PlaceWheelMeshes(float step)
+{
+    static constexpr float kYaw[kWheels] = {-kPi / 2, kPi / 2, -kPi / 2, kPi / 2};
+    static constexpr float kSide[kWheels] = {1.0f, -1.0f, 1.0f, -1.0f};
+    for (int wheel = 0; wheel < kWheels; ++wheel) {
+        if (m_touching[wheel])
+            m_spin[wheel] += (m_throttle < 0.0f ? 1.0f : -1.0f) * m_speed * step / 3.0f;
+        else
+            m_spin[wheel] -= step * m_throttle;
+        const CPPtr<CPGameObject> node = m_car->FindChild(kWheelNames[wheel]);
+        if (!node)
+            continue;
+        const float pitch = IsFront(wheel) ? -kSide[wheel] * m_steering : 0.0f;
+        node->SetRotation(QuaternionRotationYawPitchRoll(kYaw[wheel], pitch, kSide[wheel] * m_spin[wheel]));
+        node->SetPosition({m_sensorStart[wheel].x, m_sensorStart[wheel].y, m_wheelHeight[wheel]});
+    }
 }

@@ -7,6 +7,7 @@
 #include "Core/Log.h"
 #include "Render/RenderObject.h"
 #include "Scene/GameObject.h"
+#include "Vehicles/Car.h"
 
 CPPhysics* CPPhysics::Instance = nullptr;
 
@@ -212,6 +213,24 @@ void CPPhysics::BuildRigidBody(CPPhysicData& data)
     body->SetCollisionID(kRigidCollisionId);
     body->UpdateBoundingInfo();
     data.SetRigidBody(body);
+}
+
+void CPPhysics::CreateCar(CPGameObject& car)
+{
+    car.SetCar({});
+    CPPhysicData* data = PhysicDataOf(car);
+    if (!data || !data->RigidBody())
+        return;
+    CPPtr<CPCar> physicsCar = MakeManaged<CPCar>(car);
+    car.SetCar(physicsCar);
+    if (!physicsCar->SetupWheels())
+        Say("Run out of Sensors. Increase 'sensorsCount'.\n");
+}
+
+void CPPhysics::SetCarParams(CPGameObject& car, float throttle, float steering)
+{
+    if (CPCar* physicsCar = CarOf(car))
+        physicsCar->SetInputs(throttle, steering);
 }
 
 void CPPhysics::TrackObject(CPGameObject& object)

@@ -58,9 +58,10 @@ public:
     // The level's car: its contacts with rigid bodies damage them.
     void SetPlayerCar(const CPPtr<CPGameObject>& car) { m_playerCar = car; }
 
-    // The object's physics car, stored in its car slot.
+    // The car's physics car in its car slot, with its wheels on the body AddObject built; an
+    // earlier physics car of the object goes. Nothing without a rigid body.
     void CreateCar(CPGameObject& car);
-    // Hands the driving inputs to the object's physics car; non-finite values are refused.
+    // Hands the driving inputs to the object's physics car; non-finite ones are refused.
     void SetCarParams(CPGameObject& car, float throttle, float steering);
 
     void AddObject(CPGameObject& object) override;

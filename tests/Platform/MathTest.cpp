@@ -69,6 +69,14 @@ TEST(MathTest, AxisRotationAgreesWithQuaternionsAndScalesAboutAZeroAxis)
     ExpectNear(Vec3TransformCoord(v, MatrixRotationAxis({0, 0, 0}, 0)), v);
 }
 
+TEST(MathTest, YawPitchRollQuaternionTurnsAsTheMatrixDoes)
+{
+    const SPVector3 v{0.3f, -0.4f, 0.5f};
+    for (const SPVector3 angles : {SPVector3{0.3f, 0.2f, 0.1f}, SPVector3{-kPi / 2, -0.4f, 2.5f}, SPVector3{kPi / 2, 0, -1}})
+        ExpectNear(Vec3TransformCoord(v, MatrixRotationQuaternion(QuaternionRotationYawPitchRoll(angles.x, angles.y, angles.z))),
+                   Vec3TransformCoord(v, MatrixRotationYawPitchRoll(angles.x, angles.y, angles.z)));
+}
+
 TEST(MathTest, ShadowMatrixFlattensOntoTheGroundAlongTheLight)
 {
     const SPMatrix shadow = MatrixShadow({0, -1, 1, 0}, {0, 0, -1, 0});

@@ -16,10 +16,9 @@
 #include "Scene/GameObject.h"
 #include "Scene/ObjectController.h"
 #include "Vehicles/Physics.h"
+#include "Vehicles/PhysicsFixture.h"
 
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 // Takes the blows an object passes on; it may take the object out of play when hit.
 class RecordingController : public CPObjectController {
@@ -44,82 +43,6 @@ public:
     CPGameObject* owner = nullptr;
 };
 
-class PhysicsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        CPLog::SetSink([this](int, const std::string& message) { log.push_back(message); });
-        CPGlobalTimer::DeltaTime = kFrame;
-        physics = MakeManaged<CPPhysics>();
-    }
-    void TearDown() override
-    {
-        objects.clear();
-        ground = nullptr;
-        physics = nullptr;
-        CPManagedObject::CollectGarbage();
-        CPGlobalTimer::DeltaTime = 0;
-        CPLog::SetSink({});
-    }
-
-    // A level ground of 200 x 200 at the height of its owner's place.
-    void InitWithGround(float height = 0.0f)
-    {
-        ground = MakeManaged<CPGameObject>("terrain");
-        ground->SetPosition({0, 0, height});
-        ground->UpdateTransform();
-        CPPtr<CPRenderObject> quad = MakeManaged<CPRenderObject>(ground.Get());
-        for (SPVector3 corner : {SPVector3{-100, -100, 0}, {100, -100, 0}, {100, 100, 0}, {-100, 100, 0}}) {
-            SPVertex vertex;
-            vertex.position = corner;
-            quad->Vertices().push_back(vertex);
-        }
-        quad->Indices() = {0, 1, 2, 0, 2, 3};
-        physics->AddTerrainSource(quad);
-        physics->Init();
-    }
-
-    // An object with a description of one box of sizes A, B, C as the mesh files store them.
-    CPPtr<CPGameObject> BoxObject(const SPVector3& position, float a, float b, float c, float mass = 1)
-    {
-        CPPtr<CPGameObject> object = MakeManaged<CPGameObject>("box");
-        object->SetPosition(position);
-        CPPtr<CPPhysicData> data = MakeManaged<CPPhysicData>(object.Get());
-        SPPhysicShape shape;
-        shape.sizeA = a;
-        shape.sizeB = b;
-        shape.sizeC = c;
-        shape.mass = mass;
-        data->MainRecord() = shape;
-        data->GeometryRecords().push_back(shape);
-        object->SetPhysics(data);
-        objects.push_back(object);
-        return object;
-    }
-
-    static CPPhysicData& Data(const CPPtr<CPGameObject>& object) { return *PhysicDataOf(*object); }
-
-    // Enters the object into play as the level does.
-    void Enter(const CPPtr<CPGameObject>& object)
-    {
-        object->Physics()->Enable();
-        physics->TrackObject(*object);
-    }
-
-    void Run(float seconds, float frame = kFrame)
-    {
-        CPGlobalTimer::DeltaTime = frame;
-        for (int i = 0; i < static_cast<int>(seconds / frame + 0.5f); ++i)
-            physics->Update();
-    }
-
-    bool Logged(const std::string& message) const { return std::ranges::find(log, message) != log.end(); }
-
-    std::vector<std::string> log;
-    CPPtr<CPPhysics> physics;
-    CPPtr<CPGameObject> ground;
-    std::vector<CPPtr<CPGameObject>> objects;
-};
 
 TEST_F(PhysicsTest, AFrameRunsWholeStepsOfOneHundredFiftiethAndCarriesTheRestOver)
 {

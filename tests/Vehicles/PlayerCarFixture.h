@@ -1,8 +1,9 @@
 // The player car's test bed: a working folder with the item tables the test writes, the game data,
 // the sound system on OpenAL Soft's loopback with the motor and weapon sounds, a script manager
 // whose scripts "gamemenu", "main" and "level" keep what they are told, a weapons system whose
-// keys record every launch, and a car built in code: a turret per weapon key with its barrel
-// and four flares, the two bumpers, and a physics car.
+// keys record every launch, a physics world with a flat ground, and a car built in code: a body
+// shaped like the demo jeep with its wheels and physics car, a turret per weapon key with its
+// barrel and four flares, and the two bumpers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "Script/LuaScript.h"
 #include "Script/ScriptManager.h"
 #include "Sound/Audio.h"
+#include "Support/CarScene.h"
 #include "Support/RecordingShot.h"
 #include "Support/TempWorkingFolder.h"
 #include "Support/WaveBytes.h"
@@ -54,6 +56,10 @@ protected:
         for (const char* key : kKeys)
             weapons->AddPrototype(key, MakeManaged<RecordingShot>(key, &launches));
         physics = MakeManaged<CPPhysics>();
+        ground = MakeManaged<CPGameObject>("terrain");
+        ground->UpdateTransform();
+        physics->AddTerrainSource(GroundQuad(*ground, 100));
+        physics->Init();
         CPGlobalTimer::DeltaTime = 0.0f;
         PutTables(Tables());
     }
@@ -62,6 +68,7 @@ protected:
         car = nullptr;
         weapons = nullptr;
         physics = nullptr;
+        ground = nullptr;
         listeners.clear();
         CPManagedObject::CollectGarbage();
         m_scripts.reset();
@@ -99,12 +106,14 @@ protected:
         m_gameData->Load();
     }
 
-    // The car of the configuration, built as the level builds it: slot, SelectWeapon, equipment.
+    // The car of the configuration at the origin, built as the level builds it: a body and a
+    // physics car, then the slot, SelectWeapon and the equipment. The physics is not stepped.
     CPPlayerCar& Build(const SPCarConfig& config)
     {
         m_gameData->SetCarConfig(config);
         m_gameData->CommitCarConfig();
         car = MakeManaged<CPPlayerCar>();
+        ShapeLikeDemoCar(*car, {0, 0, 0}, 1);
         for (const char* name : kTurrets) {
             CPPtr<CPGameObject> turret = Node(*car, name, {0, 0, 1});
             Node(*turret, "stvol", {0, 1, 0});
@@ -116,6 +125,8 @@ protected:
         for (const char* bumper : {"bumper1", "bumper_thorn"})
             Node(*car, bumper, {0, 0, 0})->SetVisible(false);
         car->UpdateTransform();
+        physics->TrackObject(*car);
+        physics->AddObject(*car);
         physics->CreateCar(*car);
         car->SetWeaponSlot(CPPlayerCar::FirstFittedSlot());
         car->SelectWeapon();
@@ -184,6 +195,7 @@ protected:
     std::vector<CPPtr<CPLuaScript>> listeners;
     CPPtr<CPWeaponsSystem> weapons;
     CPPtr<CPPhysics> physics;
+    CPPtr<CPGameObject> ground;
     CPPtr<CPPlayerCar> car;
 
 private:

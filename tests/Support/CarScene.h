@@ -1,0 +1,56 @@
+// Pieces of a driving scene for the physics tests and benchmarks: a flat ground quad for the
+// physics' terrain, and a car shaped like the demo jeep (one box body, four wheel nodes; forward
+// is -y). The softer front springs sit farther from the middle, so the car rests level.
+#pragma once
+
+#include "Render/RenderObject.h"
+#include "Scene/GameObject.h"
+#include "Scene/PhysicData.h"
+#include "Vehicles/Car.h"
+
+// A square of 2 x halfSize at the height of its owner, as a terrain source.
+inline CPPtr<CPRenderObject> GroundQuad(CPGameObject& owner, float halfSize)
+{
+    CPPtr<CPRenderObject> quad = MakeManaged<CPRenderObject>(&owner);
+    const float h = halfSize;
+    for (SPVector3 corner : {SPVector3{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}}) {
+        SPVertex vertex;
+        vertex.position = corner;
+        quad->Vertices().push_back(vertex);
+    }
+    quad->Indices() = {0, 1, 2, 0, 2, 3};
+    return quad;
+}
+
+// Gives the car the demo jeep's body description and wheel nodes, placed at `at`; not yet in the
+// physics: the caller tracks it, adds it and creates its physics car.
+inline void ShapeLikeDemoCar(CPGameObject& car, const SPVector3& at, float mass)
+{
+    car.SetPosition(at);
+    CPPtr<CPPhysicData> data = MakeManaged<CPPhysicData>(&car);
+    SPPhysicShape shape;
+    shape.sizeA = 1.8f;
+    shape.sizeB = 1.5f;
+    shape.sizeC = 3.6f;
+    shape.mass = mass;
+    data->MainRecord() = shape;
+    shape.position = {0, 0, 0.15f};
+    data->GeometryRecords().push_back(shape);
+    car.SetPhysics(data);
+    const SPVector3 wheels[CPCar::kWheels] = {
+        {0.95f, -1.28f, -0.48f}, {-0.95f, -1.28f, -0.48f}, {0.95f, 1.12f, -0.48f}, {-0.95f, 1.12f, -0.48f}};
+    for (int i = 0; i < CPCar::kWheels; ++i) {
+        CPPtr<CPGameObject> wheel = MakeManaged<CPGameObject>(CPCar::kWheelNames[i]);
+        wheel->SetPosition(wheels[i]);
+        car.AddChild(wheel);
+    }
+    car.UpdateTransform();
+}
+
+// Not yet in the physics: the caller tracks it, adds it and creates its physics car.
+inline CPPtr<CPGameObject> DemoShapedCar(const SPVector3& at, float mass)
+{
+    CPPtr<CPGameObject> car = MakeManaged<CPGameObject>("PLAYER");
+    ShapeLikeDemoCar(*car, at, mass);
+    return car;
+}
