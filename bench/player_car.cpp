@@ -1,12 +1,14 @@
 // The player's car per frame:
-//   UpdateAndFire: the car's Update and one AimAndFire at an aim circling the car, with the fire
-//   and mine buttons held, a machine gun of 20 shots a second and mines; the weapons system's
-//   frame returns the finished shots to their pools. It must not allocate.
+//   UpdateAndFire: the car's Update (its inputs to the physics car on its body; the physics is
+//   not stepped) and one AimAndFire at an aim circling the car, with the fire and mine buttons
+//   held, a machine gun of 20 shots a second and mines; the weapons system's frame returns the
+//   finished shots to their pools. It must not allocate.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
 
+#include "../tests/Support/CarScene.h"
 #include "../tests/Support/CountingAllocator.h"
 #include "../tests/Support/TempWorkingFolder.h"
 #include "../tests/Support/WarmFrames.h"
@@ -48,17 +50,18 @@ public:
         for (const char* key : {"trasser11", "mine1"})
             m_weapons->AddPrototype(key, MakeManaged<SpentShot>(key));
         m_physics = MakeManaged<CPPhysics>();
+        m_ground = MakeManaged<CPGameObject>("terrain");
+        m_ground->UpdateTransform();
+        m_physics->AddTerrainSource(GroundQuad(*m_ground, 100));
+        m_physics->Init();
         m_car = MakeManaged<CPPlayerCar>();
+        ShapeLikeDemoCar(*m_car, {0, 0, 1}, 1);
         CPPtr<CPGameObject> turret = MakeManaged<CPGameObject>("mgun");
         turret->SetPosition({0, 0, 1});
         m_car->AddChild(turret);
         for (const char* flare : {"flare_mgun", "flare_mgun_01", "flare_mgun_02", "flare_mgun_03"})
             turret->AddChild(MakeManaged<CPGameObject>(flare));
-        m_car->UpdateTransform();
-        m_physics->CreateCar(*m_car);
-        m_car->SetWeaponSlot(CPPlayerCar::FirstFittedSlot());
-        m_car->SelectWeapon();
-        m_car->ApplyEquipment();
+        EnterLikeTheLevel(*m_car, *m_physics);
         m_car->SetCarParams(1.0f, 0.2f);
         m_car->SetShot(true);
         m_car->SetMineShot(true);
@@ -68,6 +71,7 @@ public:
     {
         m_car = nullptr;
         m_physics = nullptr;
+        m_ground = nullptr;
         m_weapons = nullptr;
         CPManagedObject::CollectGarbage();
         m_data.reset();
@@ -87,6 +91,7 @@ private:
     std::unique_ptr<CPGameData> m_data;
     CPPtr<CPWeaponsSystem> m_weapons;
     CPPtr<CPPhysics> m_physics;
+    CPPtr<CPGameObject> m_ground;
     CPPtr<CPPlayerCar> m_car;
     float m_angle = 0;
 };

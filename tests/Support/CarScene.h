@@ -1,12 +1,15 @@
 // Pieces of a driving scene for the physics tests and benchmarks: a flat ground quad for the
 // physics' terrain, and a car shaped like the demo jeep (one box body, four wheel nodes; forward
-// is -y). The softer front springs sit farther from the middle, so the car rests level.
+// is -y; the softer front springs sit farther from the middle, so the car rests level), and the
+// player's car put into play as the level does it.
 #pragma once
 
 #include "Render/RenderObject.h"
 #include "Scene/GameObject.h"
 #include "Scene/PhysicData.h"
 #include "Vehicles/Car.h"
+#include "Vehicles/Physics.h"
+#include "Vehicles/PlayerCar.h"
 
 // A square of 2 x halfSize at the height of its owner, as a terrain source.
 inline CPPtr<CPRenderObject> GroundQuad(CPGameObject& owner, float halfSize)
@@ -53,4 +56,17 @@ inline CPPtr<CPGameObject> DemoShapedCar(const SPVector3& at, float mass)
     CPPtr<CPGameObject> car = MakeManaged<CPGameObject>("PLAYER");
     ShapeLikeDemoCar(*car, at, mass);
     return car;
+}
+
+// Puts the player's car into play the way the level does: its body, its physics car, then the
+// first fitted weapon and the equipment of the active configuration.
+inline void EnterLikeTheLevel(CPPlayerCar& car, CPPhysics& physics)
+{
+    car.UpdateTransform();
+    physics.TrackObject(car);
+    physics.AddObject(car);
+    physics.CreateCar(car);
+    car.SetWeaponSlot(CPPlayerCar::FirstFittedSlot());
+    car.SelectWeapon();
+    car.ApplyEquipment();
 }

@@ -124,13 +124,7 @@ protected:
         }
         for (const char* bumper : {"bumper1", "bumper_thorn"})
             Node(*car, bumper, {0, 0, 0})->SetVisible(false);
-        car->UpdateTransform();
-        physics->TrackObject(*car);
-        physics->AddObject(*car);
-        physics->CreateCar(*car);
-        car->SetWeaponSlot(CPPlayerCar::FirstFittedSlot());
-        car->SelectWeapon();
-        car->ApplyEquipment();
+        EnterLikeTheLevel(*car, *physics);
         Heard();
         return *car;
     }
