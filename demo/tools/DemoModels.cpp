@@ -8,61 +8,16 @@
 namespace {
 constexpr float kDegree = kPi / 180.0f;
 
-SPModelShape Box(const SPVector3& bottomCentre, const SPVector3& size, float mass)
-{
-    SPModelShape shape;
-    shape.size = size;
-    shape.position = bottomCentre;
-    shape.mass = mass;
-    return shape;
-}
-
-// The car's physics holds a wheel's centre 0.8 above the ground it senses, so the wheels have
-// that radius.
-SPModelPart Wheel(const char* name, const SPVector3& position)
-{
-    SPModelPart wheel;
-    wheel.name = name;
-    wheel.position = position;
-    wheel.mesh.AddWheel({0, 0, 0}, 0.8f, 0.45f, 16);
-    return wheel;
-}
-
-// The front is -y, as for every model of the game. The car rides on its wheels' springs with its
-// origin about 1.28 above the ground (a light body on stiff springs); the softer front springs
-// sit farther from the middle than the rear ones, so it rests level.
-HResult WriteJeep()
-{
-    SPModelPart gun;
-    gun.name = "gun";
-    gun.position = {0, -0.4f, 0.2f};
-    gun.mesh.AddBox({0, -0.6f, 0}, {0.15f, 1.2f, 0.15f});
-    gun.physics = {{0.15f, 1.2f, 0.15f}, 10};
-
-    SPModelPart turret;
-    turret.name = "turret";
-    turret.position = {0, 0.3f, 0.9f};
-    turret.mesh.AddBox({0, 0, 0.2f}, {0.8f, 0.8f, 0.4f});
-    turret.physics = {{0.8f, 0.8f, 0.4f}, 50};
-    turret.children = {gun};
-
-    SPModelPart jeep;
-    jeep.name = "jeep";
-    jeep.mesh.AddBox({0, 0, -0.1f}, {1.8f, 3.6f, 1.0f}).AddBox({0, 0.3f, 0.65f}, {1.6f, 1.6f, 0.5f});
-    jeep.physics = {{1.8f, 3.6f, 1.5f}, 1};
-    jeep.shapes = {Box({0, 0, -0.6f}, {1.8f, 3.6f, 1.5f}, 1)};
-    jeep.children = {Wheel("fr", {0.95f, -1.28f, -0.48f}), Wheel("lf", {-0.95f, -1.28f, -0.48f}),
-                     Wheel("rr", {0.95f, 1.12f, -0.48f}), Wheel("lr", {-0.95f, 1.12f, -0.48f}), turret};
-    return WriteP3dMesh("Data\\Meshes\\jeep.p3d", {jeep});
-}
-
+// The scenery is written as p3d meshes, whose parts take their bounding boxes from their
+// vertices: the level's tree of static objects finds what a shot or a ray can hit by those boxes.
+// The crate stands higher than the car's guns, which fire level at scenery.
 HResult WriteCrate()
 {
     SPModelPart crate;
     crate.name = "crate";
-    crate.mesh.AddBox({0, 0, 0.5f}, {1, 1, 1});
-    crate.shapes = {Box({0, 0, 0}, {1, 1, 1}, 0)};
-    return WritePlainMesh("Data\\Meshes\\crate.msh", {crate});
+    crate.mesh.AddBox({0, 0, 1.5f}, {1.2f, 1.2f, 3.0f});
+    crate.shapes = {Box({0, 0, 0}, {1.2f, 1.2f, 3.0f}, 0)};
+    return WriteP3dMesh("Data\\Meshes\\crate.p3d", {crate});
 }
 
 // The crown sways about the foot of the trunk, four degrees each way.
@@ -82,7 +37,7 @@ HResult WriteTree()
                                       {1.5f, upright},
                                       {1.5f, MatrixRotationX(-4 * kDegree)},
                                       {1.5f, upright}}};
-    if (Failed(WritePlainMesh("Data\\Meshes\\tree.msh", {tree})))
+    if (Failed(WriteP3dMesh("Data\\Meshes\\tree.p3d", {tree})))
         return HR_FAIL;
     return WritePartAnimation("Data\\Animations\\tree.pan", {sway});
 }
@@ -173,7 +128,7 @@ HResult WriteWalker()
 
 HResult WriteDemoModels()
 {
-    for (HResult (*write)() : {WriteJeep, WriteCrate, WriteTree, WriteLand, WriteWrong, WriteWalker})
+    for (HResult (*write)() : {WriteCrate, WriteTree, WriteLand, WriteWrong, WriteWalker})
         if (Failed(write()))
             return HR_FAIL;
     return HR_OK;

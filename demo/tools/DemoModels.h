@@ -1,8 +1,7 @@
-// The demo's models, written into Data\Meshes and Data\Animations: the player's car "jeep" (a
-// p3d mesh: a box body on the wheels "fr", "lf", "rr" and "lr", a turret with its gun), a crate,
-// a tree whose crown sways, a ground tile, the enemy "walker" with its walk, attack and die
-// animations, and the box that stands in for a missing model. Their descriptions are text
-// sources in demo/Data/Meshes.
+// The demo's models, written into Data\Meshes and Data\Animations: a crate, a tree whose crown
+// sways, a ground tile, the enemy "walker" with its walk, attack and die animations, and the box
+// that stands in for a missing model (the player's car is DemoCar's). Their descriptions are
+// text sources in demo/Data/Meshes.
 #pragma once
 
 #include "Platform/Result.h"

@@ -7,14 +7,12 @@
 
 namespace {
 
-constexpr int kSampleRate = 22050;
-constexpr double kTwoPi = 6.283185307179586;
-
 void PutLittleEndian(std::vector<char>& bytes, std::uint32_t value, int size)
 {
     for (int i = 0; i < size; ++i)
         bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
+}  // namespace
 
 bool WriteWave(const char* path, const std::vector<std::int16_t>& samples)
 {
@@ -39,6 +37,8 @@ bool WriteWave(const char* path, const std::vector<std::int16_t>& samples)
 }
 
 std::int16_t Sample(double value) { return static_cast<std::int16_t>(std::lround(value * 32767.0)); }
+
+namespace {
 
 std::vector<std::int16_t> Click()
 {

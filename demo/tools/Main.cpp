@@ -1,10 +1,12 @@
 // The demo data generator: writes the demo's binary models, part animations, textures, video,
-// level, sounds and music, the font sheet with its metrics and the interface's sheet and cursor into the Data folder
-// of the working folder (the build's bin folder). Exits with 1 when a file cannot be written.
+// level, the player's car with its textures and sounds, sounds and music, the font sheet with
+// its metrics and the interface's sheet and cursor into the Data folder of the working folder
+// (the build's bin folder). Exits with 1 when a file cannot be written.
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
+#include "DemoCar.h"
 #include "DemoFont.h"
 #include "DemoInterface.h"
 #include "DemoLevel.h"
@@ -20,9 +22,9 @@ int main()
                                "Data/Levels",
                                "Data/Sounds", "Data/Music"})
         std::filesystem::create_directories(folder, error);
-    if (Succeeded(WriteDemoTextures()) && Succeeded(WriteDemoModels()) && Succeeded(WriteDemoFont()) &&
-        Succeeded(WriteDemoInterface()) && Succeeded(WriteDemoVideo()) && Succeeded(WriteDemoLevel()) &&
-        Succeeded(WriteDemoSounds()))
+    if (Succeeded(WriteDemoTextures()) && Succeeded(WriteDemoModels()) && Succeeded(WriteDemoCar()) &&
+        Succeeded(WriteDemoFont()) && Succeeded(WriteDemoInterface()) && Succeeded(WriteDemoVideo()) &&
+        Succeeded(WriteDemoLevel()) && Succeeded(WriteDemoSounds()))
         return 0;
     std::fprintf(stderr, "demo_generator: a demo file could not be written\n");
     return 1;

@@ -2,6 +2,15 @@
 
 #include "Core/FileWriter.h"
 
+SPModelShape Box(const SPVector3& bottomCentre, const SPVector3& size, float mass)
+{
+    SPModelShape shape;
+    shape.size = size;
+    shape.position = bottomCentre;
+    shape.mass = mass;
+    return shape;
+}
+
 namespace {
 constexpr int kNameBytes = 260;
 constexpr float kFrameTimeUnits = 2400.0f;  // stored frame times count 1/2400 s

@@ -24,6 +24,9 @@ struct SPModelShape {
     float mass = 0;  // kilograms
 };
 
+// A box shape standing on `bottomCentre`.
+SPModelShape Box(const SPVector3& bottomCentre, const SPVector3& size, float mass);
+
 // A part's main shape: its box and mass.
 struct SPModelPhysics {
     SPVector3 size;

@@ -31,20 +31,45 @@ struct SPAabb {
     bool IntersectSphere(const SPVector3& point, float radius) const;
 };
 
-inline bool SPAabb::IntersectSegment(const SPVector3& origin, const SPVector3& direction, float length) const
+// A segment set up for testing many boxes: what depends only on the segment is worked out once.
+// The arithmetic is the box's own, step for step, so both give the same answer to the last bit.
+struct SPSegmentTest {
+    SPSegmentTest(const SPVector3& origin, const SPVector3& direction, float length);
+    // Separating axes of the segment and the box of this centre and half extents.
+    bool Touches(const SPVector3& centre, const SPVector3& halfExtents) const;
+
+    float length;
+    SPVector3 direction;
+    SPVector3 mid;
+    SPVector3 spread;  // |direction| per axis
+    SPVector3 reach;   // spread x half the length
+};
+
+inline SPSegmentTest::SPSegmentTest(const SPVector3& origin, const SPVector3& direction_, float length_)
+    : length(length_), direction(direction_)
 {
     const float h = length * 0.5f;
-    const SPVector3 mid = origin + direction * h;
+    mid = origin + direction * h;
+    spread = {std::fabs(direction.x), std::fabs(direction.y), std::fabs(direction.z)};
+    reach = {spread.x * h, spread.y * h, spread.z * h};
+}
+
+// Every axis is tested and the answers are or-ed without branching: a tree query meets as many
+// boxes that are missed as boxes that are touched, and a mispredicted branch costs more than the
+// arithmetic it would save.
+inline bool SPSegmentTest::Touches(const SPVector3& centre, const SPVector3& e) const
+{
     const SPVector3 d = centre - mid;
-    const SPVector3& e = halfExtents;
-    const SPVector3 w{std::fabs(direction.x), std::fabs(direction.y), std::fabs(direction.z)};
-    if (std::fabs(d.x) > w.x * h + e.x || std::fabs(d.y) > w.y * h + e.y || std::fabs(d.z) > w.z * h + e.z)
-        return false;
-    if (std::fabs(d.y * direction.z - d.z * direction.y) > e.y * w.z + e.z * w.y)
-        return false;
-    if (std::fabs(d.z * direction.x - d.x * direction.z) > e.x * w.z + e.z * w.x)
-        return false;
-    if (std::fabs(d.x * direction.y - d.y * direction.x) > e.x * w.y + e.y * w.x)
-        return false;
-    return true;
+    const SPVector3& w = spread;
+    const bool apart = (std::fabs(d.x) > reach.x + e.x) | (std::fabs(d.y) > reach.y + e.y) |
+                       (std::fabs(d.z) > reach.z + e.z) |
+                       (std::fabs(d.y * direction.z - d.z * direction.y) > e.y * w.z + e.z * w.y) |
+                       (std::fabs(d.z * direction.x - d.x * direction.z) > e.x * w.z + e.z * w.x) |
+                       (std::fabs(d.x * direction.y - d.y * direction.x) > e.x * w.y + e.y * w.x);
+    return !apart;
+}
+
+inline bool SPAabb::IntersectSegment(const SPVector3& origin, const SPVector3& direction, float length) const
+{
+    return SPSegmentTest(origin, direction, length).Touches(centre, halfExtents);
 }

@@ -10,6 +10,7 @@
 #include "Core/Kernel.h"
 #include "Core/Log.h"
 #include "Core/ManagedObject.h"
+#include "Game/ScriptedSession.h"
 #include "Game/Settings.h"
 #include "Game/WindowProc.h"
 #include "Input/NInput.h"
@@ -238,10 +239,18 @@ void Shutdown(ShutdownFrom from, Services& services, HeldTasks& held)
 
 void CPApplication::Run()
 {
+    // First in and last out: it hears the whole log and writes it once everything has gone.
+    CPScriptedSession session;
     Services services;
     HeldTasks held;
     const ShutdownFrom from = StartUp(services, held);
-    if (from == ShutdownFrom::Start)
+    if (from == ShutdownFrom::Start) {
+        // A refused playback ends the loop before any task runs a frame.
+        if (session.MayRun())
+            session.AddPlayback();
+        else
+            CPKernel::Instance->KillAllTasks();
         CPKernel::Instance->Run();
+    }
     Shutdown(from, services, held);
 }

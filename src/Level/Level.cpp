@@ -296,6 +296,8 @@ void CPLevel::AddGroundTiles(const std::string& name, std::vector<CPPtr<CPGameOb
                     v.tex1 = {v.tex0.x + du, v.tex0.y + dv};
                     v.tex0 = {(X / 2 + tx + v.position.x) / X, 1 - (Y / 2 + ty + v.position.y) / Y};
                 }
+                // A merged body writes its world vertices, which a part drawn alone never got.
+                body.WorldVertices() = body.Vertices();
             });
             tile->SetScript({});
             tile->SetParentMatrix(MatrixTranslation(tx, ty, 0));

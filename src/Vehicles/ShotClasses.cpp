@@ -2,11 +2,19 @@
 
 #include <iterator>
 
+#include "Vehicles/TrasserShot.h"
+
 namespace {
+template <class Shot>
+CPPtr<CPShot> Make(const std::string& key)
+{
+    return MakeManaged<Shot>(key);
+}
+
 // Every type word in its table order; the classes join as they are built.
 constexpr SPShotClass kShotClasses[] = {
     {"simple", nullptr},  {"s_explosion", nullptr}, {"s_explosion1", nullptr}, {"g_explosion", nullptr},
-    {"rocket", nullptr},  {"s_rocket", nullptr},    {"trasser", nullptr},      {"gauss", nullptr},
+    {"rocket", nullptr},  {"s_rocket", nullptr},    {"trasser", Make<CPTrasserShot>}, {"gauss", nullptr},
     {"gib", nullptr},     {"gib1", nullptr},        {"plazma", nullptr},       {"s_plazma", nullptr},
     {"sparks", nullptr},  {"blood", nullptr},       {"oil", nullptr},          {"alien", nullptr},
     {"mine", nullptr},    {"emp", nullptr},         {"bonus", nullptr},        {"super", nullptr},

@@ -22,6 +22,7 @@ float Along(const SPVector3& v, int axis) { return axis == 0 ? v.x : axis == 1 ?
 
 void CPLevelBranch::Build(const std::vector<CPPtr<CPGameObject>>& objects)
 {
+    m_index = nullptr;
     m_objects = objects;
     if (m_objects.empty())
         return;
@@ -39,6 +40,24 @@ void CPLevelBranch::Build(const std::vector<CPPtr<CPGameObject>>& objects)
 }
 
 void CPLevelBranch::Split(int depth)
+{
+    SplitNodes(depth);
+    TakeIndex(std::make_shared<CPBranchIndex>());
+}
+
+// Depth first, the upper child right after its parent, as the index lays the nodes out.
+void CPLevelBranch::TakeIndex(const std::shared_ptr<CPBranchIndex>& index)
+{
+    m_index = index;
+    m_indexPlace = index->AddNode(m_box, IsLeaf() ? std::span(m_objects) : std::span<CPPtr<CPGameObject>>());
+    if (IsLeaf())
+        return;
+    m_upper->TakeIndex(index);
+    m_lower->TakeIndex(index);
+    index->LinkLower(m_indexPlace, m_lower->m_indexPlace);
+}
+
+void CPLevelBranch::SplitNodes(int depth)
 {
     if (m_objects.size() < 2)
         return;
@@ -59,8 +78,8 @@ void CPLevelBranch::Split(int depth)
     m_lower = MakeManaged<CPLevelBranch>();
     m_upper->Build(upper);
     m_lower->Build(lower);
-    m_upper->Split(depth + 1);
-    m_lower->Split(depth + 1);
+    m_upper->SplitNodes(depth + 1);
+    m_lower->SplitNodes(depth + 1);
 }
 
 void CPLevelBranch::View(const CPPerspectiveCamera& camera) const
@@ -154,37 +173,19 @@ void CPLevelBranch::DeactivateAll()
         object->Deactivate();
 }
 
+// A node built and never split is a leaf and has no index.
 bool CPLevelBranch::CrossRay(SPRayQuery& query) const
 {
-    if (!m_box.IntersectSegment(query.origin, query.direction, query.length))
-        return false;
-    if (!IsLeaf()) {
-        // The nearer half first: its hits shorten the segment, so the farther half is often missed.
-        const float upperAhead = Vec3Dot(m_upper->m_box.centre - query.origin, query.direction);
-        const float lowerAhead = Vec3Dot(m_lower->m_box.centre - query.origin, query.direction);
-        const CPLevelBranch& nearer = upperAhead <= lowerAhead ? *m_upper : *m_lower;
-        const CPLevelBranch& farther = upperAhead <= lowerAhead ? *m_lower : *m_upper;
-        const bool nearHit = nearer.CrossRay(query);
-        const bool farHit = farther.CrossRay(query);
-        return nearHit || farHit;
-    }
-    bool hit = false;
-    for (const CPPtr<CPGameObject>& object : m_objects)
-        hit = object->CrossRay(query) || hit;
-    return hit;
+    if (m_index)
+        return m_index->CrossRay(m_indexPlace, query);
+    return m_box.IntersectSegment(query.origin, query.direction, query.length) &&
+           CPBranchIndex::CrossObjects(m_objects, query);
 }
 
 void CPLevelBranch::QuerySphere(const SPVector3& centre, float radius, std::vector<CPPtr<CPGameObject>>& result) const
 {
-    if (!m_box.IntersectSphere(centre, radius))
-        return;
-    if (!IsLeaf()) {
-        m_upper->QuerySphere(centre, radius, result);
-        m_lower->QuerySphere(centre, radius, result);
-        return;
-    }
-    for (const CPPtr<CPGameObject>& object : m_objects) {
-        if (object->CollisionBox().IntersectSphere(centre, radius))
-            result.push_back(object);
-    }
+    if (m_index)
+        m_index->QuerySphere(m_indexPlace, centre, radius, result);
+    else if (m_box.IntersectSphere(centre, radius))
+        CPBranchIndex::AddTouching(m_objects, centre, radius, result);
 }

@@ -8,12 +8,15 @@
 // of objects times depth. A split always makes both halves smaller, so the tree ends.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Core/Aabb.h"
 #include "Core/ManagedObject.h"
 #include "Scene/GameObject.h"
 #include "Scene/RayQuery.h"
+#include "World/BranchIndex.h"
 
 class CPPerspectiveCamera;
 class CPRenderBlock;
@@ -25,7 +28,8 @@ public:
     // The node's objects and its box, from their bounding boxes; the objects' whole subtrees
     // are sorted into static scenery meshes and the others (kind 5 goes into neither).
     void Build(const std::vector<CPPtr<CPGameObject>>& objects);
-    // Splits the node at the middle of its objects' centres along their widest axis, recursively.
+    // Splits the node at the middle of its objects' centres along their widest axis, recursively,
+    // then lays the branch out for the ray and sphere queries.
     void Split(int depth);
     // Queues the visible leaves' objects into the renderer's dynamic block, static scenery with
     // its shadow.
@@ -50,6 +54,8 @@ public:
     const std::vector<CPPtr<CPGameObject>>& Statics() const { return m_statics; }
 
 private:
+    void SplitNodes(int depth);
+    void TakeIndex(const std::shared_ptr<CPBranchIndex>& index);
     void Queue(CPRenderBlock& block) const;
     bool WithinReach(float x, float y, float radius) const;
     void ActivateLeaf();
@@ -63,4 +69,7 @@ private:
     std::vector<CPPtr<CPGameObject>> m_others;
     std::vector<CPPtr<CPGameObject>> m_statics;
     bool m_active = false;
+    // Shared by every node of the split branch; a node built and never split has none.
+    std::shared_ptr<const CPBranchIndex> m_index;
+    std::uint32_t m_indexPlace = 0;
 };

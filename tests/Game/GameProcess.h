@@ -27,16 +27,22 @@ inline std::string BinFolder()
     return bin ? bin : "bin";
 }
 
-// The demo's data linked into the working folder, but the scripts of the test: the script list
-// names only "main", whose text is given.
-inline void PutDemoDataWithMainScript(const std::string& mainScript)
+// The demo's data linked into the working folder, every folder of it but the one left out.
+inline void LinkDemoDataBut(const std::string& leftOut)
 {
     const std::filesystem::path demo = std::filesystem::absolute(BinFolder()) / "Data";
     std::filesystem::create_directory("Data");
     for (const auto& entry : std::filesystem::directory_iterator(demo)) {
-        if (entry.path().filename() != "Scripts")
+        if (entry.path().filename() != leftOut)
             std::filesystem::create_symlink(entry.path(), "Data" / entry.path().filename());
     }
+}
+
+// The demo's data linked into the working folder, but the scripts of the test: the script list
+// names only "main", whose text is given.
+inline void PutDemoDataWithMainScript(const std::string& mainScript)
+{
+    LinkDemoDataBut("Scripts");
     TempWorkingFolder::PutFile("Data/Scripts/list.dat", "main t_system main\n");
     TempWorkingFolder::PutFile("Data/Scripts/main.lua", mainScript);
 }

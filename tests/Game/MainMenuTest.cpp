@@ -1,56 +1,153 @@
-// The demo's main menu in the real game under the offscreen driver: the demo's own main and menu
-// scripts, with the main script's endless loop replaced by a driver that does what the player
-// would. Clicks reach the menu script as the screen sends them ("button" with the button's name)
-// and the pressed key as the input task sends it ("key_assign"), since the game in a child process
-// takes no input from the test. The driver writes down what the shown screen holds; the settings
-// it changed must be in config.cfg and Actions.cfg when the game has ended.
+// The demo's main menu played in the real game under the offscreen driver, with the demo's own
+// scripts: the test's input file clicks the real buttons with the mouse, presses keys and has the
+// game write pictures of chosen frames. The settings page changes both volumes and rebinds the
+// first action by a key press; the intro video plays and a click ends it; "New game" starts the
+// demo level, whose first frames show the ground and the car, and Escape leaves it for the main
+// menu again; "Exit" ends the game. The menu script's log tells which commands it answered, the
+// settings must be in config.cfg and Actions.cfg, and the end must be clean: no leak report from
+// the game or the sanitizers.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "FramePicture.h"
 #include "GameProcess.h"
 #include "Support/TempWorkingFolder.h"
 
 using namespace GameProcess;
 
 namespace {
-// Runs after the demo main script has shown the menu (its local `menu` is the main screen).
-const char* const kDriver =
-    "local function Frames(n) for i = 1, n do Update() end end\n"
-    "local function Click(name) SendCommandByName('menu', 'button', name) Frames(3) end\n"
-    "Frames(5)\n"
-    "local seen = {GetCursor(menu), GetWindowPosition(menu, 'options')}\n"
-    "Click('options') Click('sound_up') Click('music_down') Click('music_down')\n"
-    "Click('assign_key') SendCommandByCategory('interface', 'key_assign', 'K') Frames(3)\n"
-    "Click('back')\n"
-    "local f = io.open('seen.txt', 'w') f:write(table.concat(seen, ',')) f:close()\n"
-    "Click('exit')\n"
-    "while true do Update() end\n";
+// Frames of 20 ms of game time. Buttons are clicked at their centres on the 1024 x 768 screen;
+// a click takes three frames (move, press, release). The real window turns Escape into the typed
+// character 27 as well, which the scripted keyboard leaves to the file.
+const char* const kPlayback =
+    "10 shot menu.ppm\n"
+    "10 click 512 416\n"  // Options
+    "20 shot options.ppm\n"
+    "20 click 702 256\n"  // Sound +
+    "30 click 322 316\n"  // Music -
+    "40 click 322 316\n"  // Music -
+    "50 click 512 396\n"  // the first action's key
+    "60 key K\n"
+    "70 click 512 536\n"  // Back
+    "80 click 512 356\n"  // Intro video
+    "95 shot video.ppm\n"
+    "100 click 100 100\n"  // anywhere on the video
+    "110 click 512 296\n"  // New game
+    "125 shot level.ppm\n"
+    "130 key Esc\n"
+    "130 char 27\n"
+    "140 shot back.ppm\n"
+    "140 click 512 476\n";  // Exit
 
-// The demo main script up to its endless loop, then the driver.
-std::string DrivenMainScript()
+// What the menu script answered, in this order.
+const char* const kAnswered[] = {
+    "menu: button options",   "menu: button sound_up",  "menu: button music_down", "menu: button music_down",
+    "menu: button assign_key", "menu: key_assign K",    "menu: button back",       "menu: button video",
+    "menu: window picture",    "menu: button new_game", "CHEECKPOINTS 3",          "menu: key 27",
+    "menu: button exit",
+};
+
+constexpr SPRgb kBlack{0, 0, 0};
+constexpr SPRgb kGround{82, 130, 36}, kCarBody{78, 107, 42}, kWheel{40, 40, 40};
+
+// The lines of the report of managed objects at the end of the log, without its frame.
+std::vector<std::string> DumpLines(const std::string& log)
 {
-    const std::string demoMain = TempWorkingFolder::FileText(BinFolder() + "/Data/Scripts/main.lua");
-    const std::size_t loop = demoMain.rfind("while true do");
-    return (loop == std::string::npos ? demoMain : demoMain.substr(0, loop)) + kDriver;
+    std::vector<std::string> lines;
+    const std::size_t start = log.find("Start dump memory managed objects");
+    const std::size_t end = log.find("End dump memory managed objects", start);
+    EXPECT_NE(end, std::string::npos) << "no report at the end of\n" << log;
+    if (end == std::string::npos)
+        return lines;
+    std::istringstream report(log.substr(start, end - start));
+    std::string line;
+    std::getline(report, line);
+    while (std::getline(report, line))
+        if (!line.empty())
+            lines.push_back(line);
+    return lines;
 }
+
+// The objects the fixed shutdown order itself releases after its last collection: the music
+// task, the settings' bindings, the video player and its texture, reported as deleted (and so
+// never a live count of a class).
+bool LeftByTheShutdownOrder(const std::string& line)
+{
+    const std::string deleted = "\xD3\xE4\xE0\xEB\xE5\xED\xED\xFB\xE9";  // "deleted" in code page 1251
+    const std::string classIs = "\xEA\xEB\xE0\xF1\xF1 - ";          // "class - "
+    const std::size_t at = line.find(classIs);
+    if (line.rfind(deleted, 0) != 0 || at == std::string::npos)
+        return false;
+    const std::string name = line.substr(at + classIs.size(), line.find(", ", at) - at - classIs.size());
+    return name == "CPMusic" || name == "CPDator" || name == "CPAVIPlayer" || name == "CPTexture - VIDEO";
+}
+
+// Pixels of the colour within the box.
+int CountNear(const FramePicture& picture, int left, int top, int right, int bottom, SPRgb colour, int tolerance)
+{
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            count += picture.Near(x, y, colour, tolerance) ? 1 : 0;
+    return count;
+}
+
+// The layout's point on the 1024 x 768 screen is not black.
+bool Lit(const FramePicture& picture, int x, int y) { return !picture.Near(x, y, kBlack, 8); }
 }  // namespace
 
-TEST(MainMenuTest, TheMenuShowsAndItsSettingsPageChangesVolumesAndAKeyThatAreSavedAtTheEnd)
+TEST(MainMenuTest, TheMenuIsPlayedWithMouseAndKeysThroughItsPagesAndTheDemoLevel)
 {
     TempWorkingFolder folder;
-    PutDemoDataWithMainScript(DrivenMainScript());
-    TempWorkingFolder::PutFile("Data/Scripts/list.dat", "main t_system main\nmenu t_interface interface\n");
-    TempWorkingFolder::PutFile("Data/Scripts/menu.lua", TempWorkingFolder::FileText(BinFolder() + "/Data/Scripts/menu.lua"));
+    LinkDemoDataBut("");
     TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;Space\r\nmap;Map;M\r\n");
-    TempWorkingFolder::PutFile("config.cfg", "soundVolume = 0.5\r\nmusicVolume = 0.5\r\nscreenWidth = 1024\r\nscreenHeight = 768\r\n");
-    const pid_t game = StartGameIn(folder.Folder().string(), {"SDL_VIDEODRIVER=offscreen"});
+    TempWorkingFolder::PutFile("config.cfg", "soundVolume = 0.5\r\nmusicVolume = 0.5\r\nscreenWidth = 1024\r\n"
+                                             "screenHeight = 768\r\nscreenBPP = 32\r\n");
+    TempWorkingFolder::PutFile("play.txt", kPlayback);
+    const pid_t game = StartGameIn(folder.Folder().string(),
+                                   {"SDL_VIDEODRIVER=offscreen", "KESTRAVA_PLAYBACK=play.txt", "KESTRAVA_LOG=game.log"});
     ASSERT_GT(game, 0);
-    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(90)), 0);
+    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(120)), 0) << "a clean end, with no leak the sanitizers saw";
 
-    EXPECT_EQ(TempWorkingFolder::FileText("seen.txt"), "arrow,411.5,335.5") << "the main menu with its cursor and buttons (on pixel centres)";
+    const std::string log = TempWorkingFolder::FileText("game.log");
+    std::size_t at = 0;
+    for (const char* line : kAnswered) {
+        at = log.find(line, at);
+        ASSERT_NE(at, std::string::npos) << "no \"" << line << "\" in its place in\n" << log;
+    }
+    for (const std::string& line : DumpLines(log))
+        EXPECT_TRUE(LeftByTheShutdownOrder(line)) << "left at the end: " << line;
+
     const std::string config = TempWorkingFolder::FileText("config.cfg");
     EXPECT_NEAR(std::stod("0" + ConfigValue(config, "soundVolume")), 0.6, 1e-6) << config;
     EXPECT_NEAR(std::stod("0" + ConfigValue(config, "musicVolume")), 0.3, 1e-6) << config;
     EXPECT_EQ(TempWorkingFolder::FileText("Actions.cfg"), "fire;Fire;K\r\nmap;Map;M\r\n");
+
+    for (const char* shot : {"menu.ppm", "options.ppm", "video.ppm", "level.ppm", "back.ppm"}) {
+        const FramePicture picture(shot);
+        ASSERT_EQ(picture.Width(), 1024) << shot;
+        ASSERT_EQ(picture.Height(), 768) << shot;
+    }
+    for (const char* shot : {"menu.ppm", "back.ppm"}) {
+        const FramePicture menu(shot);
+        EXPECT_TRUE(Lit(menu, 330, 300)) << shot << ": the panel";
+        for (const int top : {276, 336, 396, 456})
+            EXPECT_TRUE(Lit(menu, 418, top + 34)) << shot << ": the button at " << top;
+        EXPECT_FALSE(Lit(menu, 290, 400)) << shot << ": left of the panel";
+        EXPECT_FALSE(Lit(menu, 500, 620)) << shot << ": below the panel";
+    }
+    const FramePicture options("options.ppm");
+    EXPECT_TRUE(Lit(options, 290, 400)) << "the settings panel is wider than the menu's";
+    const FramePicture video("video.ppm");
+    EXPECT_TRUE(video.Near(512, 100, {255, 0, 0}, 40)) << "the red of the video's first second";
+    EXPECT_TRUE(video.Near(40, 700, {128, 128, 128}, 40)) << "the video's grey lower half";
+    const FramePicture level("level.ppm");
+    for (const auto& [x, y] : {std::pair{200, 600}, {800, 600}, {512, 700}, {330, 300}})
+        EXPECT_TRUE(level.Near(x, y, kGround, 24)) << "the ground at " << x << "," << y;
+    EXPECT_GT(CountNear(level, 432, 300, 592, 460, kCarBody, 6), 400) << "the car's body where the camera looks";
+    EXPECT_GT(CountNear(level, 432, 300, 592, 460, kWheel, 10), 20) << "its wheels";
 }

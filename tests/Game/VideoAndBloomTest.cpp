@@ -25,13 +25,7 @@ const char* const kMainScript =
 // The demo data and key bindings, but for the scripts, which are the test's own.
 void PutData()
 {
-    namespace fs = std::filesystem;
-    fs::create_directories("Data/Scripts");
-    for (const fs::directory_entry& entry : fs::directory_iterator(fs::absolute(BinFolder()) / "Data"))
-        if (entry.path().filename() != "Scripts")
-            fs::create_directory_symlink(entry.path(), fs::path("Data") / entry.path().filename());
-    TempWorkingFolder::PutFile("Data/Scripts/list.dat", "main t_system main\n");
-    TempWorkingFolder::PutFile("Data/Scripts/main.lua", kMainScript);
+    PutDemoDataWithMainScript(kMainScript);
     TempWorkingFolder::PutFile("config.cfg", "bloom = 1\r\nscreenBPP = 32\r\n");
     TempWorkingFolder::PutFile("Actions.cfg", TempWorkingFolder::FileText(BinFolder() + "/Actions.cfg"));
 }

@@ -3,6 +3,7 @@
 // built; a level name cannot leave Data\Levels; and a short fuzz run of the reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include "Level/LevelFile.h"
 #include "LevelFixture.h"
 #include "Render/Camera.h"
+#include "Render/RenderObject.h"
 #include "Support/Fuzz.h"
 #include "World/LevelBranch.h"
 
@@ -53,6 +55,31 @@ TEST_F(LevelLoadTest, TheDemoLevelBecomesItsWorld)
     EXPECT_EQ(parked, 4) << "the boxes have mass, the crates and trees do not";
     // 5 trees, 2 crates, 4 corners and 8 fog pieces per edge, 144 tiles.
     EXPECT_EQ(level.Root()->Objects().size(), 5u + 2u + 4u + 32u + 144u);
+}
+
+// The tiles are drawn merged: each writes its vertices in its place, 20 units wide every 10 units
+// from -55 to 55, so that together they cover the level and a margin.
+TEST_F(LevelLoadTest, TheGroundTilesWriteTheirVerticesInTheirPlaces)
+{
+    CPLevel& level = LoadLevel("demo");
+    float west = 0, east = 0;
+    int tiles = 0;
+    for (const CPPtr<CPGameObject>& object : level.Root()->Objects()) {
+        auto* body = dynamic_cast<CPRenderObject*>(object->Body().Get());
+        if (object->Name() != "land" || !body)
+            continue;
+        ++tiles;
+        std::vector<SPVertex> vertices(static_cast<std::size_t>(body->GetVertexCount()));
+        std::vector<std::uint16_t> indices(static_cast<std::size_t>(body->GetIndexCount()));
+        ASSERT_TRUE(body->Fill(vertices.data(), indices.data(), 0)) << "tile " << tiles;
+        for (const SPVertex& v : vertices) {
+            west = std::min(west, v.position.x);
+            east = std::max(east, v.position.x);
+        }
+    }
+    EXPECT_EQ(tiles, 144);
+    EXPECT_FLOAT_EQ(west, -65.0f);
+    EXPECT_FLOAT_EQ(east, 65.0f);
 }
 
 TEST_F(LevelLoadTest, ALevelNameCannotLeaveTheLevelsFolder)

@@ -175,6 +175,32 @@ TEST_F(LevelRunTest, SegmentsHitNearObjectsAndTheCarOnlyWhenAskedFor)
     EXPECT_TRUE(Has(touching, box.Get()));
 }
 
+// A shot flies level and off the centre line: the static tree must still lead it to the scenery.
+TEST_F(LevelRunTest, LevelSegmentsOffTheCentreHitTheDemoCratesAndTrees)
+{
+    CPLevel& level = StartDemo();
+    Frame(level);
+    struct Case {
+        SPVector3 origin, direction;
+        float distance;
+        const char* hit;
+    } cases[] = {
+        {{-35, -25.3f, 0.5f}, {1, 0, 0}, 4.4f, "crate"},   // crate1 at (-30, -25), from the west
+        {{-30.2f, -20, 2.5f}, {0, -1, 0}, 4.4f, "crate"},  // from the north, at the car's gun height
+        {{10.3f, 40, 0.8f}, {0, -1, 0}, 4.4f, "crate"},    // crate2 at (10, 35)
+        {{-25, -45.1f, 1.0f}, {1, 0, 0}, 4.85f, "tree"},   // tree1's trunk at (-20, -45)
+    };
+    for (const Case& c : cases) {
+        SPRayQuery query;
+        query.origin = c.origin;
+        query.direction = c.direction;
+        query.length = 10;
+        ASSERT_TRUE(level.CrossRay(query)) << c.hit << " from " << c.origin.x << ", " << c.origin.y;
+        EXPECT_NEAR(query.length, c.distance, 1e-3f);
+        EXPECT_EQ(query.hitObject->Name(), c.hit);
+    }
+}
+
 TEST_F(LevelRunTest, StoppingAndDeletingTakeEveryTaskAway)
 {
     CPLevel& level = StartDemo();

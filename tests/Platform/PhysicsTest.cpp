@@ -62,6 +62,26 @@ TEST(PhysicsTest, BodiesComeToRestOnTheGroundAsTheirShapesSay)
     EXPECT_LT(Vec3Length(flat->GetVelocity()), 0.05f);
 }
 
+// Crates of several sizes dropped onto the ground, one on another and side by side, must come to
+// rest and fall asleep: a sleeping body's speed is exactly zero. A resting body that kept the
+// speed of one step's fall would stay awake, and every resting crate would cost a full step.
+TEST(PhysicsTest, CratesThatCameToRestFallAsleep)
+{
+    std::unique_ptr<PhysicsWorld> world = WorldWithGround();
+    std::vector<RigidBody*> crates;
+    for (int i = 0; i < 12; ++i) {
+        const float size = 1.0f + 0.1f * static_cast<float>(i % 5);
+        crates.push_back(Box(*world, {size, 1, 1.5f}, {3.0f * static_cast<float>(i % 6), 4.0f * static_cast<float>(i / 6), 2}));
+    }
+    crates.push_back(Box(*world, {1, 1, 1.5f}, {0, 0, 5}));  // lands on the first one
+    Simulate(*world, 3);
+    for (std::size_t i = 0; i < crates.size(); ++i) {
+        EXPECT_EQ(Vec3Length(crates[i]->GetVelocity()), 0.0f) << "crate " << i << " is still awake";
+        EXPECT_GT(crates[i]->GetPos().z, 0.7f) << "crate " << i << " rests on the ground, not in it";
+    }
+    EXPECT_NEAR(crates.back()->GetPos().z, 2.25f, 0.05f) << "on top of the first";
+}
+
 TEST(PhysicsTest, ALineSensorReportsHowDeepItReachesIntoTheGround)
 {
     std::unique_ptr<PhysicsWorld> world = WorldWithGround();
@@ -142,7 +162,9 @@ TEST(PhysicsTest, AnAnimatedBodyGoesWhereItIsPutAndPushesRigidBodies)
         world->Advance(kStep);
     }
     EXPECT_NEAR(door->GetPos().x, -0.02f, 1e-3f) << "not pushed back";
-    EXPECT_GT(crate->GetPos().x, 0.9f) << "the crate was pushed along";
+    // Pushed from 0 to nearly the door's face; a pushed body sinks in a little (the contact
+    // layer, and the lag of the push-out behind a door that moves every step).
+    EXPECT_GT(crate->GetPos().x, 0.85f) << "the crate was pushed along";
 }
 
 TEST(PhysicsTest, MomentumAndImpulsesChangeTheVelocitiesAtOnce)

@@ -28,7 +28,7 @@ protected:
     }
 };
 
-TEST_F(DemoModelsTest, TheJeepHasItsWheelsTurretGunAndEntries)
+TEST_F(DemoModelsTest, TheJeepHasItsWheelsTurretWeaponsFlaresBumpersAndEntries)
 {
     const CPPtr<CPGameObject> jeep = Load("jeep.rdf");
     ASSERT_TRUE(jeep);
@@ -47,8 +47,27 @@ TEST_F(DemoModelsTest, TheJeepHasItsWheelsTurretGunAndEntries)
     EXPECT_LT(jeep->OwnChild("lf")->GetPosition().x, 0.0f);
     const CPPtr<CPGameObject> turret = jeep->OwnChild("turret");
     ASSERT_TRUE(turret);
-    EXPECT_TRUE(turret->OwnChild("gun"));
     EXPECT_TRUE(turret->OwnChild("beacon"));
+    // The car turns, shows and hides these by name; each starts hidden.
+    for (const char* weapon : {"mgun", "hmgun", "shotgun"}) {
+        SCOPED_TRACE(weapon);
+        const CPPtr<CPGameObject> node = jeep->OwnChild(weapon);
+        ASSERT_TRUE(node) << "a direct child, placed relative to the car";
+        EXPECT_FALSE(node->IsVisible());
+        const std::string flare = std::string("flare_") + weapon;
+        for (const std::string& name : {flare, flare + "_01", flare + "_02", flare + "_03"}) {
+            const CPPtr<CPGameObject> sprite = node->OwnChild(name);
+            ASSERT_TRUE(sprite) << name;
+            EXPECT_EQ(sprite->GetKind(), CPGameObject::kSprite) << name;
+            EXPECT_FALSE(sprite->IsVisible()) << name;
+            EXPECT_LT(sprite->GetPosition().y, -0.9f) << name << " at the muzzle";
+        }
+    }
+    EXPECT_TRUE(jeep->OwnChild("hmgun")->OwnChild("stvol"));
+    for (const char* bumper : {"bumper1", "bumper_thorn"}) {
+        ASSERT_TRUE(jeep->OwnChild(bumper)) << bumper;
+        EXPECT_FALSE(jeep->OwnChild(bumper)->IsVisible()) << bumper;
+    }
     EXPECT_EQ(jeep->OwnChild("headlight")->GetKind(), CPGameObject::kLight);
     EXPECT_EQ(jeep->OwnChild("exhaust")->GetKind(), CPGameObject::kParticleSystem);
     EXPECT_EQ(dynamic_cast<CPRenderObject*>(jeep->Body().Get())->GetDrawMode(), CPRenderable::kDrawAlone);

@@ -2,6 +2,8 @@
 // near the car and deactivation once it has left, and the ray and sphere queries through it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,85 @@ CPPtr<CPLevelBranch> Tree(const std::vector<CPPtr<CPGameObject>>& objects)
     root->Build(objects);
     root->Split(0);
     return root;
+}
+
+SPRayQuery Segment(const SPVector3& origin, const SPVector3& direction, float length)
+{
+    SPRayQuery query;
+    query.origin = origin;
+    query.direction = direction;
+    query.length = length;
+    return query;
+}
+
+// The walk the tree's queries must answer like, over the nodes themselves: a segment enters a
+// node whose box it touches, the nearer child first (by the children's centres along the
+// segment, upper on a tie); a sphere visits upper, then lower.
+bool WalkedCrossRay(const CPLevelBranch& node, SPRayQuery& query)
+{
+    if (!node.Box().IntersectSegment(query.origin, query.direction, query.length))
+        return false;
+    if (node.IsLeaf()) {
+        bool hit = false;
+        for (const CPPtr<CPGameObject>& object : node.Objects())
+            hit = object->CrossRay(query) || hit;
+        return hit;
+    }
+    const float upperAhead = Vec3Dot(node.Upper()->Box().centre - query.origin, query.direction);
+    const float lowerAhead = Vec3Dot(node.Lower()->Box().centre - query.origin, query.direction);
+    const bool upperFirst = upperAhead <= lowerAhead;
+    const bool first = WalkedCrossRay(upperFirst ? *node.Upper() : *node.Lower(), query);
+    const bool second = WalkedCrossRay(upperFirst ? *node.Lower() : *node.Upper(), query);
+    return first || second;
+}
+
+void WalkedSphere(const CPLevelBranch& node, const SPVector3& centre, float radius, std::vector<CPPtr<CPGameObject>>& result)
+{
+    if (!node.Box().IntersectSphere(centre, radius))
+        return;
+    if (node.IsLeaf()) {
+        for (const CPPtr<CPGameObject>& object : node.Objects())
+            if (object->CollisionBox().IntersectSphere(centre, radius))
+                result.push_back(object);
+        return;
+    }
+    WalkedSphere(*node.Upper(), centre, radius, result);
+    WalkedSphere(*node.Lower(), centre, radius, result);
+}
+
+// Crates on a half-unit grid, some on the same spot and some overlapping, so that segments meet
+// faces at exactly equal distances; one has its collision off.
+std::vector<CPPtr<CPGameObject>> CrowdedCrates(std::mt19937& random)
+{
+    std::uniform_int_distribution<int> cell(-40, 40);
+    std::vector<CPPtr<CPGameObject>> crates;
+    for (int i = 0; i < 600; ++i)
+        crates.push_back(UnitCrate(static_cast<float>(cell(random)) * 0.5f, static_cast<float>(cell(random)) * 0.5f));
+    for (int i = 0; i < 40; ++i)
+        crates.push_back(UnitCrate(crates[static_cast<std::size_t>(i) * 7]->GetPosition().x, crates[static_cast<std::size_t>(i) * 7]->GetPosition().y));
+    crates[3]->SetCollision(false);
+    return crates;
+}
+
+SPRayQuery RandomSegment(std::mt19937& random)
+{
+    std::uniform_real_distribution<float> across(-24, 24), height(-0.5f, 2), unit(-1, 1), length(0.5f, 40);
+    SPRayQuery query;
+    query.origin = {across(random), across(random), height(random)};
+    switch (random() % 4) {
+    case 0:  // along an axis: two components exactly zero
+        query.direction = random() % 2 ? SPVector3{random() % 2 ? 1.0f : -1.0f, 0, 0} : SPVector3{0, random() % 2 ? 1.0f : -1.0f, 0};
+        query.origin = {std::round(query.origin.x), std::round(query.origin.y), 0.5f};
+        break;
+    case 1:  // flat over the ground
+        query.direction = Vec3Normalize({unit(random), unit(random), 0});
+        break;
+    default:
+        query.direction = Vec3Normalize({unit(random), unit(random), unit(random)});
+    }
+    query.length = length(random);
+    query.hitPlane = {9, 9, 9, 9};
+    return query;
 }
 }  // namespace
 
@@ -118,22 +199,72 @@ TEST_F(LevelBranchTest, RaysAndSpheresFindTheObjectsOfTheLeavesTheyReach)
     const CPPtr<CPGameObject> a = UnitCrate(-20, 0), b = UnitCrate(0, 0), c = UnitCrate(20, 0);
     const CPPtr<CPLevelBranch> root = Tree({a, b, c});
 
-    SPRayQuery query;
-    query.origin = {-40, 0, 0.5f};
-    query.direction = {1, 0, 0};
-    query.length = 100;
+    SPRayQuery query = Segment({-40, 0, 0.5f}, {1, 0, 0}, 100);
     ASSERT_TRUE(root->CrossRay(query));
     EXPECT_EQ(query.hitObject, a) << "the nearest of three in a row";
     EXPECT_NEAR(query.length, 19.5f, 1e-3f);
 
-    SPRayQuery above;
-    above.origin = {-40, 0, 5};
-    above.direction = {1, 0, 0};
-    above.length = 100;
+    SPRayQuery above = Segment({-40, 0, 5}, {1, 0, 0}, 100);
     EXPECT_FALSE(root->CrossRay(above));
 
     std::vector<CPPtr<CPGameObject>> touched;
     root->QuerySphere({19, 0, 0.5f}, 2, touched);
     ASSERT_EQ(touched.size(), 1u);
     EXPECT_EQ(touched[0], c);
+}
+
+TEST_F(LevelBranchTest, SegmentsThroughTheTreeHitWhatTheNodeWalkAndEveryObjectInTurnHit)
+{
+    std::mt19937 random(7);
+    const std::vector<CPPtr<CPGameObject>> crates = CrowdedCrates(random);
+    const CPPtr<CPLevelBranch> root = Tree(crates);
+    int hits = 0;
+    for (int i = 0; i < 4000; ++i) {
+        SPRayQuery tree = RandomSegment(random), walked = tree, everyObject = tree;
+        const bool treeHit = root->CrossRay(tree);
+        ASSERT_EQ(treeHit, WalkedCrossRay(*root, walked)) << "segment " << i;
+        EXPECT_EQ(tree.hitObject, walked.hitObject) << "segment " << i << ": the same of equally near hits";
+        EXPECT_EQ(tree.hitOwner, walked.hitOwner);
+        EXPECT_EQ(tree.length, walked.length);
+        EXPECT_EQ(std::vector<float>({tree.hitPlane.a, tree.hitPlane.b, tree.hitPlane.c, tree.hitPlane.d}),
+                  std::vector<float>({walked.hitPlane.a, walked.hitPlane.b, walked.hitPlane.c, walked.hitPlane.d}));
+        bool anyHit = false;
+        for (const CPPtr<CPGameObject>& crate : crates)
+            anyHit = crate->CrossRay(everyObject) || anyHit;
+        ASSERT_EQ(treeHit, anyHit) << "segment " << i;
+        EXPECT_EQ(tree.length, everyObject.length) << "segment " << i << ": the nearest hit of all";
+        hits += treeHit ? 1 : 0;
+    }
+    EXPECT_GT(hits, 1000) << "the segments should meet the crowd often";
+
+    // Nodes below the root answer for their own branch, and a node built but never split is a leaf.
+    SPRayQuery fromBelow = RandomSegment(random), walked = fromBelow;
+    for (int i = 0; i < 50 && !WalkedCrossRay(*root->Lower(), walked); ++i)
+        walked = fromBelow = RandomSegment(random);
+    EXPECT_TRUE(root->Lower()->CrossRay(fromBelow));
+    EXPECT_EQ(fromBelow.hitObject, walked.hitObject);
+    const CPPtr<CPLevelBranch> built = MakeManaged<CPLevelBranch>();
+    built->Build({UnitCrate(0, 0)});
+    SPRayQuery query = Segment({-5, 0, 0.5f}, {1, 0, 0}, 10);
+    EXPECT_TRUE(built->CrossRay(query));
+    std::vector<CPPtr<CPGameObject>> touched;
+    built->QuerySphere({0, 0, 0}, 1, touched);
+    EXPECT_EQ(touched.size(), 1u);
+}
+
+TEST_F(LevelBranchTest, SpheresThroughTheTreeFindWhatTheNodeWalkFindsInItsOrder)
+{
+    std::mt19937 random(11);
+    const CPPtr<CPLevelBranch> root = Tree(CrowdedCrates(random));
+    std::uniform_real_distribution<float> across(-24, 24), radius(0, 6);
+    std::vector<CPPtr<CPGameObject>> found, walked;
+    for (int i = 0; i < 500; ++i) {
+        const SPVector3 centre{across(random), across(random), radius(random) - 2};
+        const float r = radius(random);
+        found = {UnitCrate(99, 99)};  // results are appended
+        walked = found;
+        root->QuerySphere(centre, r, found);
+        WalkedSphere(*root, centre, r, walked);
+        ASSERT_EQ(found, walked) << "sphere " << i;
+    }
 }

@@ -1,8 +1,12 @@
 -- The main script: starts the menu music and shows the main menu, whose script "menu" answers its
--- buttons; then runs one step per frame to the end of the game.
+-- buttons (the demo level's "New game" among them); then runs one step per frame to the end of
+-- the game, when it gives back the screen it created.
 PlayMusic('menu.wav')
 local menu = CreateInterface('menu', 0)
 ActivateInterface(menu)
 while true do
     Update()
+    while SetNextCommand(globalObject) do
+        if GetCurrentCommand(globalObject) == 'release_all' then Release(menu) end
+    end
 end

@@ -1,8 +1,12 @@
 -- The menu script: the main menu, the settings page and the video page, one of them shown at a
--- time. Every screen whose file names this script sends its clicks here; the first screen
--- activated is the main menu, which then builds the other two.
-local main, options, video, shown
+-- time, or none while the demo level is played. Every screen whose file names this script sends
+-- its clicks here; the first screen activated is the main menu, which then builds the other two
+-- and gives them back at the end. Each command it hears, but the mouse moves, goes to the log.
+local screens = {}  -- by page: main, options, video
+local shown         -- the page on the screen; nil while the level is played
+local playing = false
 local step = 0.1
+local kEscape = '27'
 
 local function Percent(volume)
     return tostring(ToInt(volume * 100 + 0.5)) .. '%'
@@ -22,42 +26,75 @@ local function FirstAction()
 end
 
 local function ShowSettings()
-    SetText(options, 'sound_text', 'Sound ' .. Percent(GetSoundVolume()))
-    SetText(options, 'music_text', 'Music ' .. Percent(GetMusicVolume()))
+    SetText(screens.options, 'sound_text', 'Sound ' .. Percent(GetSoundVolume()))
+    SetText(screens.options, 'music_text', 'Music ' .. Percent(GetMusicVolume()))
     local label, key = FirstAction()
-    if label then SetText(options, 'key_text', label .. ': ' .. key) end
+    if label then SetText(screens.options, 'key_text', label .. ': ' .. key) end
 end
 
-local function Show(screen)
-    if screen == shown then return end
-    if shown then DeactivateInterface(shown) end
-    shown = screen
-    ActivateInterface(screen)
-    UpdateInterfaceBuffers(screen)
+local function Hide()
+    if shown then DeactivateInterface(screens[shown]) end
+    shown = nil
+end
+
+local function Show(page)
+    if page == shown then return end
+    Hide()
+    shown = page
+    ActivateInterface(screens[page])
+    UpdateInterfaceBuffers(screens[page])
 end
 
 -- Activation hands this script a reference of its own; the screens are held elsewhere.
 local function Added(handleText)
     local screen = StringToPointer(handleText)
     Release(screen)
-    if not main then
-        main, shown = screen, screen
-        options = CreateInterface('options', 0)
-        video = CreateInterface('video', 0)
+    if not screens.main then
+        screens.main, shown = screen, 'main'
+        screens.options = CreateInterface('options', 0)
+        screens.video = CreateInterface('video', 0)
     end
 end
 
+-- The demo level with the follow camera, and no screen over it.
+local function NewGame()
+    Hide()
+    InitLevel('demo')
+    StartLevel()
+    playing = true
+end
+
+-- Escape ends the level and brings the main menu back.
+local function LeaveLevel()
+    StopLevel()
+    DeleteLevel()
+    playing = false
+    Show('main')
+end
+
+-- Each page answers its own buttons only: a hidden screen still reports a release over the
+-- button it last had under the mouse.
 local buttons = {
-    video = function() Show(video) PlayVideo('intro.avi') end,
-    options = function() Show(options) ShowSettings() end,
-    exit = function() KillAllTasks() end,
-    sound_down = function() SetSoundVolume(Stepped(GetSoundVolume(), -step)) ShowSettings() end,
-    sound_up = function() SetSoundVolume(Stepped(GetSoundVolume(), step)) ShowSettings() end,
-    music_down = function() SetMusicVolume(Stepped(GetMusicVolume(), -step)) ShowSettings() end,
-    music_up = function() SetMusicVolume(Stepped(GetMusicVolume(), step)) ShowSettings() end,
-    assign_key = function() SetAssignKey() SetText(options, 'key_text', 'Press a key ...') end,
-    back = function() SaveActions() Show(main) end,
+    main = {
+        new_game = NewGame,
+        video = function() Show('video') PlayVideo('intro.avi') end,
+        options = function() Show('options') ShowSettings() end,
+        exit = function() KillAllTasks() end,
+    },
+    options = {
+        sound_down = function() SetSoundVolume(Stepped(GetSoundVolume(), -step)) ShowSettings() end,
+        sound_up = function() SetSoundVolume(Stepped(GetSoundVolume(), step)) ShowSettings() end,
+        music_down = function() SetMusicVolume(Stepped(GetMusicVolume(), -step)) ShowSettings() end,
+        music_up = function() SetMusicVolume(Stepped(GetMusicVolume(), step)) ShowSettings() end,
+        assign_key = function() SetAssignKey() SetText(screens.options, 'key_text', 'Press a key ...') end,
+        back = function() SaveActions() Show('main') end,
+    },
 }
+
+local function ShownButton(name)
+    local page = shown and buttons[shown]
+    return page and page[name]
+end
 
 local function KeyAssigned(key)
     local label = FirstAction()
@@ -66,18 +103,24 @@ local function KeyAssigned(key)
 end
 
 local function Heard(command, first)
+    if command ~= 'mouse_move' then SaveLog('menu: ' .. command .. ' ' .. (first or '')) end
     if command == 'add_object' then
         Added(first)
-    elseif command == 'button' and buttons[first] then
+    elseif command == 'button' and ShownButton(first) then
         PlaySpecialSound('click')
-        buttons[first]()
-    elseif command == 'window' and shown == video then
+        ShownButton(first)()
+    elseif command == 'window' and shown == 'video' then
         StopVideo()
-        Show(main)
-    elseif command == 'video_end' and shown == video then
-        Show(main)
-    elseif command == 'key_assign' and shown == options then
+        Show('main')
+    elseif command == 'video_end' and shown == 'video' then
+        Show('main')
+    elseif command == 'key_assign' and shown == 'options' then
         KeyAssigned(first)
+    elseif command == 'key' and first == kEscape and playing then
+        LeaveLevel()
+    elseif command == 'release_all' then
+        Release(screens.options)
+        Release(screens.video)
     end
 end
 
@@ -86,5 +129,5 @@ while true do
     while SetNextCommand(globalObject) do
         Heard(GetCurrentCommand(globalObject), GetCurrentParams(globalObject))
     end
-    if shown then UpdateInterface(shown) end
+    if shown then UpdateInterface(screens[shown]) end
 end

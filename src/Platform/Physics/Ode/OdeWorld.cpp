@@ -9,6 +9,10 @@ constexpr int kMaxContacts = 4;
 constexpr int kSolverIterations = 10;
 constexpr int kStepsBeforeSleep = 30;
 constexpr int kSleepSamples = 10;
+// Contacts may sink this deep before they push back. Without it a resting box is pushed out of
+// the ground each step by as much as gravity pulled it in, keeps the speed of one step's fall and
+// never falls asleep, so every crate at rest would cost a full step.
+constexpr dReal kContactSurfaceLayer = 0.005;
 // Bounces below this speed are damped out, so resting bodies do not jitter.
 constexpr dReal kBounceVelocity = 0.5;
 // Every material not set: a plain surface.
@@ -53,6 +57,7 @@ OdeWorld::OdeWorld(const PhysicsSizes& sizes, const SPVector3& gravity) : m_budg
     m_contacts = dJointGroupCreate(0);
     dWorldSetGravity(m_world, gravity.x, gravity.y, gravity.z);
     dWorldSetQuickStepNumIterations(m_world, kSolverIterations);
+    dWorldSetContactSurfaceLayer(m_world, kContactSurfaceLayer);
     // Bodies at rest sleep, so a level's settled crates cost nothing until something touches them.
     dWorldSetAutoDisableFlag(m_world, 1);
     dWorldSetAutoDisableSteps(m_world, kStepsBeforeSleep);

@@ -1,0 +1,47 @@
+// CPInputPlayback: the task that plays a test's timed input into the running game. Each frame,
+// between the frame timer and the input task, it moves a settable clock on by a fixed step (so
+// that the game's time, videos included, depends on frames only), then does the frame's events:
+// pointer moves, buttons and keys through scripted device states, typed characters through the
+// window's message queue, and shots of the picture the frame begins with.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "Core/Task.h"
+#include "Game/PlaybackScript.h"
+
+namespace Platform {
+class ManualClock;
+class ScriptedInput;
+}  // namespace Platform
+
+//==================================================================================================
+// CPInputPlayback
+//==================================================================================================
+class CPInputPlayback : public CPTask {
+public:
+    MANAGED_CLASS(CPInputPlayback, "CPInputPlayback")
+
+    // After the frame timer (10), before the input task (12).
+    static constexpr int kPriority = 11;
+    // The game time of one frame.
+    static constexpr double kFrameSeconds = 0.02;
+
+    // The devices and the clock are installed by the caller and outlive the task.
+    CPInputPlayback(std::vector<SPPlaybackEvent> events, Platform::ScriptedInput& devices, Platform::ManualClock& clock);
+
+    void Update() override;
+    int Kind() const override { return 0; }
+
+private:
+    void Play(const SPPlaybackEvent& event);
+    // Relative motion that brings the input task's pointer to the pixel at its mouse speed.
+    void MovePointerTo(int x, int y);
+
+    std::vector<SPPlaybackEvent> m_events;
+    std::size_t m_next = 0;
+    int m_frame = 0;
+    Platform::ScriptedInput& m_devices;
+    Platform::ManualClock& m_clock;
+};

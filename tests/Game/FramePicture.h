@@ -1,0 +1,57 @@
+// A picture the game wrote of one of its frames (binary PPM: "P6", width, height, 255, then RGB
+// rows top first), read back for pixel checks with a tolerance.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "Support/TempWorkingFolder.h"
+
+struct SPRgb {
+    int r = 0, g = 0, b = 0;
+};
+
+class FramePicture {
+public:
+    // An empty picture (width 0) when the file is missing or not such a PPM.
+    explicit FramePicture(const std::string& path)
+    {
+        const std::string bytes = TempWorkingFolder::FileText(path);
+        std::istringstream header(bytes);
+        std::string magic;
+        int most = 0;
+        header >> magic >> m_width >> m_height >> most;
+        const std::size_t start = static_cast<std::size_t>(header.tellg()) + 1;
+        if (!header || magic != "P6" || most != 255 || m_width <= 0 || m_height <= 0 ||
+            bytes.size() != start + static_cast<std::size_t>(m_width) * m_height * 3) {
+            m_width = m_height = 0;
+            return;
+        }
+        m_rgb = bytes.substr(start);
+    }
+
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+
+    SPRgb At(int x, int y) const
+    {
+        const std::size_t at = (static_cast<std::size_t>(y) * m_width + x) * 3;
+        return {static_cast<std::uint8_t>(m_rgb[at]), static_cast<std::uint8_t>(m_rgb[at + 1]),
+                static_cast<std::uint8_t>(m_rgb[at + 2])};
+    }
+
+    // Whether the pixel is the colour, each channel within the tolerance.
+    bool Near(int x, int y, SPRgb colour, int tolerance = 12) const
+    {
+        const SPRgb pixel = At(x, y);
+        return std::abs(pixel.r - colour.r) <= tolerance && std::abs(pixel.g - colour.g) <= tolerance &&
+               std::abs(pixel.b - colour.b) <= tolerance;
+    }
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+    std::string m_rgb;
+};
