@@ -309,14 +309,20 @@ void CPLevel::AddGroundTiles(const std::string& name, std::vector<CPPtr<CPGameOb
 
 void CPLevel::PlaceCar(const SPVector3& start, const SPQuaternion& rotation)
 {
-    m_car = LoadModel("jeep.rdf", kObjectOrder);
-    if (!m_car)
+    const CPPtr<CPGameObject> model = LoadModel("jeep.rdf", kObjectOrder);
+    if (!model)
         return;
+    m_car = MakeManaged<CPPlayerCar>();
+    m_car->CopyFrom(*model);
+    m_car->SetName("PLAYER");
     Place(*m_car, {start.x, start.y, 2.5f}, rotation);
     const SPVector3 front = Vec3TransformNormal({0, -1, 0}, MatrixRotationQuaternion(rotation));
     const float heading = SafeAcos(front.x);
     m_camera->SetAngle(front.y < 0 ? -heading : heading);
     AddCarToPhysics();
+    m_car->SetWeaponSlot(CPPlayerCar::FirstFittedSlot());
+    m_car->SelectWeapon();
+    m_car->ApplyEquipment();
 }
 
 void CPLevel::AddCarToPhysics()

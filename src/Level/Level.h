@@ -29,6 +29,7 @@
 #include "Scene/GameObject.h"
 #include "Scene/RayQuery.h"
 #include "Vehicles/LevelHost.h"
+#include "Vehicles/PlayerCar.h"
 
 class CPCamera;
 class CPLevelBranch;
@@ -91,6 +92,8 @@ public:
     void ShowCheckPoint();
     // Moves the shown marker to (x, y, 0); nothing without one.
     void MoveMarker(float x, float y);
+    // The car aims at the point, and at the target when there is one; nothing without a car.
+    void SetWeaponPos(const SPVector3& aim, const CPPtr<CPGameObject>& target);
 
     // ---- queries (callers test that the level has a car) ----
     bool CrossRay(SPRayQuery& query) override;
@@ -102,7 +105,7 @@ public:
     bool IsRunning() const { return m_running; }
     const CPPtr<CPGameObject>& GetLevelMesh() const { return m_levelMesh; }
     const CPPtr<CPCamera>& GetCamera() const { return m_camera; }
-    const CPPtr<CPGameObject>& Car() const { return m_car; }
+    const CPPtr<CPPlayerCar>& Car() const { return m_car; }
     const CPPtr<CPLevelBranch>& Root() const { return m_root; }
     const std::unordered_map<std::string, SPVector3>& Sources() const { return m_sources; }
     const std::vector<SPCheckpoint>& Checkpoints() const { return m_checkpoints; }
@@ -185,7 +188,7 @@ private:
     float m_carSpeed = 0.0f;
     int m_cellsX = 0;
     int m_cellsY = 0;
-    CPPtr<CPGameObject> m_car;
+    CPPtr<CPPlayerCar> m_car;
     float m_heading = 0.0f;
 };
 

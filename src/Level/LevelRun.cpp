@@ -16,6 +16,7 @@
 #include "Render/RenderBlock.h"
 #include "Script/ScriptManager.h"
 #include "Sound/Audio.h"
+#include "Vehicles/Car.h"
 #include "Vehicles/Physics.h"
 #include "Vehicles/WeaponsSystem.h"
 #include "World/GameData.h"
@@ -165,6 +166,7 @@ void CPLevel::UpdateRules()
         m_failedSent = true;
     }
     StreamDynamicObjects();
+    m_car->Update();
     const SPVector3 carPosition = m_car->GetPosition();
     m_root->Activate(carPosition.x, carPosition.y, kActiveDistance);
     m_camera->SetLookAt({carPosition.x, carPosition.y, 0.1f});
@@ -222,10 +224,12 @@ void CPLevel::FollowCar()
     if (front.y < 0)
         angle = -angle;
     m_heading = angle;
-    // No physics car yet: the car's speed stays 0 and the enemies see it standing.
-    m_carSpeed = 0.0f;
+    const CPCar* physicsCar = CarOf(*m_car);
+    m_carSpeed = physicsCar ? physicsCar->Speed() : 0.0f;
+    // The enemies see a car going forward as a negative speed.
+    const float signedSpeed = m_car->Throttle() >= 0 ? -m_carSpeed : m_carSpeed;
     if (CPAiHost::Instance)
-        CPAiHost::Instance->SetPlayerVehicle(m_car, front, -m_carSpeed);
+        CPAiHost::Instance->SetPlayerVehicle(m_car, front, signedSpeed);
     m_camera->SetZoomTarget(-0.01f * m_carSpeed);
     m_camera->Update();
 }
@@ -322,6 +326,12 @@ void CPLevel::ShowCheckPoint()
     m_marker->SetVisible(true);
     SendByCategory("main", "say_show");
     Spawn("check_sparks", m_marker->GetPosition());
+}
+
+void CPLevel::SetWeaponPos(const SPVector3& aim, const CPPtr<CPGameObject>& target)
+{
+    if (m_car)
+        m_car->AimAndFire(aim, target);
 }
 
 void CPLevel::MoveMarker(float x, float y)

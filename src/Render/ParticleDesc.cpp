@@ -31,6 +31,7 @@ std::unique_ptr<SPParticleDesc> SPParticleDesc::CopyChain(const SPParticleDesc* 
 SPParticle::SPParticle(const SPParticleDesc& desc)
     : position(desc.position),
       previousPosition(desc.position),
+      birthPosition(desc.position),
       velocity(desc.velocity),
       acceleration(desc.acceleration),
       growth(desc.growth),

@@ -52,6 +52,7 @@ struct SPParticleDesc {
 struct SPParticle {
     SPVector3 position;
     SPVector3 previousPosition;  // where it was at the last fill: callbacks see the step it made
+    SPVector3 birthPosition;     // where it was spawned: callbacks see the whole path flown
     SPVector3 velocity;          // spots: x is the sheet frame, z the turn about the vertical axis
     SPVector3 acceleration;
     float growth = 0;

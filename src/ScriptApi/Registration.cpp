@@ -7,6 +7,7 @@
 #include "ScriptApi/LevelFunctions.h"
 #include "ScriptApi/MissionFunctions.h"
 #include "ScriptApi/ObjectFunctions.h"
+#include "ScriptApi/PlayerFunctions.h"
 #include "ScriptApi/SettingsFunctions.h"
 #include "ScriptApi/SoundFunctions.h"
 #include "ScriptApi/TimerAndLogFunctions.h"
@@ -54,7 +55,10 @@ const luaL_Reg kObjectCommandFunctions[] = {
 // order.
 const luaL_Reg kMenuLevelAndShopFunctions[] = {
     {"GetChar", GetChar},
+    {"InitPlayer", InitPlayer},
+    {"Shot", Shot},
     {"StopScript", StopScript},
+    {"CrossPlayerRay", CrossPlayerRay},
     {"ClearTimer", ClearTimer},
     {"SetActions", SetActions},
     {"PlaySpecialSound3D", PlaySpecialSound3D},
@@ -70,18 +74,22 @@ const luaL_Reg kMenuLevelAndShopFunctions[] = {
     {"DeleteLevel", DeleteLevel},
     {"SetCameraPos", SetCameraPos},
     {"SetCameraZAngle", SetCameraZAngle},
+    {"SetCarParams", SetCarParams},
+    {"SetWeaponPos", SetWeaponPos},
     {"CrossInterfaceRay", CrossInterfaceRay},
     {"SetWindowVisible", SetWindowVisible},
     {"SetWindowPosition", SetWindowPosition},
     {"SetText", SetText},
     {"SetTextString", SetTextString},
     {"SaveLog", SaveLog},
+    {"GetPlayerPosition", GetPlayerPosition},
     {"LoadMissionInfo", LoadMissionInfo},
     {"GetCheckPointInfo", GetCheckPointInfo},
     {"GetCheckPointsCount", GetCheckPointsCount},
     {"UpdateInterfaceBuffers", UpdateInterfaceBuffers},
     {"SetLevelTime", SetLevelTime},
     {"SetBonus", SetBonus},
+    {"SmartBomb", SmartBomb},
     {"SetWindowPositionShop", SetWindowPositionShop},
     {"StopSounds", StopSounds},
     {"PlayMusicNoLoop", PlayMusicNoLoop},
@@ -115,14 +123,24 @@ const luaL_Reg kMenuLevelAndShopFunctions[] = {
 // Scores, the car, video, animation, the in-game interface and the global timer, in their
 // registration order.
 const luaL_Reg kScoreCarAndPlayFunctions[] = {
+    {"PlayerShot", PlayerShot},
+    {"Jump", Jump},
     {"SetCursor", SetCursor},
     {"EngineState", EngineState},
     {"GetCursor", GetCursor},
     {"PlayVideo", PlayVideo},
     {"StopVideo", StopVideo},
     {"ShowCheckPoint", ShowCheckPoint},
+    {"KillPlayer", KillPlayer},
+    {"DamagePlayer", DamagePlayer},
+    {"SetShot", SetShot},
+    {"SetMineShot", SetMineShot},
+    {"IsRigid", IsRigid},
     {"StartAnimation", StartAnimation},
     {"FindObject", FindObject},
+    {"SetCurrentWeapon", SetCurrentWeapon},
+    {"SetPrevWeapon", SetPrevWeapon},
+    {"SetNextWeapon", SetNextWeapon},
     {"GetWindowPosition", GetWindowPosition},
     {"InitGameInterface", InitGameInterface},
     {"StopGlobalTimer", StopGlobalTimer},
@@ -130,6 +148,9 @@ const luaL_Reg kScoreCarAndPlayFunctions[] = {
     {"ClearGlobalTimer", ClearGlobalTimer},
     {"SetDifficult", SetDifficult},
     {"GetDifficulty", GetDifficulty},
+    {"GetPlayerDirection", GetPlayerDirection},
+    {"GetMoveDirection", GetMoveDirection},
+    {"GetRotateDirection", GetRotateDirection},
     {nullptr, nullptr},
 };
 

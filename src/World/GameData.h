@@ -58,6 +58,8 @@ public:
     const SPCarConfig& ActiveConfig() const { return m_activeConfig; }
     void SetCarConfig(const SPCarConfig& config) { m_shopConfig = config; }
     void CommitCarConfig() { m_activeConfig = m_shopConfig; }
+    // The super weapon's charges left in play.
+    void SetActiveSuperWeaponCount(std::int32_t count) { m_activeConfig.superWeaponCount = count; }
     // Fills both configurations from "DATA\player.dat"; a missing file empties them.
     void LoadPlayer();
 

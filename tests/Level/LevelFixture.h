@@ -80,14 +80,16 @@ protected:
         EXPECT_EQ(level.Load(name), expected) << name;
         return level;
     }
-    // The commands a listener got, word by word, in order; its queue is emptied.
+    // The commands a listener got, word by word, in order, but for the money the car reports every
+    // frame; its queue is emptied.
     std::vector<std::string> Heard(const char* name)
     {
         std::vector<std::string> words;
         for (const CPPtr<CPLuaScript>& listener : listeners)
             if (listener->Name() == name) {
                 for (const SPScriptCommand& command : listener->Commands())
-                    words.push_back(command.command);
+                    if (command.command != "change_money")
+                        words.push_back(command.command);
                 listener->Commands().clear();
             }
         return words;

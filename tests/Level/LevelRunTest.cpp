@@ -7,10 +7,29 @@
 
 #include "Core/GlobalTimer.h"
 #include "Core/Kernel.h"
+#include "Level/AiHost.h"
 #include "LevelFixture.h"
+#include "Vehicles/Car.h"
 #include "World/LevelBranch.h"
 
 namespace {
+
+// Keeps what the level tells the enemies about the car.
+class PlayerWatcher : public CPAiHost {
+public:
+    PlayerWatcher() { Instance = this; }
+    ~PlayerWatcher() override { Instance = nullptr; }
+    CPPtr<CPTask> Task() override { return {}; }
+    void LoadKinds() override {}
+    void ClearEntities() override {}
+    void SetPlayerVehicle(const CPPtr<CPGameObject>& car, const SPVector3&, float signedSpeed) override
+    {
+        seen = car.Get();
+        speed = signedSpeed;
+    }
+    CPGameObject* seen = nullptr;
+    float speed = 0;
+};
 
 class LevelRunTest : public LevelFixture {
 protected:
@@ -212,6 +231,42 @@ TEST_F(LevelRunTest, DeletingOrReplacingARunningLevelStopsIt)
     DeleteLevel();
     EXPECT_EQ(LevelTasks(), 0);
     EXPECT_EQ(CPLevel::Instance, nullptr);
+}
+
+TEST_F(LevelRunTest, TheCarIsFittedAtLoadAndRunsEveryFrameWithItsSpeedToTheEnemies)
+{
+    gameData->Load();
+    SPCarConfig config;
+    config.weapon2 = "mgun";
+    config.engine = "engine1";
+    gameData->SetCarConfig(config);
+    gameData->CommitCarConfig();
+    PlayerWatcher watcher;
+    CPLevel& level = StartDemo();
+    const CPPtr<CPPlayerCar>& car = level.Car();
+    EXPECT_EQ(car->Name(), "PLAYER");
+    EXPECT_EQ(car->WeaponSlot(), 1) << "the first slot with a weapon";
+    EXPECT_EQ(car->WeaponName(), "mgun");
+    EXPECT_FLOAT_EQ(car->Armour(), 100.0f) << "equipment applied";
+    ASSERT_NE(CarOf(*car), nullptr);
+    const std::vector<std::string> jeep = Heard("jeep");
+    EXPECT_NE(std::find(jeep.begin(), jeep.end(), "set_car_params"), jeep.end());
+    Heard("gamemenu");
+
+    car->SetCarParams(1.0f, 0.0f);
+    PhysicDataOf(*car)->RigidBody()->SetVelocity({3, 4, 0});
+    physics->Update();
+    Frame(level);
+    EXPECT_GT(level.CarSpeed(), 1.0f);
+    EXPECT_EQ(watcher.seen, car.Get());
+    EXPECT_FLOAT_EQ(watcher.speed, -level.CarSpeed()) << "forward is negative to the enemies";
+    EXPECT_GT(car->EngineTemperature(), 0.0f) << "the car's update ran";
+    car->SetCarParams(-1.0f, 0.0f);
+    Frame(level);
+    EXPECT_FLOAT_EQ(watcher.speed, level.CarSpeed());
+
+    level.SetWeaponPos({1, 2, 3}, {});
+    EXPECT_EQ(car->AimPoint(), (SPVector3{1, 2, 3}));
 }
 
 }  // namespace

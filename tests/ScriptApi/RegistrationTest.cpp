@@ -55,21 +55,17 @@ const Names kScoreCarAndPlayOrder = {
 };
 
 // The names whose functions come with the parts of the game still to be built (interface
-// screens, levels, the player's car, enemies, the shop, saves and scores); every other
+// screens, levels, enemies, the shop, saves and scores); every other
 // name of the order is registered.
 const std::set<std::string> kStillToCome = {
-    "SetKills", "GetAICount", "InitPlayer", "Shot", "GetEnemyData",
-    "CrossPlayerRay", "SetCarParams", "SetWeaponPos", "GetWeaponInfo", "GetMineInfo",
-    "GetSuperWeaponInfo", "GetBumperInfo", "GetEquipmentInfo", "GetArmorInfo", "GetEngineInfo",
+    "SetKills", "GetAICount", "GetEnemyData", "GetWeaponInfo", "GetMineInfo", "GetSuperWeaponInfo",
+    "GetBumperInfo", "GetEquipmentInfo", "GetArmorInfo", "GetEngineInfo",
     "GetWeaponNames", "GetMineNames", "GetSuperWeaponNames", "GetBumperNames", "GetEquipmentNames",
     "GetArmorNames", "GetEngineNames", "GetCarInfo", "SetCarInfo", "SetMoney", "GetMoney", "IsValidGameDataName",
-    "AddEnemy", "GetPlayerPosition", "GetPositionForEnemy", "GetEnemyType",
-    "IsEnemySourceNear", "CommitCarSettings", "SmartBomb", "SaveGame", "LoadGame", "GetSaves",
+    "AddEnemy", "GetPositionForEnemy", "GetEnemyType",
+    "IsEnemySourceNear", "CommitCarSettings", "SaveGame", "LoadGame", "GetSaves",
     "AutoSetting", "DumpAIInfo", "AddScore", "GetScore",
-    "IsInTable", "SetScoreLine", "GetScoreLine", "PlayerShot", "Jump", "UpdateScore", "UpdateTime", "KillPlayer",
-    "DamagePlayer", "SetShot", "SetMineShot", "IsRigid", "SetCurrentWeapon", "SetPrevWeapon",
-    "SetNextWeapon", "GetRealCarInfo", "UpdateGameInterface",
-    "GetPlayerDirection", "GetMoveDirection", "GetRotateDirection",
+    "IsInTable", "SetScoreLine", "GetScoreLine", "UpdateScore", "UpdateTime", "GetRealCarInfo", "UpdateGameInterface",
 };
 
 // The order without the names still to come.

@@ -1,7 +1,7 @@
 // A short fuzz run of script arguments: random values of every Lua type (nil, booleans, numbers
 // with their extremes, texts random and meaningful, tables, functions, threads, full user values
-// and light ones holding nothing, live objects, scripts or stray addresses), in random numbers,
-// into every registered function; with the game's services in place and without any. Nothing may
+// and light ones holding nothing, live objects, the player's car, scripts or stray addresses), in
+// random numbers, into every registered function; with the game's services in place and without any. Nothing may
 // crash or hang; argument errors are the only errors expected.
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "Interface/Interface.h"
 #include "ScriptApi/FunctionTables.h"
 #include "ScriptApiFixture.h"
+#include "Vehicles/PlayerCar.h"
 
 namespace {
 int g_stray = 0;
@@ -143,10 +144,13 @@ TEST_F(ScriptArgumentFuzzTest, RandomArgumentsIntoEveryFunctionWithTheGamesServi
                                "text\r\nlabel menu,5,6,Hi\r\ncursor\r\narrow box.rdf\r\n");
     CPPtr<CPInterface> screen = MakeManaged<CPInterface>();
     screen->Load("menu", 0);
+    CPPtr<CPPlayerCar> car = MakeManaged<CPPlayerCar>();
+    car->AddChild(box);
     for (CPManagedObject* object : std::initializer_list<CPManagedObject*>{box.Get(), lid.Get(), caller.Get(), script.Get(), timer.Get(),
-                                                                          music.Get(), screen.Get()})
+                                                                          music.Get(), screen.Get(), car.Get()})
         Pad(object);
-    ArgumentFuzzer fuzzer(caller->State(), {box.Get(), lid.Get(), caller.Get(), script.Get(), timer.Get(), music.Get(), screen.Get()});
+    ArgumentFuzzer fuzzer(caller->State(),
+                          {box.Get(), lid.Get(), caller.Get(), script.Get(), timer.Get(), music.Get(), screen.Get(), car.Get()});
     EXPECT_GT(fuzzer.Run(2.0), 0);
 }
 
