@@ -18,9 +18,7 @@ play: build
 launcher: build
 	cd build/bin && ./launcher
 
-# A test that fails is run again once: LeakSanitizer's own tracer now and then crashes in a game
-# child process on a loaded machine ("LeakSanitizer has encountered a fatal error").
 test: deps
 	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRAVA_SANITIZE=ON
 	cmake --build build-test -j $(JOBS)
-	cd build-test && ctest --output-on-failure -j $(JOBS) --timeout 300 --repeat until-pass:2
+	cd build-test && ctest --output-on-failure -j $(JOBS) --timeout 300
