@@ -53,14 +53,19 @@ bool AddLineEvents(int frame, const std::vector<std::string>& fields, std::vecto
         }
         return true;
     }
-    if (what == "key" && arguments == 1) {
+    if (what == "key" && (arguments == 1 || arguments == 2)) {
         const std::optional<std::uint8_t> code = FindKeyCode(fields[2]);
         if (!code || *code == 0) {
             error = "no key is named " + fields[2];
             return false;
         }
+        const std::optional<int> held = arguments == 2 ? Number(fields[3], 1, kLastFrame) : std::optional<int>(1);
+        if (!held) {
+            error = "a key is held for 1 to " + std::to_string(kLastFrame) + " frames";
+            return false;
+        }
         events.push_back({frame, Kind::KeyDown, 0, 0, *code, {}});
-        events.push_back({frame + 1, Kind::KeyUp, 0, 0, *code, {}});
+        events.push_back({frame + *held, Kind::KeyUp, 0, 0, *code, {}});
         return true;
     }
     if (what == "char" && arguments == 1) {

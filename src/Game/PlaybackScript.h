@@ -3,7 +3,8 @@
 //
 //   move X Y    the mouse pointer to window pixel (X, Y)
 //   click X Y   the pointer there; the left button pressed the next frame, released the one after
-//   key NAME    the key of that name (the names of Actions.cfg) down, and up the next frame
+//   key NAME [N]  the key of that name (the names of Actions.cfg) down, and up N frames later
+//               (the next frame without N)
 //   char CODE   a typed character, code 1 to 255, as the window hands it on
 //   shot PATH   the picture on the screen as the frame begins, written to PATH (binary PPM)
 //

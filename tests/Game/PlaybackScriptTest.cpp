@@ -32,6 +32,7 @@ TEST(PlaybackScriptTest, LinesBecomeEventsInFrameOrder)
         "20 shot Shots\\menu.ppm\n"
         "10   click 512 416\n"
         "11 key K\n"
+        "13 key Up 5\n"
         "\n"
         "12 char 27\n"
         "3 move 0 32767\n";
@@ -49,6 +50,8 @@ TEST(PlaybackScriptTest, LinesBecomeEventsInFrameOrder)
         "12 up 0 0 0 ",
         "12 keyup 0 0 37 ",
         "12 char 0 0 27 ",
+        "13 keydown 0 0 200 ",
+        "18 keyup 0 0 200 ",
         "20 shot 0 0 0 Shots\\menu.ppm",
     };
     EXPECT_EQ(described, expected);
@@ -73,6 +76,8 @@ TEST(PlaybackScriptTest, ALineThatDoesNotFitRefusesTheFile)
         {"5 move 1.5 4", "a pixel is not a number"},
         {"5 key Kay", "no key is named Kay"},
         {"5 key undefined", "no key is named undefined"},
+        {"5 key K 0", "a key is held for 1 to"},
+        {"5 key K 2 3", "no event \"key\" with 3 arguments"},
         {"5 char 0", "a character is a code from 1 to 255"},
         {"5 char 256", "a character is a code from 1 to 255"},
         {"5 shot", "no event \"shot\" with 0 arguments"},
