@@ -50,6 +50,16 @@ public:
                std::abs(pixel.b - colour.b) <= tolerance;
     }
 
+    // Pixels of the colour within the box (left and top inside, right and bottom outside).
+    int CountNear(int left, int top, int right, int bottom, SPRgb colour, int tolerance) const
+    {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                count += Near(x, y, colour, tolerance) ? 1 : 0;
+        return count;
+    }
+
 private:
     int m_width = 0;
     int m_height = 0;

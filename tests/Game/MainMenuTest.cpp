@@ -86,16 +86,6 @@ bool LeftByTheShutdownOrder(const std::string& line)
     return name == "CPMusic" || name == "CPDator" || name == "CPAVIPlayer" || name == "CPTexture - VIDEO";
 }
 
-// Pixels of the colour within the box.
-int CountNear(const FramePicture& picture, int left, int top, int right, int bottom, SPRgb colour, int tolerance)
-{
-    int count = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            count += picture.Near(x, y, colour, tolerance) ? 1 : 0;
-    return count;
-}
-
 // The layout's point on the 1024 x 768 screen is not black.
 bool Lit(const FramePicture& picture, int x, int y) { return !picture.Near(x, y, kBlack, 8); }
 }  // namespace
@@ -148,6 +138,6 @@ TEST(MainMenuTest, TheMenuIsPlayedWithMouseAndKeysThroughItsPagesAndTheDemoLevel
     const FramePicture level("level.ppm");
     for (const auto& [x, y] : {std::pair{200, 600}, {800, 600}, {512, 700}, {330, 300}})
         EXPECT_TRUE(level.Near(x, y, kGround, 24)) << "the ground at " << x << "," << y;
-    EXPECT_GT(CountNear(level, 432, 300, 592, 460, kCarBody, 6), 400) << "the car's body where the camera looks";
-    EXPECT_GT(CountNear(level, 432, 300, 592, 460, kWheel, 10), 20) << "its wheels";
+    EXPECT_GT(level.CountNear(432, 300, 592, 460, kCarBody, 6), 400) << "the car's body where the camera looks";
+    EXPECT_GT(level.CountNear(432, 300, 592, 460, kWheel, 10), 20) << "its wheels";
 }
