@@ -1,7 +1,8 @@
 // The demo car driven in the real game under the offscreen driver, with the demo's own scripts:
-// "New game" starts the demo level, the pointer goes down to the car's right and the fire key is
-// held, so the turret turns there and the machine gun fires, then the forward key drives the car
-// away, leaving skid marks and dust on the ground behind it. The game must end cleanly.
+// "New game" starts the demo level, the pointer goes to the ground beyond the crate behind the car
+// and the fire key is held, so the turret turns there and the machine gun's tracers hit the crate
+// (its script hears the blows), then the forward key drives the car away, leaving skid marks and
+// dust on the ground behind it. The game must end cleanly.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,11 +14,12 @@
 using namespace GameProcess;
 
 namespace {
-// Frames of 20 ms of game time on the 1024 x 768 screen; the car starts in the middle of it.
+// Frames of 20 ms of game time on the 1024 x 768 screen; the car starts in the middle of it,
+// facing up, and the turret aims at the ground point under the pointer.
 const char* const kPlayback =
     "10 click 512 296\n"  // New game
     "30 shot start.ppm\n"
-    "30 move 850 736\n"
+    "30 move 845 785\n"  // beyond the crate, seen from the car
     "40 key LCtrl 40\n"
     "90 key Up 60\n"
     "150 shot moved.ppm\n"
@@ -30,7 +32,7 @@ constexpr SPRgb kGround{82, 130, 36};
 constexpr int kTrackLeft = 460, kTrackTop = 430, kTrackRight = 560, kTrackBottom = 680;
 }  // namespace
 
-TEST(DrivingTest, TheCarFiresWhereThePointerIsAndDrivesOffLeavingItsTracks)
+TEST(DrivingTest, TheCarShootsTheCrateBeyondThePointerAndDrivesOffLeavingItsTracks)
 {
     TempWorkingFolder folder;
     LinkDemoDataBut("");
@@ -43,6 +45,8 @@ TEST(DrivingTest, TheCarFiresWhereThePointerIsAndDrivesOffLeavingItsTracks)
     ASSERT_GT(game, 0);
     EXPECT_EQ(WaitForExit(game, std::chrono::seconds(120)), 0) << "a clean end, with no leak the sanitizers saw";
 
+    const std::string log = TempWorkingFolder::FileText("game.log");
+    EXPECT_NE(log.find("crate: damage 10.0"), std::string::npos) << "no tracer hit the crate:\n" << log;
     const FramePicture start("start.ppm"), moved("moved.ppm");
     ASSERT_EQ(start.Width(), 1024);
     ASSERT_EQ(moved.Width(), 1024);
