@@ -106,7 +106,7 @@ bool CPLevel::Load(const std::string& name)
     m_failedSent = false;
     const std::string path = std::string(kFolder) + "\\" + name + ".lvl";
     CPFileReader reader(path, false);
-    if (!IsPlainLevelName(name) || Failed(reader.Load())) {
+    if (!IsPlainFileName(name) || Failed(reader.Load())) {
         CPLog::Print(CPLog::Instance(), CPLog::kError, "Невозможно открыть файл - %s.", path.c_str());
         return false;
     }

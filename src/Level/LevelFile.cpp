@@ -113,8 +113,6 @@ bool CheckpointNumbersInRange(const SPLevelFile& file, std::string& error)
 
 }  // namespace
 
-bool IsPlainLevelName(const std::string& name) { return IsPlainFileName(name); }
-
 std::string CutTrailingDigits(const std::string& name)
 {
     std::size_t end = name.size();

@@ -35,8 +35,6 @@ struct SPLevelFile {
     std::vector<SPLevelRecord> records;
 };
 
-// A level name that stays inside Data\Levels: not empty, no folder separators, no drive, no "..".
-bool IsPlainLevelName(const std::string& name);
 // The name without its trailing decimal digits: tree12 -> tree, chk3_1 -> chk3_.
 std::string CutTrailingDigits(const std::string& name);
 // The number text of a check point record: from the fourth character on, while it stays digits

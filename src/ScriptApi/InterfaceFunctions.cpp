@@ -6,8 +6,8 @@
 #include <lua.hpp>
 
 #include "Interface/Interface.h"
+#include "Core/Utilities.h"
 #include "Level/Level.h"
-#include "Level/LevelFile.h"
 #include "Render/Camera.h"
 #include "Scene/RayQuery.h"
 #include "ScriptApi/ScriptArgs.h"
@@ -76,7 +76,7 @@ int CreateInterface(lua_State* state)
     const char* name = ArgString(state, 1);
     const int base = ArgInteger(state, 2);
     CPPtr<CPInterface> screen = MakeManaged<CPInterface>();
-    if (IsPlainLevelName(name))
+    if (IsPlainFileName(name))
         screen->Load(name, base);
     screen->AddRef();
     PushHandle(state, screen.Get());

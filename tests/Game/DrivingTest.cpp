@@ -35,13 +35,8 @@ constexpr int kTrackLeft = 460, kTrackTop = 430, kTrackRight = 560, kTrackBottom
 TEST(DrivingTest, TheCarShootsTheCrateBeyondThePointerAndDrivesOffLeavingItsTracks)
 {
     TempWorkingFolder folder;
-    LinkDemoDataBut("");
-    TempWorkingFolder::PutFile("Actions.cfg", TempWorkingFolder::FileText(std::string(KESTRAVA_SOURCE_DIR) + "/demo/Actions.cfg"));
-    TempWorkingFolder::PutFile("config.cfg", "soundVolume = 0.5\r\nmusicVolume = 0.5\r\nscreenWidth = 1024\r\n"
-                                             "screenHeight = 768\r\nscreenBPP = 32\r\n");
-    TempWorkingFolder::PutFile("play.txt", kPlayback);
-    const pid_t game = StartGameIn(folder.Folder().string(),
-                                   {"SDL_VIDEODRIVER=offscreen", "KESTRAVA_PLAYBACK=play.txt", "KESTRAVA_LOG=game.log"});
+    const std::string demoActions = TempWorkingFolder::FileText(std::string(KESTRAVA_SOURCE_DIR) + "/demo/Actions.cfg");
+    const pid_t game = StartDemoGamePlaying(demoActions, kPlayback);
     ASSERT_GT(game, 0);
     EXPECT_EQ(WaitForExit(game, std::chrono::seconds(120)), 0) << "a clean end, with no leak the sanitizers saw";
 

@@ -80,6 +80,19 @@ inline pid_t StartGame(const std::string& display = {})
     return StartGameIn(BinFolder(), {display.empty() ? "SDL_VIDEODRIVER=offscreen" : "DISPLAY=" + display});
 }
 
+// Starts the game offscreen at 1024 x 768 in the working folder, which holds the demo's data, the
+// actions given and the test's timed input; its log goes to game.log.
+inline pid_t StartDemoGamePlaying(const std::string& actions, const std::string& playback)
+{
+    LinkDemoDataBut("");
+    TempWorkingFolder::PutFile("Actions.cfg", actions);
+    TempWorkingFolder::PutFile("config.cfg", "soundVolume = 0.5\r\nmusicVolume = 0.5\r\nscreenWidth = 1024\r\n"
+                                             "screenHeight = 768\r\nscreenBPP = 32\r\n");
+    TempWorkingFolder::PutFile("play.txt", playback);
+    return StartGameIn(std::filesystem::current_path().string(),
+                       {"SDL_VIDEODRIVER=offscreen", "KESTRAVA_PLAYBACK=play.txt", "KESTRAVA_LOG=game.log"});
+}
+
 // Waits until the process catches the signal (SDL has installed its handlers), so the signal
 // tests the game's own shutdown rather than the default action.
 inline bool WaitUntilCatching(pid_t child, int signal, std::chrono::seconds limit)

@@ -93,13 +93,7 @@ bool Lit(const FramePicture& picture, int x, int y) { return !picture.Near(x, y,
 TEST(MainMenuTest, TheMenuIsPlayedWithMouseAndKeysThroughItsPagesAndTheDemoLevel)
 {
     TempWorkingFolder folder;
-    LinkDemoDataBut("");
-    TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;Space\r\nmap;Map;M\r\n");
-    TempWorkingFolder::PutFile("config.cfg", "soundVolume = 0.5\r\nmusicVolume = 0.5\r\nscreenWidth = 1024\r\n"
-                                             "screenHeight = 768\r\nscreenBPP = 32\r\n");
-    TempWorkingFolder::PutFile("play.txt", kPlayback);
-    const pid_t game = StartGameIn(folder.Folder().string(),
-                                   {"SDL_VIDEODRIVER=offscreen", "KESTRAVA_PLAYBACK=play.txt", "KESTRAVA_LOG=game.log"});
+    const pid_t game = StartDemoGamePlaying("fire;Fire;Space\r\nmap;Map;M\r\n", kPlayback);
     ASSERT_GT(game, 0);
     EXPECT_EQ(WaitForExit(game, std::chrono::seconds(120)), 0) << "a clean end, with no leak the sanitizers saw";
 
