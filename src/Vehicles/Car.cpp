@@ -8,7 +8,6 @@
 #include "Render/ParticlesManager.h"
 #include "Scene/GameObject.h"
 #include "Scene/PhysicData.h"
-#include "Vehicles/LevelHost.h"
 #include "Vehicles/Physics.h"
 
 namespace {
@@ -72,7 +71,6 @@ bool CPCar::SetupWheels()
     Platform::RigidBody* body = data ? data->RigidBody() : nullptr;
     if (!body)
         return false;
-    m_level = CPLevelHost::Current();
     m_spin = {};
     for (int wheel = 0; wheel < kWheels; ++wheel) {
         const CPPtr<CPGameObject> node = m_car->FindChild(kWheelNames[wheel]);

@@ -16,7 +16,6 @@
 #include "Platform/Physics.h"
 
 class CPGameObject;
-class CPLevelHost;
 
 class CPCar : public CPManagedObject {
 public:
@@ -48,7 +47,6 @@ public:
     float WheelHeight(int wheel) const { return m_wheelHeight[wheel]; }
     float Spin(int wheel) const { return m_spin[wheel]; }
     bool Airborne(int wheel) const { return m_airborne[wheel] != 0; }
-    const SPVector3& LastMark(int wheel) const { return m_lastMark[wheel]; }
 
 private:
     struct SPWheelForces {
@@ -65,7 +63,6 @@ private:
     void PlaceWheelMeshes(float step);
 
     CPGameObject* m_car;         // no reference: the car holds this object
-    CPLevelHost* m_level = nullptr;
     std::array<float, kWheels> m_dustTimers{};
     std::array<SPVector3, kWheels> m_lastMark{};
     std::array<unsigned char, kWheels> m_airborne{1, 1, 1, 1};
