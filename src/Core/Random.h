@@ -7,3 +7,5 @@ constexpr int kRandMax = 32767;
 // The next number, 0 .. kRandMax.
 int GameRand();
 void GameSeedRand(unsigned int seed);
+// The next number as a fraction, 0 to 1.
+inline float GameRandUnit() { return static_cast<float>(GameRand()) / static_cast<float>(kRandMax); }

@@ -24,18 +24,6 @@
 
 namespace {
 
-void SendByName(const char* name, const char* command, const std::string& parameters = {})
-{
-    if (CPScriptManager::Instance)
-        CPScriptManager::Instance->SendCommandByName(name, command, parameters);
-}
-
-void SendByCategory(const char* category, const char* command, const std::string& parameters = {})
-{
-    if (CPScriptManager::Instance)
-        CPScriptManager::Instance->SendCommandByCategory(category, command, parameters);
-}
-
 void Spawn(const char* key, const SPVector3& position)
 {
     if (CPWeaponsSystem::Instance)

@@ -15,7 +15,7 @@ namespace {
 constexpr float kRadiansPerDegree = 0.017453292f;
 
 // Uniform in [-1, 1].
-float RandomSigned() { return static_cast<float>(GameRand()) / static_cast<float>(kRandMax) * 2 - 1; }
+float RandomSigned() { return GameRandUnit() * 2 - 1; }
 
 }  // namespace
 

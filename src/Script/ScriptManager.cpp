@@ -121,3 +121,15 @@ void CPScriptManager::SendCommandByObject(CPPtr<CPLuaScript> script, const std::
     if (script)
         script->QueueCommand(command, SplitParameters(parameters));
 }
+
+void SendByName(const char* name, const char* command, const std::string& parameters)
+{
+    if (CPScriptManager::Instance)
+        CPScriptManager::Instance->SendCommandByName(name, command, parameters);
+}
+
+void SendByCategory(const char* category, const char* command, const std::string& parameters)
+{
+    if (CPScriptManager::Instance)
+        CPScriptManager::Instance->SendCommandByCategory(category, command, parameters);
+}

@@ -51,3 +51,8 @@ private:
     std::unordered_map<std::string, CPPtr<CPLuaScript>> m_byName;
     std::unordered_map<std::string, std::vector<CPPtr<CPLuaScript>>> m_byCategory;
 };
+
+// The command to the script of that name, or to every script of the category; nothing without a
+// script manager.
+void SendByName(const char* name, const char* command, const std::string& parameters = {});
+void SendByCategory(const char* category, const char* command, const std::string& parameters = {});

@@ -39,8 +39,6 @@ SPVector3 ToWorld(const Platform::PhysicsTransform& frame, const SPVector3& v)
     return frame.axisX * v.x + frame.axisY * v.y + frame.axisZ * v.z;
 }
 
-float Random01() { return static_cast<float>(GameRand()) / static_cast<float>(kRandMax); }
-
 void SpawnParticle(const char* name, const SPVector3& at, const SPVector3& velocity, float size, float growth, float life)
 {
     if (!CPParticlesManager::Instance)
@@ -212,7 +210,7 @@ void CPCar::LaySkidMarks(int wheel, const SPVector3& contact)
 void CPCar::ThrowDust(float step, float driveSum)
 {
     for (float& timer : m_dustTimers)
-        timer += step + Random01() * 0.1f;
+        timer += step + GameRandUnit() * 0.1f;
     float scale = m_throttle != 0.0f ? (1.0f - 0.5f * driveSum) * 0.5f : 1.0f;
     if (!((m_speed > 0.5f && m_speed < 10.0f) || m_throttle != 0.0f))
         return;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Core/GlobalTimer.h"
+#include "Core/Random.h"
 #include "Core/Utilities.h"
 #include "Render/PRender.h"
 #include "Render/ParticlesManager.h"
@@ -238,8 +239,8 @@ void CPPlayerCar::SpawnSpread(const char* key, const SPVector3& position, const 
 {
     const SPMatrix onto = TurnOnto(direction);
     for (int i = 0; i < count; ++i) {
-        const float tilt = roll * RandomUnit();
-        const float around = 2 * kPi * RandomUnit();
+        const float tilt = roll * GameRandUnit();
+        const float around = 2 * kPi * GameRandUnit();
         const SPVector3 shot = Vec3TransformCoord({0, 1, 0}, MatrixRotationYawPitchRoll(around, 0, tilt) * onto);
         SpawnShot(key, position, shot, m_turret);
         if (m_weaponKind == kShotgun)
@@ -254,10 +255,10 @@ void CPPlayerCar::SpawnFlame(const SPVector3& position, const SPVector3& directi
     SPParticleDesc flame;
     flame.name = "firethrower";
     flame.position = position;
-    flame.life = 0.8f + 0.3f * RandomUnit();
-    const float roll = 0.2f * RandomUnit() - 0.1f;
-    const float pitch = 0.2f * RandomUnit() - 0.1f;
-    const float yaw = 0.2f * RandomUnit() - 0.1f;
+    flame.life = 0.8f + 0.3f * GameRandUnit();
+    const float roll = 0.2f * GameRandUnit() - 0.1f;
+    const float pitch = 0.2f * GameRandUnit() - 0.1f;
+    const float yaw = 0.2f * GameRandUnit() - 0.1f;
     const CPLevelHost* level = CPLevelHost::Current();
     const float carSpeed = level ? level->CarSpeed() : 0.0f;
     const float sign = m_throttle > 0 ? 1.0f : -1.0f;
@@ -275,8 +276,8 @@ void CPPlayerCar::SpawnCasing(const CPGameObject& turret)
     SPParticleDesc casing;
     casing.name = "gilze";
     casing.position = WorldPosition(turret);
-    casing.life = 1.0f + RandomUnit();
-    casing.velocity = Vec3TransformNormal({-1, 0, 2}, turret.WorldMatrix()) * (4.0f + RandomUnit());
+    casing.life = 1.0f + GameRandUnit();
+    casing.velocity = Vec3TransformNormal({-1, 0, 2}, turret.WorldMatrix()) * (4.0f + GameRandUnit());
     casing.acceleration = {0, 0, -24.8f};
     casing.size = 0.2f;
     CPParticlesManager::Instance->Spawn(casing);

@@ -7,6 +7,7 @@
 
 #include "Core/ManagedObject.h"
 #include "Platform/Math.h"
+#include "Script/ScriptManager.h"
 #include "Sound/Sound.h"
 
 class CPGameObject;
@@ -32,12 +33,9 @@ inline void StopSound(const CPPtr<CNSound>& sound)
         sound->Stop();
 }
 
-void SendByName(const char* name, const char* command, const std::string& parameters = {});
 // "update_game_interface" to the script "gamemenu".
 inline void RefreshGameInterface() { SendByName("gamemenu", "update_game_interface"); }
 void SpawnByKey(const std::string& key, const SPVector3& position, const SPVector3& direction, float value,
                 const CPPtr<CPGameObject>& owner, std::uint32_t extra);
 // The world position of an object: the translation of its world matrix.
 SPVector3 WorldPosition(const CPGameObject& object);
-// A fresh draw of the game's generator, 0 to 1.
-float RandomUnit();
