@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "Vehicles/Bonus.h"
+#include "Vehicles/EmpShot.h"
 #include "Vehicles/GibShot.h"
 #include "Vehicles/ParticleBurst.h"
 #include "Vehicles/SimpleShot.h"
@@ -34,8 +36,8 @@ constexpr SPShotClass kShotClasses[] = {
     {"oil", Make<CPParticleBurst>},
     {"alien", Make<CPParticleBurst>},
     {"mine", nullptr},
-    {"emp", nullptr},
-    {"bonus", nullptr},
+    {"emp", Make<CPEmpShot>},
+    {"bonus", Make<CPBonus>},
     {"super", nullptr},
 };
 }  // namespace

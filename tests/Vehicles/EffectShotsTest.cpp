@@ -1,6 +1,7 @@
 // The small effect shots on the demo data: sparks thrown into their cone, bursts laying chains of
 // drops along their fan, simple meshes that stay, and gibs that fly with their bodies for their
-// lifetime and leave no body behind; data that would stall a frame is cut.
+// lifetime and leave no body behind; data that would stall a frame is cut, and the lines of
+// these shots, bonuses and the EMP from any bytes launch and run cleanly.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -219,16 +220,17 @@ TEST_F(EffectShotsTest, EffectLinesFromAnyBytesLaunchCleanly)
     SPFuzzInput input;
     const std::string valid = "s sparks spark;6;0.3;8;60;1;0.4;none\nb blood blood;spare;4;0.5;1.5;60\n"
                               "g gib gib.rdf;0.1;smoke_trail;0.05\nh gib1 gib.rdf;0;blood;0.8;4;0.01;2;0.05\n"
-                              "d simple crate.rdf;0;0;0;0;none\n";
+                              "d simple crate.rdf;0;0;0;0;none\no bonus gib;s;b;d;0.05;time;none\n"
+                              "e emp gib;3;0.3,0.5,1;10;0.05;none\n";
     input.valid = valid;
-    input.fragments = {"sparks ", "blood ", "gib1 ", ";", "-1e38", "1e38", "99999999999", "nan", "\n", "0"};
+    input.fragments = {"sparks ", "blood ", "gib1 ", "bonus ", "emp ", "time;", "money;", ";", "-1e38", "1e38", "99999999999", "nan", "\n", "0"};
     CPLog::SetSink([](int, const std::string&) {});
     const int runs = FuzzReader(input, [&](const std::vector<char>& bytes) {
         CPPtr<CPWeaponsSystem> fresh = MakeManaged<CPWeaponsSystem>();
         CPTextReader lines(bytes.data(), static_cast<int>(bytes.size()));
         for (std::string line; lines.NextLine(line);)
             fresh->ReadLine(line);
-        for (const char* key : {"s", "b", "g", "h", "d"})
+        for (const char* key : {"s", "b", "g", "h", "d", "o", "e"})
             fresh->CreateShot(key, {0, 0, 1}, {0, 1, 1}, -1, {}, 0);
         for (int frame = 0; frame < 4; ++frame) {
             physics->Update();
