@@ -8,6 +8,7 @@
 #include "Vehicles/ParticleBurst.h"
 #include "Vehicles/SimpleShot.h"
 #include "Vehicles/SparksShot.h"
+#include "Vehicles/SuperShot.h"
 #include "Vehicles/TrasserShot.h"
 
 namespace {
@@ -38,7 +39,7 @@ constexpr SPShotClass kShotClasses[] = {
     {"mine", nullptr},
     {"emp", Make<CPEmpShot>},
     {"bonus", Make<CPBonus>},
-    {"super", nullptr},
+    {"super", Make<CPSuperShot>},
 };
 }  // namespace
 
