@@ -47,6 +47,8 @@ HResult WriteLand()
     SPModelPart land;
     land.name = "land";
     land.mesh.AddGrid(20, 4);
+    // A slab under the tile, so that rays find the ground: enemies stand on it.
+    land.shapes = {Box({0, 0, -1}, {20, 20, 1}, 0)};
     return WritePlainMesh("Data\\Meshes\\land.msh", {land});
 }
 
@@ -124,7 +126,9 @@ SPMorphPart Walker(const std::vector<SPPose>& poses)
     SPMorphPart walker;
     walker.name = "walker";
     walker.physics = {{0.8f, 0.5f, 2.0f}, 80};
-    walker.shapes = {Box({0, 0, 0}, {0.8f, 0.5f, 2.0f}, 80)};
+    // The body stands on a box reaching 0.2 below the feet, so that it rests with its origin at
+    // its kind's height and never dips below the ground's level, which would count as a fall.
+    walker.shapes = {Box({0, 0, -0.2f}, {0.8f, 0.5f, 2.0f}, 80)};
     for (const SPPose& pose : poses) {
         walker.frames.push_back(Body(pose));
         head.frames.push_back(Head(pose));
