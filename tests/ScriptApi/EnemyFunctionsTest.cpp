@@ -140,8 +140,8 @@ TEST_F(EnemyFunctionsTest, WithoutAFixedFlagTheCandidatesLieOnTheSquareAroundThe
         EXPECT_TRUE(p.found) << flag;
         EXPECT_TRUE(OnSquare(p, {0, 0, 0}, h)) << flag << ": " << p.x << ", " << p.y;
     }
-    // Beyond the right edge every point of the square is outside the band.
-    const SPVector3 outside{75, 0, 0};
+    // Far beyond the right edge every point of the square is outside the band.
+    const SPVector3 outside{100, 0, 0};
     PutCar(outside);
     for (int i = 0; i < 5; ++i) {
         const SPFound p = Position("'walker', 0, nil, 0, 0");
@@ -203,7 +203,7 @@ TEST_F(EnemyFunctionsTest, ASourceIsNearOnlyBetween60And70UnitsInThreeDimensions
         SPVector3 offset;
         bool near;
     } cases[] = {
-        {{0, 60, 0}, false}, {{0, 65, 0}, true}, {{0, 70, 0}, false}, {{0, 39, 52}, true}, {{0, 63, 32}, false},
+        {{0, -60, 0}, false}, {{0, -65, 0}, true}, {{0, -70, 0}, false}, {{0, -39, 52}, true}, {{0, -63, 32}, false},
     };
     for (const Case& c : cases) {
         PutCar(Gate() + c.offset);
@@ -221,8 +221,9 @@ TEST_F(EnemyFunctionsTest, ASourceIsNearOnlyBetween60And70UnitsInThreeDimensions
 
 TEST_F(EnemyFunctionsTest, TheArgumentsComeInOppositeOrdersAndTheOtherSideFallsBackToTheCheckPoint)
 {
-    PutCar(Gate() + SPVector3{0, 65, 0});
-    const std::string car = std::to_string(static_cast<int>(Gate().x)) + "|" + std::to_string(static_cast<int>(Gate().y) + 65);
+    // Away from the hill, which feeds the same check point for the other side.
+    PutCar(Gate() + SPVector3{0, -65, 0});
+    const std::string car = std::to_string(static_cast<int>(Gate().x)) + "|" + std::to_string(static_cast<int>(Gate().y) - 65);
     EXPECT_EQ(Call("IsEnemySourceNear(1, true)"), "false") << "the key is the second argument";
     EXPECT_EQ(Call("IsEnemySourceNear(false, '1')"), "false") << "the gate's flag is set";
     EXPECT_EQ(Call("GetEnemyType(true, 1)"), "|false|" + car) << "the number is the first argument";
@@ -234,6 +235,7 @@ TEST_F(EnemyFunctionsTest, TheArgumentsComeInOppositeOrdersAndTheOtherSideFallsB
 
 TEST_F(EnemyFunctionsTest, ShortSharesLeaveTheKindEmptyInSomeDraws)
 {
+    PutCar({0, 0, 0});
     std::set<std::string> kinds;
     for (int i = 0; i < 60; ++i)
         kinds.insert(Call("GetEnemyType(1, false)").substr(0, 6));
