@@ -1,12 +1,14 @@
 #include "AI/Entity.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "Core/Log.h"
 #include "Core/Random.h"
 #include "Level/Level.h"
 #include "Render/ParticleSystem.h"
+#include "Script/ScriptManager.h"
 #include "Vehicles/Physics.h"
 #include "World/GameData.h"
 
@@ -147,16 +149,6 @@ void AI_Entity::Dump() const
     CPLog::Print(log, CPLog::kProgress, "state: %s\n", CurrentState() ? StateName(CurrentState()->id) : "");
 }
 
-// A spawned enemy's first decision enters pursuit; choosing among the states is the enemy's
-// decision rule, still to come. A dead enemy decides nothing.
-void AI_Entity::Think()
-{
-    if (life <= 0.0f)
-        return;
-    if (!CurrentState())
-        EnterState(kPursuit);
-}
-
 // The step keeps the enemy's position and its vehicle's origin with the body the physics moves;
 // the states' behaviours are still to come.
 void AI_Entity::Update(float)
@@ -168,4 +160,21 @@ void AI_Entity::Update(float)
     previousPosition = position;
     position = now;
     vehicle->origin = position;
+}
+
+std::string AI_Entity::DeathReportText() const
+{
+    const SPVector3 at = model ? model->GetPosition() : position;
+    char text[96];
+    std::snprintf(text, sizeof text, ",%f,%f,%f", static_cast<double>(at.x), static_cast<double>(at.y),
+                  static_cast<double>(at.z));
+    return kindName + text;
+}
+
+void AI_Entity::ReportDeath()
+{
+    if (reportedDeath || reportedInvisible)
+        return;
+    SendByCategory("level", "enemy_death", DeathReportText());
+    reportedDeath = true;
 }

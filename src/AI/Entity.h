@@ -56,16 +56,50 @@ public:
     // The state's name as the dump prints it; empty for a state no rule enters.
     static const char* StateName(std::uint32_t id);
 
+    // Melee rays run level at this height whatever the ground does.
+    static constexpr float kReachRayHeight = 1.5f;
+
+    // ---- decisions ----
+    // What a decision measures of the player's car.
+    struct SPDecisionFacts {
+        float distance = 0.0f;  // three-dimensional, from the model to the car
+        bool inReach = false;   // within melee reach (melee kinds only)
+        bool sight = false;     // the car is the first thing on the line to it
+    };
+    // The next state from the old one by the decision table; `vanish` and `resetTimer` tell
+    // whether the choice loses the player or starts the fire state's timer.
+    static std::uint32_t ChooseState(std::uint32_t oldState, const SPDecisionFacts& facts, const SPEnemyKind& kind,
+                                     bool& vanish, bool& resetTimer);
+    // The reach of the shorter melee mount.
+    float MeleeReach() const;
     void Think() override;
+
+    // ---- behaviours on each step ----
     void Update(float seconds) override;
 
-    // The model's hooks; the enemy's answers to blows and animation frames are its attack and
-    // damage rules, still to come, so they change nothing yet.
+    // ---- animations and sounds ----
+    // Asks the model for the animation unless it is the one last asked for and `restart` is
+    // clear; marked frames only for a counted play.
+    void PlayAnimation(const std::string& name, bool once, bool restart, int reportFrame, int secondFrame);
+    // The state's sound: a new key stops the old key's sound; the key's sound plays once until
+    // stateSoundPlayed is cleared again.
+    void SetStateSound(const std::string& key);
+    // The fire and melee states' animations with their sound keys, asked for at every step.
+    void PlayFireAnimation();
+    void PlayMeleeAnimation();
+    void OnAnimationStopped() override;
+
+    // ---- attacks at the marked frames ----
+    void OnAnimationReport(float) override { ResolveAttack(false); }
+    void OnAnimationSecondFrame(float) override { ResolveAttack(true); }
+
+    // ---- damage, death and removal ----
     void Damage(const SPVector3&, const SPVector3&, float, float, bool, float) override {}
-    void OnAnimationStopped() override {}
-    void OnAnimationReport(float) override {}
-    void OnAnimationSecondFrame(float) override {}
     void SetGibOnDeath(bool gib) override { gibOnDeath = gib; }
+    // "<kind>,<x>,<y>,<z>" of the model's position, as the level scripts hear of a death.
+    std::string DeathReportText() const;
+    // "enemy_death" to the level scripts unless a death or a vanishing was reported already.
+    void ReportDeath();
 
     // ---- the enemy's state, shared by its rules ----
     bool stepToggle = false;
@@ -104,6 +138,8 @@ protected:
 
 private:
     void GiveNewVehicle();
+    // The attack of the current animation at its report frame or (`second`) its second frame.
+    void ResolveAttack(bool second);
 };
 
 // The largest of the object's three bounding half extents: the radius a vehicle gets from it.

@@ -1,5 +1,9 @@
 #include "AI/LocalSpace.h"
 
+#include <cmath>
+
+#include "Core/Utilities.h"
+
 void CPLocalSpace::Reset()
 {
     SetForward(0, 1, 0);
@@ -60,4 +64,11 @@ SPVector3 CPLocalSpace::LocalRotateForwardToSide(const SPVector3& local) const
 SPVector3 CPLocalSpace::GlobalRotateForwardToSide(const SPVector3& world) const
 {
     return ToWorldDirection(LocalRotateForwardToSide(ToLocalDirection(world)));
+}
+
+float SignedFlatAngle(const SPVector3& from, const SPVector3& to)
+{
+    const float c = Vec3Dot(from, to);
+    const float angle = std::abs(c) < 0.0001f ? 0.0f : SafeAcos(c);
+    return Vec3Cross(from, to).z < 0.0f ? -angle : angle;
 }

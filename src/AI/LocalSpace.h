@@ -51,3 +51,7 @@ public:
     SPVector3 forward;
     SPVector3 origin;
 };
+
+// The angle about z that turns `from` onto `to` (both flat and of unit length): 0 for nearly
+// perpendicular vectors, as the enemies' heading rule has it, negative clockwise seen from above.
+float SignedFlatAngle(const SPVector3& from, const SPVector3& to);

@@ -123,6 +123,15 @@ void CNAudio::PlayByName(const std::string& name, bool loop)
     sound->Play(0, loop ? 1u : 0u);
 }
 
+void CNAudio::PlayAtPosition(const std::string& name, const SPVector3& position)
+{
+    const CPPtr<CNSound> sound = GetSound(name);
+    if (!sound)
+        return;
+    SetSoundPosition(sound, position, SPVector3::Zero);
+    PlayByName(name, false);
+}
+
 void CNAudio::StopByName(const std::string& name)
 {
     const CPPtr<CNSound> sound = GetSound(name);

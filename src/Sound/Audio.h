@@ -38,6 +38,8 @@ public:
     // Plays the named sound with priority 0, looping when asked; a sound that plays and is not to
     // loop starts again from its beginning. A name without a sound plays nothing.
     void PlayByName(const std::string& name, bool loop);
+    // Plays the named sound once from its beginning at the place, standing still there.
+    void PlayAtPosition(const std::string& name, const SPVector3& position);
     // Stops the named sound and rewinds it; nothing for a name without a sound.
     void StopByName(const std::string& name);
     // A sound of the cache; empty without a cache.
