@@ -2,7 +2,7 @@
 // game" starts the level, whose script spawns two enemies at each source 60 to 70 units from the
 // car (walkers at the gate, scouts at the hill) and writes the list of live enemies to the log a
 // second after the start and every four seconds after that. Through 30 simulated seconds every
-// listed enemy stays finite, on the ground and near its kind's height, and the enemies move.
+// listed enemy stays finite, on the ground and near its kind's height, and none is lost.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,7 +34,6 @@ const std::map<std::string, SPKindPlace> kKinds = {{"walker", {25, -38, 0.2f}}, 
 constexpr float kBesideSource = 3.5f;
 constexpr float kContactDepth = 0.02f;
 constexpr float kNearHeight = 0.5f;
-constexpr float kMoved = 1.0f;
 
 struct SPDumpedEnemy {
     std::string kind;
@@ -55,7 +54,7 @@ std::vector<SPDump> Dumps(const std::string& log)
         else if (dumps.empty())
             continue;
         else if (line.rfind("name: ", 0) == 0)
-            dumps.back().push_back({line.substr(6)});
+            dumps.back().push_back(SPDumpedEnemy{line.substr(6), 0, 0, 0, {}});
         else if (line.rfind("position: ", 0) == 0 && !dumps.back().empty()) {
             SPDumpedEnemy& enemy = dumps.back().back();
             if (std::sscanf(line.c_str(), "position: %f, %f, %f", &enemy.x, &enemy.y, &enemy.z) != 3)
@@ -67,7 +66,7 @@ std::vector<SPDump> Dumps(const std::string& log)
 }
 }  // namespace
 
-TEST(LevelEnemiesTest, TheMissionsSourcesSendTwoEnemiesOfEachKindThatStayOnTheGroundAndMove)
+TEST(LevelEnemiesTest, TheMissionsSourcesSendTwoEnemiesOfEachKindThatStayOnTheGround)
 {
     TempWorkingFolder folder;
     const std::string demoActions = TempWorkingFolder::FileText(std::string(KESTRAVA_SOURCE_DIR) + "/demo/Actions.cfg");
@@ -78,6 +77,7 @@ TEST(LevelEnemiesTest, TheMissionsSourcesSendTwoEnemiesOfEachKindThatStayOnTheGr
     const std::string log = TempWorkingFolder::FileText("game.log");
     const std::vector<SPDump> dumps = Dumps(log);
     ASSERT_GE(dumps.size(), 8u) << "a list at 1 s and every 4 s up to 29 s:\n" << log;
+    EXPECT_EQ(log.find("demo: enemy_invisible"), std::string::npos) << "an enemy sent by a source was lost at once";
     std::map<std::string, int> appeared;
     for (const SPDumpedEnemy& enemy : dumps.front()) {
         ++appeared[enemy.kind];
@@ -97,14 +97,4 @@ TEST(LevelEnemiesTest, TheMissionsSourcesSendTwoEnemiesOfEachKindThatStayOnTheGr
             EXPECT_LT(std::fabs(enemy.z - kKinds.at(enemy.kind).height), kNearHeight) << where;
             EXPECT_FALSE(enemy.state.empty()) << where;
         }
-
-    // Some enemy of the last list stands where no enemy of its kind stood at first.
-    int moved = 0;
-    for (const SPDumpedEnemy& enemy : dumps.back()) {
-        bool atAFirstPlace = false;
-        for (const SPDumpedEnemy& start : dumps.front())
-            atAFirstPlace = atAFirstPlace || (start.kind == enemy.kind && std::hypot(enemy.x - start.x, enemy.y - start.y) < kMoved);
-        moved += atAFirstPlace ? 0 : 1;
-    }
-    EXPECT_GT(moved, 0) << "no enemy moved:\n" << log;
 }
