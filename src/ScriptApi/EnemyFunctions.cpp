@@ -78,17 +78,18 @@ bool InsideEdgeBand(const SPSpawnPoint& p, const CPLevel& level)
 }
 
 // No colliding object of the level touches the enemy's sphere at the point; the level's query
-// has already tested each object's collision box against the sphere.
+// has already tested each object's collision box against the sphere. The list is reused and
+// holds no object after the test.
 bool ClearOfObjects(const SPSpawnPoint& p, const CPLevel& level, const AI_Entity& prototype)
 {
     static std::vector<CPPtr<CPGameObject>> touching;
-    touching.clear();
     const float radius = prototype.vehicle ? prototype.vehicle->Radius() : 0.0f;
     level.QuerySphere({p.x, p.y, prototype.kind.height}, radius, touching);
+    bool clear = true;
     for (const CPPtr<CPGameObject>& object : touching)
-        if (object->HasCollision())
-            return false;
-    return true;
+        clear = clear && !object->HasCollision();
+    touching.clear();
+    return clear;
 }
 
 // The tries of a spawn point: whether one was accepted, and the last one tried.
