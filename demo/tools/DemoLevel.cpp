@@ -20,8 +20,9 @@ const SPLevelObject kObjects[] = {
     {"chk1_1", -40, -20, 0},
     {"chk2_1", 0, 0, 0},
     {"chk3_1", 30, 30, 0},
-    {"src_gate1", 40, -40, 0},
-    {"src_hill", -40, 40, 0},
+    // The sources lie 65 units from the car's start, where a mission's sources send their enemies.
+    {"src_gate1", 25, -38, 0},
+    {"src_hill", -36, 25, 0},
     {"tree1", -20, -45, 0},
     {"tree2", -10, 20, 0},
     {"tree3", 20, -10, 0},

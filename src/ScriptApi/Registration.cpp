@@ -1,6 +1,7 @@
 #include "ScriptApi/Registration.h"
 
 #include "ScriptApi/CommandFunctions.h"
+#include "ScriptApi/EnemyFunctions.h"
 #include "ScriptApi/FunctionTables.h"
 #include "ScriptApi/InterfaceFunctions.h"
 #include "ScriptApi/KeyFunctions.h"
@@ -55,8 +56,10 @@ const luaL_Reg kObjectCommandFunctions[] = {
 // order.
 const luaL_Reg kMenuLevelAndShopFunctions[] = {
     {"GetChar", GetChar},
+    {"GetAICount", GetAICount},
     {"InitPlayer", InitPlayer},
     {"Shot", Shot},
+    {"GetEnemyData", GetEnemyData},
     {"StopScript", StopScript},
     {"CrossPlayerRay", CrossPlayerRay},
     {"ClearTimer", ClearTimer},
@@ -82,9 +85,13 @@ const luaL_Reg kMenuLevelAndShopFunctions[] = {
     {"SetText", SetText},
     {"SetTextString", SetTextString},
     {"SaveLog", SaveLog},
+    {"AddEnemy", AddEnemy},
     {"GetPlayerPosition", GetPlayerPosition},
+    {"GetPositionForEnemy", GetPositionForEnemy},
+    {"GetEnemyType", GetEnemyType},
     {"LoadMissionInfo", LoadMissionInfo},
     {"GetCheckPointInfo", GetCheckPointInfo},
+    {"IsEnemySourceNear", IsEnemySourceNear},
     {"GetCheckPointsCount", GetCheckPointsCount},
     {"UpdateInterfaceBuffers", UpdateInterfaceBuffers},
     {"SetLevelTime", SetLevelTime},
@@ -109,6 +116,7 @@ const luaL_Reg kMenuLevelAndShopFunctions[] = {
     {"SetCurrentMission", SetCurrentMission},
     {"ChangeCheckpointPosition", ChangeCheckpointPosition},
     {"GetCurrentResolution", GetCurrentResolution},
+    {"DumpAIInfo", DumpAIInfo},
     {"SetDifficulty", SetDifficulty},
     {"GetDifficult", GetDifficult},
     {"IsTimerStopped", IsTimerStopped},

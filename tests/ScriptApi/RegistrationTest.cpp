@@ -58,13 +58,12 @@ const Names kScoreCarAndPlayOrder = {
 // screens, levels, enemies, the shop, saves and scores); every other
 // name of the order is registered.
 const std::set<std::string> kStillToCome = {
-    "SetKills", "GetAICount", "GetEnemyData", "GetWeaponInfo", "GetMineInfo", "GetSuperWeaponInfo",
+    "SetKills", "GetWeaponInfo", "GetMineInfo", "GetSuperWeaponInfo",
     "GetBumperInfo", "GetEquipmentInfo", "GetArmorInfo", "GetEngineInfo",
     "GetWeaponNames", "GetMineNames", "GetSuperWeaponNames", "GetBumperNames", "GetEquipmentNames",
     "GetArmorNames", "GetEngineNames", "GetCarInfo", "SetCarInfo", "SetMoney", "GetMoney", "IsValidGameDataName",
-    "AddEnemy", "GetPositionForEnemy", "GetEnemyType",
-    "IsEnemySourceNear", "CommitCarSettings", "SaveGame", "LoadGame", "GetSaves",
-    "AutoSetting", "DumpAIInfo", "AddScore", "GetScore",
+    "CommitCarSettings", "SaveGame", "LoadGame", "GetSaves",
+    "AutoSetting", "AddScore", "GetScore",
     "IsInTable", "SetScoreLine", "GetScoreLine", "UpdateScore", "UpdateTime", "GetRealCarInfo", "UpdateGameInterface",
 };
 

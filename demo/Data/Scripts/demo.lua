@@ -1,0 +1,60 @@
+-- The demo level's script, named by demo.rdf: the level's start activates its mesh, which hands
+-- this script the mesh. Then, as a mission does, every source of the mission lying 60 to 70 units
+-- from the car sends two enemies of its kind, a few units apart. What the enemies report goes to
+-- the log, and so does the list of live enemies, a second after the start and every four seconds
+-- after that.
+local kSpread = 3
+local kFirstDump, kDumpEvery = 1, 4
+local running = false
+local sinceStart, nextDump = 0, kFirstDump
+
+-- Two of the source's kind beside it; a point taken by the level's objects or outside the level
+-- spawns nothing.
+local function SpawnTwo(kind, x, y)
+    for _, dx in ipairs({-kSpread, kSpread}) do
+        local found, ex, ey = GetPositionForEnemy(kind, 0, 'fixed', x + dx - 2, y - 2)
+        if found then AddEnemy(kind, ex, ey) end
+    end
+end
+
+local function SpawnAtNearSources()
+    for point = 1, GetCheckPointsCount() do
+        if IsEnemySourceNear(true, point) then
+            local kind, fromSource, x, y = GetEnemyType(point, true)
+            if fromSource and kind ~= '' then SpawnTwo(kind, x, y) end
+        end
+    end
+end
+
+local function Started(handleText)
+    -- The level holds its mesh: the reference that activation hands over goes back at once.
+    Release(StringToPointer(handleText))
+    running, sinceStart, nextDump = true, 0, kFirstDump
+    SpawnAtNearSources()
+end
+
+local function Heard(command, first)
+    if command == 'add_object' then
+        Started(first)
+    elseif command == 'delete_object' then
+        running = false
+    elseif command == 'enemy_death' or command == 'enemy_invisible' then
+        SaveLog('demo: ' .. command .. ' ' .. (first or ''))
+    end
+end
+
+local function DumpWhenDue()
+    sinceStart = sinceStart + GetDeltaTime()
+    if sinceStart < nextDump then return end
+    nextDump = nextDump + kDumpEvery
+    SaveLog('demo: ' .. GetAICount() .. ' enemies at ' .. string.format('%.2f', sinceStart))
+    DumpAIInfo()
+end
+
+while true do
+    Update()
+    while SetNextCommand(globalObject) do
+        Heard(GetCurrentCommand(globalObject), GetCurrentParams(globalObject))
+    end
+    if running then DumpWhenDue() end
+end
