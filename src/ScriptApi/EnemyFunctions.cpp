@@ -77,9 +77,9 @@ bool InsideEdgeBand(const SPSpawnPoint& p, const CPLevel& level)
     return -hx <= p.x && p.x <= hx && -hy <= p.y && p.y <= hy;
 }
 
-// No colliding object of the level touches the enemy's sphere at the point; the level's query
-// has already tested each object's collision box against the sphere. The list is reused and
-// holds no object after the test.
+// No colliding object of the level touches the enemy's sphere at the point, the ground tiles
+// under every point aside; the level's query has already tested each object's collision box
+// against the sphere. The list is reused and holds no object after the test.
 bool ClearOfObjects(const SPSpawnPoint& p, const CPLevel& level, const AI_Entity& prototype)
 {
     static std::vector<CPPtr<CPGameObject>> touching;
@@ -87,7 +87,7 @@ bool ClearOfObjects(const SPSpawnPoint& p, const CPLevel& level, const AI_Entity
     level.QuerySphere({p.x, p.y, prototype.kind.height}, radius, touching);
     bool clear = true;
     for (const CPPtr<CPGameObject>& object : touching)
-        clear = clear && !object->HasCollision();
+        clear = clear && (!object->HasCollision() || object->Name() == "land");
     touching.clear();
     return clear;
 }
