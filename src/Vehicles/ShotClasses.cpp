@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "Vehicles/ExplosionShot.h"
 #include "Vehicles/TrasserShot.h"
 
 namespace {
@@ -11,13 +12,34 @@ CPPtr<CPShot> Make(const std::string& key)
     return MakeManaged<Shot>(key);
 }
 
+template <int variant>
+CPPtr<CPShot> MakeExplosion(const std::string& key)
+{
+    return MakeManaged<CPExplosionShot>(key, variant);
+}
+
 // Every type word in its table order; the classes join as they are built.
 constexpr SPShotClass kShotClasses[] = {
-    {"simple", nullptr},  {"s_explosion", nullptr}, {"s_explosion1", nullptr}, {"g_explosion", nullptr},
-    {"rocket", nullptr},  {"s_rocket", nullptr},    {"trasser", Make<CPTrasserShot>}, {"gauss", nullptr},
-    {"gib", nullptr},     {"gib1", nullptr},        {"plazma", nullptr},       {"s_plazma", nullptr},
-    {"sparks", nullptr},  {"blood", nullptr},       {"oil", nullptr},          {"alien", nullptr},
-    {"mine", nullptr},    {"emp", nullptr},         {"bonus", nullptr},        {"super", nullptr},
+    {"simple", nullptr},
+    {"s_explosion", MakeExplosion<CPExplosionShot::kBurning>},
+    {"s_explosion1", MakeExplosion<CPExplosionShot::kSilent>},
+    {"g_explosion", Make<CPGibExplosionShot>},
+    {"rocket", nullptr},
+    {"s_rocket", nullptr},
+    {"trasser", Make<CPTrasserShot>},
+    {"gauss", nullptr},
+    {"gib", nullptr},
+    {"gib1", nullptr},
+    {"plazma", nullptr},
+    {"s_plazma", nullptr},
+    {"sparks", nullptr},
+    {"blood", nullptr},
+    {"oil", nullptr},
+    {"alien", nullptr},
+    {"mine", nullptr},
+    {"emp", nullptr},
+    {"bonus", nullptr},
+    {"super", nullptr},
 };
 }  // namespace
 
