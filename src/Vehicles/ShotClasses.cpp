@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "Vehicles/ExplosionShot.h"
+#include "Vehicles/RocketShot.h"
 #include "Vehicles/TrasserShot.h"
 
 namespace {
@@ -24,8 +25,8 @@ constexpr SPShotClass kShotClasses[] = {
     {"s_explosion", MakeExplosion<CPExplosionShot::kBurning>},
     {"s_explosion1", MakeExplosion<CPExplosionShot::kSilent>},
     {"g_explosion", Make<CPGibExplosionShot>},
-    {"rocket", nullptr},
-    {"s_rocket", nullptr},
+    {"rocket", Make<CPRocketShot>},
+    {"s_rocket", Make<CPSRocketShot>},
     {"trasser", Make<CPTrasserShot>},
     {"gauss", nullptr},
     {"gib", nullptr},
