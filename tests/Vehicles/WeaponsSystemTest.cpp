@@ -135,7 +135,7 @@ TEST_F(WeaponsSystemTest, TypeWordsWithoutAClassYetAreKeptAndRefusedWithALogLine
 {
     TempWorkingFolder folder;
     TempWorkingFolder::PutFile("Data/weapons.dat", "// key type parameters\n"
-                                                   "mgun rocket 0.1;2;3;mgun.wav\n"
+                                                   "mgun emp 0.1;2;3;mgun.wav\n"
                                                    "odd notatype 1;none\n");
     ASSERT_TRUE(weapons->Start());
     EXPECT_EQ(weapons->Pool("mgun"), nullptr);
@@ -145,7 +145,7 @@ TEST_F(WeaponsSystemTest, TypeWordsWithoutAClassYetAreKeptAndRefusedWithALogLine
     EXPECT_TRUE(weapons->Shots().empty());
     ASSERT_EQ(log.size(), 1u) << "once per key, and nothing for an unknown type word";
     EXPECT_NE(log[0].find("mgun"), std::string::npos);
-    EXPECT_NE(log[0].find("rocket"), std::string::npos);
+    EXPECT_NE(log[0].find("emp"), std::string::npos);
 
     CPPtr<CPWeaponsSystem> without = MakeManaged<CPWeaponsSystem>();
     TempWorkingFolder empty;
