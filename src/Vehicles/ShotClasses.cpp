@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "Vehicles/ExplosionShot.h"
+#include "Vehicles/MineShot.h"
 #include "Vehicles/RocketShot.h"
 #include "Vehicles/TrasserShot.h"
 
@@ -37,7 +38,7 @@ constexpr SPShotClass kShotClasses[] = {
     {"blood", nullptr},
     {"oil", nullptr},
     {"alien", nullptr},
-    {"mine", nullptr},
+    {"mine", Make<CPMineShot>},
     {"emp", nullptr},
     {"bonus", nullptr},
     {"super", nullptr},
