@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "Vehicles/ExplosionShot.h"
+#include "Vehicles/GaussShot.h"
 #include "Vehicles/MineShot.h"
 #include "Vehicles/RocketShot.h"
 #include "Vehicles/TrasserShot.h"
@@ -29,7 +30,7 @@ constexpr SPShotClass kShotClasses[] = {
     {"rocket", Make<CPRocketShot>},
     {"s_rocket", Make<CPSRocketShot>},
     {"trasser", Make<CPTrasserShot>},
-    {"gauss", nullptr},
+    {"gauss", Make<CPGaussShot>},
     {"gib", nullptr},
     {"gib1", nullptr},
     {"plazma", nullptr},

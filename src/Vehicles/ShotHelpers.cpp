@@ -5,6 +5,14 @@
 #include "Core/Log.h"
 #include "Core/Random.h"
 #include "Core/Utilities.h"
+#include "Render/RenderObject.h"
+#include "Vehicles/LevelHost.h"
+
+namespace {
+constexpr std::uint16_t kQuadIndices[] = {0, 1, 2, 0, 2, 3};
+constexpr SPVector2 kQuadTexture[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+constexpr std::uint32_t kOpaqueWhite = 0xFFFFFFFFu;
+}  // namespace
 
 const std::string& ShotItem(const std::vector<std::string>& items, std::size_t number)
 {
@@ -65,4 +73,39 @@ int ClampShotCount(const std::string& key, const char* what, int value, int lowe
     CPLog::Print(CPLog::Instance(), CPLog::kError, "Shot %s: %s %d is out of bounds; %d taken\n", key.c_str(), what,
                  value, taken);
     return taken;
+}
+
+void FillStreakQuad(CPRenderObject& quad)
+{
+    std::vector<SPVertex>& vertices = quad.Vertices();
+    vertices.assign(4, SPVertex());
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        vertices[i].diffuse = kOpaqueWhite;
+        vertices[i].tex0 = kQuadTexture[i];
+    }
+    quad.WorldVertices() = vertices;
+    quad.Indices().assign(std::begin(kQuadIndices), std::end(kQuadIndices));
+}
+
+void WriteStreak(CPRenderObject& quad, const SPVector3& tail, const SPVector3& head, float halfWidth)
+{
+    const CPLevelHost* level = CPLevelHost::Current();
+    const SPVector3 eye = level ? level->EyePosition() : SPVector3();
+    const SPVector3 across = Vec3Normalize(Vec3Cross(head - tail, eye - tail)) * halfWidth;
+    std::vector<SPVertex>& vertices = quad.WorldVertices();
+    if (vertices.size() != 4)
+        return;
+    vertices[0].position = tail + across;
+    vertices[1].position = head + across;
+    vertices[2].position = head - across;
+    vertices[3].position = tail - across;
+}
+
+void SetStreakHeadU(CPRenderObject& quad, float u)
+{
+    std::vector<SPVertex>& vertices = quad.WorldVertices();
+    if (vertices.size() != 4)
+        return;
+    vertices[1].tex0.x = u;
+    vertices[2].tex0.x = u;
 }

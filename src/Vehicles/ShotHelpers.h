@@ -8,6 +8,8 @@
 
 #include "Platform/Math.h"
 
+class CPRenderObject;
+
 // The item of that number (from 1), or the empty text past the end.
 const std::string& ShotItem(const std::vector<std::string>& items, std::size_t number);
 
@@ -30,3 +32,11 @@ SPQuaternion RotationUpOnto(const SPVector3& direction);
 // that is not a number), with a log line naming the shot's key and what the value is.
 float ClampShotNumber(const std::string& key, const char* what, float value, float lowest, float highest);
 int ClampShotCount(const std::string& key, const char* what, int value, int lowest, int highest);
+
+// A streak: a quad of opaque white corners showing the whole texture, vertices 0 and 3 at the
+// tail, 1 and 2 at the head, written in world space by its shot every frame.
+void FillStreakQuad(CPRenderObject& quad);
+// The streak between the tail and the head, across the line of sight from the level's eye.
+void WriteStreak(CPRenderObject& quad, const SPVector3& tail, const SPVector3& head, float halfWidth);
+// The head's texture coordinate u, which fades the streak toward its tail.
+void SetStreakHeadU(CPRenderObject& quad, float u);
