@@ -26,7 +26,7 @@ bool CPGaussShot::Setup(const std::vector<std::string>& items)
         m_beam->SetMaterial(CPMaterialCache::Instance->GetMaterial(TextToInt(ShotItem(items, 7)), ShotItem(items, 6),
                                                                    {ShotItem(items, 5)}));
     m_hitEffectKey = ShotItem(items, 8);
-    FillStreakQuad(*m_beam);
+    FillShotQuad(*m_beam, kStreakCorners);
     return CPShot::Setup(items);
 }
 

@@ -5,6 +5,7 @@
 #include "Vehicles/ExplosionShot.h"
 #include "Vehicles/GaussShot.h"
 #include "Vehicles/MineShot.h"
+#include "Vehicles/PlazmaShot.h"
 #include "Vehicles/RocketShot.h"
 #include "Vehicles/TrasserShot.h"
 
@@ -33,8 +34,8 @@ constexpr SPShotClass kShotClasses[] = {
     {"gauss", Make<CPGaussShot>},
     {"gib", nullptr},
     {"gib1", nullptr},
-    {"plazma", nullptr},
-    {"s_plazma", nullptr},
+    {"plazma", Make<CPPlazmaShot>},
+    {"s_plazma", Make<CPSPlazmaShot>},
     {"sparks", nullptr},
     {"blood", nullptr},
     {"oil", nullptr},

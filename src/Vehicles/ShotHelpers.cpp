@@ -1,6 +1,7 @@
 #include "Vehicles/ShotHelpers.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "Core/Log.h"
 #include "Core/Random.h"
@@ -10,7 +11,6 @@
 
 namespace {
 constexpr std::uint16_t kQuadIndices[] = {0, 1, 2, 0, 2, 3};
-constexpr SPVector2 kQuadTexture[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 constexpr std::uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 }  // namespace
 
@@ -24,9 +24,9 @@ float RandomBetween(float low, float high) { return low + (high - low) * GameRan
 
 SPVector3 RandomDirection()
 {
-    const float yaw = RandomBetween(0, 2 * kPi);
-    const float pitch = RandomBetween(0, 2 * kPi);
     const float roll = RandomBetween(0, 2 * kPi);
+    const float pitch = RandomBetween(0, 2 * kPi);
+    const float yaw = RandomBetween(0, 2 * kPi);
     return Vec3TransformCoord({0, 0, 1}, MatrixRotationYawPitchRoll(yaw, pitch, roll));
 }
 
@@ -75,13 +75,13 @@ int ClampShotCount(const std::string& key, const char* what, int value, int lowe
     return taken;
 }
 
-void FillStreakQuad(CPRenderObject& quad)
+void FillShotQuad(CPRenderObject& quad, const std::array<SPVector2, 4>& corners)
 {
     std::vector<SPVertex>& vertices = quad.Vertices();
     vertices.assign(4, SPVertex());
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         vertices[i].diffuse = kOpaqueWhite;
-        vertices[i].tex0 = kQuadTexture[i];
+        vertices[i].tex0 = corners[i];
     }
     quad.WorldVertices() = vertices;
     quad.Indices().assign(std::begin(kQuadIndices), std::end(kQuadIndices));

@@ -3,6 +3,7 @@
 // taking a number from weapons.dat only within the bounds that keep a shot from living for ever.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,11 @@ SPQuaternion RotationUpOnto(const SPVector3& direction);
 float ClampShotNumber(const std::string& key, const char* what, float value, float lowest, float highest);
 int ClampShotCount(const std::string& key, const char* what, int value, int lowest, int highest);
 
-// A streak: a quad of opaque white corners showing the whole texture, vertices 0 and 3 at the
-// tail, 1 and 2 at the head, written in world space by its shot every frame.
-void FillStreakQuad(CPRenderObject& quad);
+// The texture corners of a streak's vertices: 0 and 3 lie at the tail, 1 and 2 at the head.
+constexpr std::array<SPVector2, 4> kStreakCorners{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
+// A quad of four opaque white vertices with these texture corners and two triangles, in the local
+// and the world vertex arrays; its shot writes the world positions every frame.
+void FillShotQuad(CPRenderObject& quad, const std::array<SPVector2, 4>& corners);
 // The streak between the tail and the head, across the line of sight from the level's eye.
 void WriteStreak(CPRenderObject& quad, const SPVector3& tail, const SPVector3& head, float halfWidth);
 // The head's texture coordinate u, which fades the streak toward its tail.

@@ -34,7 +34,7 @@ bool CPTrasserShot::Setup(const std::vector<std::string>& items)
                      GetName().c_str(), static_cast<double>(m_speed));
     if (CPMaterialCache::Instance)
         m_quad->SetMaterial(CPMaterialCache::Instance->GetMaterial(m_renderOrder, m_effectName, {m_textureName}));
-    FillStreakQuad(*m_quad);
+    FillShotQuad(*m_quad, kStreakCorners);
     return CPShot::Setup(items);
 }
 
