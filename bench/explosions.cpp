@@ -48,14 +48,7 @@ CPPtr<CPGameObject> RigidCrate(int index)
     const float turn = 0.5f * static_cast<float>(index);
     const float reach = 5.0f * static_cast<float>(index) / kCrates;
     CPPtr<CPGameObject> crate = UnitCrate(reach * std::cos(turn), reach * std::sin(turn));
-    CPPtr<CPPhysicData> data = MakeManaged<CPPhysicData>(crate.Get());
-    SPPhysicShape shape;
-    shape.sizeA = shape.sizeB = shape.sizeC = 1;
-    shape.mass = 10;
-    data->MainRecord() = shape;
-    data->GeometryRecords().push_back(shape);
-    crate->SetPhysics(data);
-    data->Enable();
+    GiveCubeDescription(*crate, 1, 10)->Enable();
     return crate;
 }
 

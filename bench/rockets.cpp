@@ -11,6 +11,7 @@
 #include "../tests/Support/CountingAllocator.h"
 #include "../tests/Support/WarmFrames.h"
 #include "Core/GlobalTimer.h"
+#include "CountedShot.h"
 #include "LevelBed.h"
 #include "Render/ParticlesManager.h"
 
@@ -19,21 +20,6 @@ namespace {
 constexpr const char* kArcKey = "bench_rocket";
 constexpr const char* kHomingKey = "bench_srocket";
 constexpr const char* kBlastKey = "bench_blast";
-
-// Stands in for the rockets' explosion and counts the rockets that ended.
-class CountedBlast : public CPShot {
-public:
-    using CPShot::CPShot;
-    CPPtr<CPShot> Clone() const override { return MakeManaged<CountedBlast>(GetName()); }
-    bool Update() override { return false; }
-    void Launch(const SPVector3& position, const SPVector3& direction, float value, const CPPtr<CPGameObject>& owner,
-                std::uint32_t extra) override
-    {
-        CPShot::Launch(position, direction, value, owner, extra);
-        ++launches;
-    }
-    static inline long launches = 0;
-};
 
 // Tops the live rockets up to `count` from the car's place, every second one an arc.
 void FireUpTo(CPWeaponsSystem& weapons, const CPGameObject& car, int count, float time)
@@ -53,10 +39,10 @@ void BM_RunningLevelFrameWithRockets(benchmark::State& state)
     CPPtr<CPParticlesManager> particles = MakeManaged<CPParticlesManager>();
     CPWeaponsSystem& weapons = *CPWeaponsSystem::Instance;
     weapons.Start();
-    weapons.AddPrototype(kBlastKey, MakeManaged<CountedBlast>(kBlastKey));
+    weapons.AddPrototype(kBlastKey, MakeManaged<CountedShot>(kBlastKey));
     weapons.ReadLine(std::string(kArcKey) + " rocket box.rdf;player;17;30;" + kBlastKey + ";smoke;0.6;1;0.05;1;none");
     weapons.ReadLine(std::string(kHomingKey) + " s_rocket box.rdf;player;30;30;" + kBlastKey + ";smoke;0.6;1;0.05;1;none");
-    CountedBlast::launches = 0;
+    CountedShot::launches = 0;
     CPLevel& level = NewLevel();
     if (!bed.Started() || !particles->Start() || !level.Load("demo")) {
         state.SkipWithError("no demo level or particle tables");
@@ -79,7 +65,7 @@ void BM_RunningLevelFrameWithRockets(benchmark::State& state)
         },
         [] {});
     state.counters["live_rockets"] = static_cast<double>(weapons.Shots().size());
-    state.counters["ended_per_frame"] = static_cast<double>(CountedBlast::launches) / static_cast<double>(frames + 240);
+    state.counters["ended_per_frame"] = static_cast<double>(CountedShot::launches) / static_cast<double>(frames + 240);
     weapons.ClearShots();
     particles->ClearAll();
     state.SetItemsProcessed(frames);

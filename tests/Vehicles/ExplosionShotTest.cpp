@@ -52,13 +52,6 @@ protected:
         weapons->CreateShot(SplitWeaponsLine(line).key, at, {0, 0, 1}, -1.0f, {}, 0);
         return dynamic_cast<CPExplosionShot&>(*weapons->Shots().back());
     }
-    static int UpdatesToFinish(CPShot& shot, int limit)
-    {
-        for (int updates = 1; updates <= limit; ++updates)
-            if (!shot.Update())
-                return updates;
-        return -1;
-    }
 
     std::vector<std::string> log;
     ShotTestLevel level;

@@ -50,13 +50,6 @@ protected:
         weapons->CreateShot(SplitWeaponsLine(line).key, {0, 0, 0.5f}, {1, 0, 0}, value, {}, 0);
         return dynamic_cast<CPGaussShot&>(*weapons->Shots().back());
     }
-    static int UpdatesToFinish(CPShot& shot, int limit)
-    {
-        for (int updates = 1; updates <= limit; ++updates)
-            if (!shot.Update())
-                return updates;
-        return -1;
-    }
 
     std::vector<std::string> log;
     std::vector<SPLaunch> hits;

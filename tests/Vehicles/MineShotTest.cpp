@@ -50,23 +50,10 @@ protected:
                      const SPVector3& push = {0, 0, 0})
     {
         CPPtr<CPShot> prototype = weapons->CreatePrototype(key, "mine", parameters);
-        CPPtr<CPPhysicData> data = MakeManaged<CPPhysicData>(prototype.Get());
-        SPPhysicShape shape;
-        shape.sizeA = shape.sizeB = shape.sizeC = 0.4f;
-        shape.mass = 2;
-        data->MainRecord() = shape;
-        data->GeometryRecords().push_back(shape);
-        prototype->SetPhysics(data);
+        GiveCubeDescription(*prototype, 0.4f, 2);
         weapons->AddPrototype(key, prototype);
         weapons->CreateShot(key, at, push, 7.0f, {}, 0);
         return dynamic_cast<CPMineShot&>(*weapons->Shots().back());
-    }
-    static int UpdatesToFinish(CPShot& shot, int limit)
-    {
-        for (int updates = 1; updates <= limit; ++updates)
-            if (!shot.Update())
-                return updates;
-        return -1;
     }
 
     TempWorkingFolder folder;

@@ -62,13 +62,6 @@ protected:
         weapons->CreateShot(SplitWeaponsLine(line).key, at, direction, value, owner, 0);
         return dynamic_cast<Shot&>(*weapons->Shots().back());
     }
-    static int UpdatesToFinish(CPShot& shot, int limit)
-    {
-        for (int updates = 1; updates <= limit; ++updates)
-            if (!shot.Update())
-                return updates;
-        return -1;
-    }
 
     std::vector<std::string> log;
     std::vector<SPLaunch> projectiles;

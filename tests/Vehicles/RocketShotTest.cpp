@@ -55,13 +55,6 @@ protected:
         weapons->CreateShot(SplitWeaponsLine(line).key, from, direction, value, {}, 0);
         return dynamic_cast<Rocket&>(*weapons->Shots().back());
     }
-    static int UpdatesToFinish(CPShot& shot, int limit)
-    {
-        for (int updates = 1; updates <= limit; ++updates)
-            if (!shot.Update())
-                return updates;
-        return -1;
-    }
     // An enemy at the position: a crate with a controller, which the wedge finds.
     CPGameObject& Enemy(const SPVector3& at, BlowRecorder& controller, float mass = 0)
     {

@@ -1,6 +1,7 @@
 // What the tests of the shot classes share: the level as a shot sees it (scenery its rays and
 // sphere queries find, the player's car, enemies found between two lines), an enemy's controller
-// that notes the blows it takes, and unit crates with a rigid body in a physics world.
+// that notes the blows it takes, updates to a shot's end, and unit crates with a rigid body in a
+// physics world.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -82,6 +83,15 @@ public:
     bool gibOnDeath = false;
 };
 
+// Updates the shot until it is finished: the number of updates, or -1 past the limit.
+inline int UpdatesToFinish(CPShot& shot, int limit)
+{
+    for (int updates = 1; updates <= limit; ++updates)
+        if (!shot.Update())
+            return updates;
+    return -1;
+}
+
 // A physics world for the crates' bodies, made when the first rigid crate asks for it.
 class ShotPhysics {
 public:
@@ -98,14 +108,7 @@ public:
             physics = MakeManaged<CPPhysics>();
             physics->Init();
         }
-        CPPtr<CPPhysicData> data = MakeManaged<CPPhysicData>(crate.Get());
-        SPPhysicShape shape;
-        shape.sizeA = shape.sizeB = shape.sizeC = 1;
-        shape.mass = mass;
-        data->MainRecord() = shape;
-        data->GeometryRecords().push_back(shape);
-        crate->SetPhysics(data);
-        data->Enable();
+        GiveCubeDescription(*crate, 1, mass)->Enable();
         return crate;
     }
     static SPVector3 Velocity(const CPGameObject& crate)
