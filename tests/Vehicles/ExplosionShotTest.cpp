@@ -8,9 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "Render/ParticleEmitter.h"
+#include "Render/RenderObjectManager.h"
 #include "Render/Sprite.h"
 #include "ShotBed.h"
 #include "Support/Fuzz.h"
+#include "Support/MeshBytes.h"
+#include "Support/ParticleTables.h"
+#include "Support/RecordingRenderer.h"
 #include "Support/RecordingShot.h"
 #include "Vehicles/ExplosionShot.h"
 
@@ -289,4 +294,36 @@ TEST_F(ExplosionShotTest, ParameterItemsFromAnyBytesGiveExplosionsThatEnd)
         });
         EXPECT_GT(runs, 20);
     }
+}
+
+// Two gib meshes: two pieces before the layers, flying apart from the centre at constant speed,
+// each leaving a trail particle every 0.04 seconds.
+TEST_F(ExplosionShotTest, AGibExplosionThrowsItsPiecesWithTrails)
+{
+    TempWorkingFolder folder;
+    RecordingRenderer renderer({0, -30, 30}, {0, 0, 1});
+    CPRenderObjectManager meshes;
+    MeshFile({PlainPart("piece", Triangle())}).Save("Data/Meshes/piece.msh");
+    TempWorkingFolder::PutFile("Data/Meshes/piece.rdf", "mesh = piece.msh\n");
+    CPPtr<CPParticlesManager> particles = StartParticles({"gib1 smoke.tga blend.fx 1 1 0 0 0\n", "", "", ""});
+    CPGibExplosionShot& explosion = dynamic_cast<CPGibExplosionShot&>(
+        Explode(ExplosionLine("gibs", "g_explosion piece,piece;fire.tga")));
+    ASSERT_EQ(explosion.GibCount(), 2u);
+    ASSERT_EQ(explosion.Children().size(), 2u + 2 + 1) << "the gibs, two layers and the glow";
+    EXPECT_EQ(explosion.Children()[2]->Body().Get(), explosion.LayerSprites()[0].Get());
+    CPGlobalTimer::DeltaTime = 0.05f;
+    ASSERT_TRUE(explosion.Update());
+    for (std::size_t gib = 0; gib < 2; ++gib) {
+        const float flown = Vec3Length(explosion.GibOffsets()[gib]);
+        EXPECT_GE(flown, 2.5f * 0.05f - 1e-4f);
+        EXPECT_LE(flown, 5.5f * 0.05f + 1e-4f);
+        EXPECT_EQ(explosion.Children()[gib]->GetPosition(), explosion.GibOffsets()[gib]);
+    }
+    CPParticleEmitter* trail = particles->FindTemplate("gib1");
+    ASSERT_NE(trail, nullptr);
+    EXPECT_EQ(trail->ParticleCount(), 2);
+    weapons->ClearShots();
+    weapons = nullptr;
+    particles = nullptr;
+    CPManagedObject::CollectGarbage();
 }
