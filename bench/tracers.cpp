@@ -11,6 +11,7 @@
 #include "../tests/Support/CountingAllocator.h"
 #include "../tests/Support/WarmFrames.h"
 #include "Core/GlobalTimer.h"
+#include "CountedShot.h"
 #include "LevelBed.h"
 
 namespace {
@@ -20,21 +21,6 @@ namespace {
 constexpr const char* kTracerKey = "bench_tracer";
 constexpr const char* kTracerLine =
     "bench_tracer trasser player;120;10;0.08;trasser.tga;trasser.fx;22;counted_hit;2;150;shot.wav";
-
-// Counts the hits.
-class CountedImpact : public CPShot {
-public:
-    using CPShot::CPShot;
-    CPPtr<CPShot> Clone() const override { return MakeManaged<CountedImpact>(GetName()); }
-    bool Update() override { return false; }
-    void Launch(const SPVector3& position, const SPVector3& direction, float value, const CPPtr<CPGameObject>& owner,
-                std::uint32_t extra) override
-    {
-        CPShot::Launch(position, direction, value, owner, extra);
-        ++launches;
-    }
-    static inline long launches = 0;
-};
 
 // Tops the live tracers up to `count`, fired from the car's place in a full circle that turns with
 // time, at half a crate's height so that the crates, boxes and trees around it are hit.
@@ -53,8 +39,8 @@ void BM_RunningLevelFrameWithTracers(benchmark::State& state)
     CPWeaponsSystem& weapons = *CPWeaponsSystem::Instance;
     weapons.Start();
     weapons.ReadLine(kTracerLine);
-    weapons.AddPrototype("counted_hit", MakeManaged<CountedImpact>("counted_hit"));
-    CountedImpact::launches = 0;
+    weapons.AddPrototype("counted_hit", MakeManaged<CountedShot>("counted_hit"));
+    CountedShot::launches = 0;
     CPLevel& level = NewLevel();
     if (!bed.Started() || !level.Load("demo") || !weapons.Pool(kTracerKey)) {
         state.SkipWithError("no demo level or no tracer in its weapons.dat");
@@ -79,7 +65,7 @@ void BM_RunningLevelFrameWithTracers(benchmark::State& state)
         },
         [] {});
     state.counters["live_tracers"] = static_cast<double>(weapons.Shots().size());
-    state.counters["hits_per_frame"] = static_cast<double>(CountedImpact::launches) / static_cast<double>(frames + 240);
+    state.counters["hits_per_frame"] = static_cast<double>(CountedShot::launches) / static_cast<double>(frames + 240);
     weapons.ClearShots();
     state.SetItemsProcessed(frames);
     CPGlobalTimer::DeltaTime = 0;

@@ -99,7 +99,7 @@ public:
     bool CrossRay(SPRayQuery& query) override;
     bool CrossRayWithPlayer(SPRayQuery& query, bool withEnemies) override;
     void QuerySphere(const SPVector3& centre, float radius, std::vector<CPPtr<CPGameObject>>& result) const override;
-    void QueryBetweenLines(const SPVector3& a, const SPVector3& b, std::vector<CPPtr<CPGameObject>>& result) const;
+    void QueryBetweenLines(const SPVector3& a, const SPVector3& b, std::vector<CPPtr<CPGameObject>>& result) const override;
 
     // ---- access ----
     bool IsRunning() const { return m_running; }

@@ -13,6 +13,7 @@
 #include "Vehicles/PlayerCar.h"
 #include "Vehicles/WeaponsSystem.h"
 #include "World/GameData.h"
+#include "Vehicles/ShotHelpers.h"
 
 namespace {
 constexpr std::array<std::string_view, 4> kKindWords{"time", "money", "armor", "super"};

@@ -9,6 +9,7 @@
 #include "Render/RenderObjectManager.h"
 #include "Scene/AnimationRequest.h"
 #include "Vehicles/LevelHost.h"
+#include "Vehicles/ShotHelpers.h"
 
 namespace {
 Platform::GfxColorValue LightColour(const std::string& text)

@@ -7,13 +7,9 @@
 #include "Render/ParticlesManager.h"
 #include "Render/RenderObjectManager.h"
 #include "Vehicles/Physics.h"
+#include "Vehicles/ShotHelpers.h"
 
 namespace {
-float Uniform(float low, float high)
-{
-    return low + (high - low) * GameRandUnit();
-}
-
 void CopyMesh(CPShot& piece, const std::string& description)
 {
     if (CPRenderObjectManager* manager = CPRenderObjectManager::Instance)
@@ -44,7 +40,7 @@ void ThrowPiece(CPShot& piece, const SPVector3& at, const SPVector3& throwDirect
         CPPhysics::Instance->TrackObject(piece);
     if (Platform::RigidBody* body = physics->RigidBody()) {
         const float j = CPGibShot::kThrowJitter;
-        const SPVector3 point = at + SPVector3{Uniform(-j, j), Uniform(-j, j), Uniform(-j, j)};
+        const SPVector3 point = at + SPVector3{RandomBetween(-j, j), RandomBetween(-j, j), RandomBetween(-j, j)};
         body->ApplyImpulse(throwDirection * CPGibShot::kThrowScale, point);
     }
 }
@@ -168,8 +164,8 @@ void CPGib1Shot::DropSpot()
     if (!particles || m_spotVariants < 1)
         return;
     m_spot.position = GetPosition();
-    m_spot.velocity = {static_cast<float>(GameRand() % m_spotVariants), 0.0f, Uniform(0.0f, 2.0f * kPi)};
-    m_spot.size = m_spotSize * (1.0f + Uniform(0.0f, kSpotVariation));
-    m_spot.life = m_spotLifetime * (1.0f + Uniform(0.0f, kSpotVariation));
+    m_spot.velocity = {static_cast<float>(GameRand() % m_spotVariants), 0.0f, RandomBetween(0.0f, 2.0f * kPi)};
+    m_spot.size = m_spotSize * (1.0f + RandomBetween(0.0f, kSpotVariation));
+    m_spot.life = m_spotLifetime * (1.0f + RandomBetween(0.0f, kSpotVariation));
     particles->Spawn(m_spot);
 }

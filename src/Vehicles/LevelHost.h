@@ -21,6 +21,10 @@ public:
     // The same with the car, and the enemies only on request.
     virtual bool CrossRayWithPlayer(SPRayQuery& query, bool withEnemies) = 0;
     virtual void QuerySphere(const SPVector3& centre, float radius, std::vector<CPPtr<CPGameObject>>& result) const = 0;
+    // The enemies on the positive side of the ground-plane line a (a.x x + a.y y + a.z = 0) and
+    // the negative side of b; none where the level has no enemies.
+    virtual void QueryBetweenLines(const SPVector3& a, const SPVector3& b,
+                                   std::vector<CPPtr<CPGameObject>>& result) const {}
     // The eye of the level camera's perspective camera.
     virtual SPVector3 EyePosition() const = 0;
     // The level's player car, or null.

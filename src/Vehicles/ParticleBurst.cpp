@@ -4,14 +4,10 @@
 #include "Core/NumberText.h"
 #include "Core/Random.h"
 #include "Render/ParticlesManager.h"
+#include "Vehicles/ShotHelpers.h"
 
 namespace {
 constexpr float kDegree = kPi / 180.0f;
-
-float Uniform(float low, float high)
-{
-    return low + (high - low) * GameRandUnit();
-}
 }  // namespace
 
 bool CPParticleBurst::Setup(const std::vector<std::string>& items)
@@ -55,24 +51,24 @@ void CPParticleBurst::Launch(const SPVector3& position, const SPVector3& directi
         return;
     const SPVector3 unit = Vec3Normalize(direction);
     for (int chain = 0; chain < m_chainCount; ++chain) {
-        const float size = Uniform(m_sizeMin, m_sizeMax);
+        const float size = RandomBetween(m_sizeMin, m_sizeMax);
         const float half = m_spreadDegrees * 0.5f;
-        const SPVector3 along = Vec3TransformNormal(unit, MatrixRotationZ(Uniform(-half, half) * kDegree));
+        const SPVector3 along = Vec3TransformNormal(unit, MatrixRotationZ(RandomBetween(-half, half) * kDegree));
         LayChain(position, along, size);
     }
 }
 
 void CPParticleBurst::LayChain(const SPVector3& position, const SPVector3& along, float size)
 {
-    const float length = Uniform(0.0f, kLongestChain);
+    const float length = RandomBetween(0.0f, kLongestChain);
     m_drop.position = position;
     float travelled = 0.0f;
     for (int drop = 0; drop < kMostDrops && travelled < length; ++drop) {
-        const float step = Uniform(0.0f, m_sizeMax);
+        const float step = RandomBetween(0.0f, m_sizeMax);
         m_drop.position += along * step;
-        m_drop.velocity = {static_cast<float>(GameRand() % kDropVariants), 0.0f, Uniform(0.0f, 2.0f * kPi)};
+        m_drop.velocity = {static_cast<float>(GameRand() % kDropVariants), 0.0f, RandomBetween(0.0f, 2.0f * kPi)};
         m_drop.size = 0.5f * size * (travelled + length) / length;
-        m_drop.life = Uniform(kShortestDropLife, kLongestDropLife);
+        m_drop.life = RandomBetween(kShortestDropLife, kLongestDropLife);
         CPParticlesManager::Instance->Spawn(m_drop);
         travelled += step;
     }

@@ -1,6 +1,4 @@
-// The type words of weapons.dat and the shot classes they build. A word whose class is not built
-// yet is known but makes nothing, so its lines are kept and a request for its keys is refused
-// with a log line rather than passing unseen.
+// The type words of weapons.dat and the shot classes they build.
 #pragma once
 
 #include <string>
@@ -12,7 +10,7 @@ using ShotMaker = CPPtr<CPShot> (*)(const std::string& key);
 
 struct SPShotClass {
     const char* typeWord;
-    ShotMaker make;  // null until the class exists
+    ShotMaker make;
 };
 
 // The class of the type word (compared exactly); null for a word weapons.dat does not use.

@@ -1,6 +1,7 @@
 #include "Vehicles/SimpleShot.h"
 
 #include "Render/RenderObjectManager.h"
+#include "Vehicles/ShotHelpers.h"
 
 bool CPSimpleShot::Setup(const std::vector<std::string>& items)
 {

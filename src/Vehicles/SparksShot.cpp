@@ -7,6 +7,7 @@
 #include "Core/NumberText.h"
 #include "Core/Random.h"
 #include "Render/ParticlesManager.h"
+#include "Vehicles/ShotHelpers.h"
 
 namespace {
 constexpr float kDegree = kPi / 180.0f;

@@ -8,6 +8,7 @@
 #include "Script/ScriptManager.h"
 #include "Sound/Audio.h"
 #include "Vehicles/EnemyHost.h"
+#include "Vehicles/ShotHelpers.h"
 
 namespace {
 constexpr std::uint16_t kQuadIndices[] = {0, 1, 2, 0, 2, 3};

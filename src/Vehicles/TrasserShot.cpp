@@ -9,13 +9,8 @@
 #include "Scene/RayQuery.h"
 #include "Vehicles/LevelHost.h"
 #include "Vehicles/Physics.h"
+#include "Vehicles/ShotHelpers.h"
 #include "Vehicles/WeaponsSystem.h"
-
-namespace {
-constexpr std::uint16_t kQuadIndices[] = {0, 1, 2, 0, 2, 3};
-constexpr SPVector2 kQuadTexture[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-constexpr std::uint32_t kOpaqueWhite = 0xFFFFFFFFu;
-}  // namespace
 
 CPTrasserShot::CPTrasserShot(std::string shotName) : CPShot(std::move(shotName)), m_quad(ShotRenderObject()) {}
 
@@ -39,20 +34,8 @@ bool CPTrasserShot::Setup(const std::vector<std::string>& items)
                      GetName().c_str(), static_cast<double>(m_speed));
     if (CPMaterialCache::Instance)
         m_quad->SetMaterial(CPMaterialCache::Instance->GetMaterial(m_renderOrder, m_effectName, {m_textureName}));
-    FillQuad();
+    FillShotQuad(*m_quad, kStreakCorners);
     return CPShot::Setup(items);
-}
-
-void CPTrasserShot::FillQuad()
-{
-    std::vector<SPVertex>& vertices = m_quad->Vertices();
-    vertices.assign(4, SPVertex());
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-        vertices[i].diffuse = kOpaqueWhite;
-        vertices[i].tex0 = kQuadTexture[i];
-    }
-    m_quad->WorldVertices() = vertices;
-    m_quad->Indices().assign(std::begin(kQuadIndices), std::end(kQuadIndices));
 }
 
 CPPtr<CPShot> CPTrasserShot::Clone() const
@@ -84,7 +67,7 @@ void CPTrasserShot::Launch(const SPVector3& position, const SPVector3& direction
     m_state = kFlying;
     if (value >= 0)
         m_damage = value;
-    SetHeadTextureU(1.0f);
+    SetStreakHeadU(*m_quad, 1.0f);
 }
 
 bool CPTrasserShot::Update()
@@ -161,30 +144,12 @@ bool CPTrasserShot::CatchUp()
         m_tailDistance = m_headDistance;
     m_tail += m_direction * step;
     BuildStreak();
-    SetHeadTextureU(fade);
+    SetStreakHeadU(*m_quad, fade);
     return !caughtUp;
 }
 
 void CPTrasserShot::BuildStreak()
 {
-    const CPLevelHost* level = CPLevelHost::Current();
-    const SPVector3 eye = level ? level->EyePosition() : SPVector3();
-    const SPVector3 across = Vec3Normalize(Vec3Cross(m_position - m_tail, eye - m_tail)) * m_size;
-    std::vector<SPVertex>& vertices = m_quad->WorldVertices();
-    if (vertices.size() != 4)
-        return;
-    vertices[0].position = m_tail + across;
-    vertices[1].position = m_position + across;
-    vertices[2].position = m_position - across;
-    vertices[3].position = m_tail - across;
+    WriteStreak(*m_quad, m_tail, m_position, m_size);
     ClearTransformChanged();
-}
-
-void CPTrasserShot::SetHeadTextureU(float u)
-{
-    std::vector<SPVertex>& vertices = m_quad->WorldVertices();
-    if (vertices.size() != 4)
-        return;
-    vertices[1].tex0.x = u;
-    vertices[2].tex0.x = u;
 }

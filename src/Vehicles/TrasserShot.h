@@ -66,8 +66,6 @@ private:
     bool CrossLevel(SPRayQuery& query) const;
     // Writes the quad between the tail and the head, across the line of sight.
     void BuildStreak();
-    void SetHeadTextureU(float u);
-    void FillQuad();
 
     float m_speed = 0.0f;
     float m_damage = 0.0f;

@@ -1,7 +1,6 @@
 #include "Vehicles/WeaponsSystem.h"
 
 #include "Core/FileReader.h"
-#include "Core/Log.h"
 #include "Core/TextReader.h"
 #include "Core/Tokenizer.h"
 #include "Render/PRender.h"
@@ -56,13 +55,7 @@ bool CPWeaponsSystem::Start()
 void CPWeaponsSystem::ReadLine(const std::string& line)
 {
     const SPWeaponsLine fields = SplitWeaponsLine(line);
-    if (CPPtr<CPShot> prototype = CreatePrototype(fields.key, fields.typeWord, fields.parameters)) {
-        AddPrototype(fields.key, prototype);
-        return;
-    }
-    const SPShotClass* known = FindShotClass(fields.typeWord);
-    if (known && !known->make)
-        m_awaitingClass.emplace(fields.key, fields.typeWord);
+    AddPrototype(fields.key, CreatePrototype(fields.key, fields.typeWord, fields.parameters));
 }
 
 void CPWeaponsSystem::AddPrototype(const std::string& key, const CPPtr<CPShot>& prototype)
@@ -75,7 +68,7 @@ CPPtr<CPShot> CPWeaponsSystem::CreatePrototype(const std::string& key, const std
                                                const std::string& parameters)
 {
     const SPShotClass* shotClass = FindShotClass(typeWord);
-    if (!shotClass || !shotClass->make)
+    if (!shotClass)
         return {};
     CPPtr<CPShot> shot = shotClass->make(key);
     if (shot)
@@ -87,13 +80,8 @@ void CPWeaponsSystem::CreateShot(const std::string& key, const SPVector3& positi
                                  float value, const CPPtr<CPGameObject>& owner, std::uint32_t extra)
 {
     auto pool = m_pools.find(key);
-    if (pool == m_pools.end() || pool->second.empty()) {
-        auto awaiting = m_awaitingClass.find(key);
-        if (awaiting != m_awaitingClass.end() && m_loggedKeys.insert(key).second)
-            CPLog::Print(CPLog::Instance(), CPLog::kError, "Shot %s of type %s cannot be made yet\n", key.c_str(),
-                         awaiting->second.c_str());
+    if (pool == m_pools.end() || pool->second.empty())
         return;
-    }
     std::vector<CPPtr<CPShot>>& shots = pool->second;
     CPPtr<CPShot> shot;
     if (shots.size() == 1) {

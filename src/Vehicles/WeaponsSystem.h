@@ -9,13 +9,12 @@
 //   instances. A live object is in `shots` and in no pool.
 // - Objects spawned during the walk over `shots` are updated, and drawn when alive, in the frame
 //   they were spawned in.
-// - A key whose type word names a class not built yet is kept; a request for it spawns nothing
-//   and says so in the log, once per key.
+// - A line whose type word names no class makes no prototype: a request for its key spawns
+//   nothing.
 #pragma once
 
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "Core/Task.h"
@@ -49,7 +48,7 @@ public:
     int Kind() const override { return 1; }
 
     // A new object of the type word's class, named by the key and set up with the parameter text
-    // split at ";"; empty for a type word without a class.
+    // split at ";"; empty for an unknown type word.
     CPPtr<CPShot> CreatePrototype(const std::string& key, const std::string& typeWord, const std::string& parameters);
     // Launches an object of the key; nothing for a key without a prototype.
     void CreateShot(const std::string& key, const SPVector3& position, const SPVector3& direction, float value,
@@ -73,9 +72,6 @@ protected:
 private:
     std::vector<CPPtr<CPShot>> m_shots;
     std::unordered_map<std::string, std::vector<CPPtr<CPShot>>> m_pools;
-    // Keys whose type word has no class yet; each is logged once when asked for.
-    std::unordered_map<std::string, std::string> m_awaitingClass;
-    std::unordered_set<std::string> m_loggedKeys;
     bool m_walking = false;
     bool m_clearedDuringWalk = false;
 };

@@ -4,6 +4,7 @@
 
 #include "Core/Obb.h"
 #include "Scene/GameObject.h"
+#include "Scene/PhysicData.h"
 
 inline CPPtr<CPGameObject> UnitCrate(float x, float y, int kind = CPGameObject::kOwnBody)
 {
@@ -16,4 +17,18 @@ inline CPPtr<CPGameObject> UnitCrate(float x, float y, int kind = CPGameObject::
     crate->SetShadow(false);
     crate->UpdateTransform();
     return crate;
+}
+
+// Gives the object a physics description of one cube of that side and mass, without a body yet
+// (Enable asks the level's physics for one).
+inline CPPtr<CPPhysicData> GiveCubeDescription(CPGameObject& object, float side, float mass)
+{
+    CPPtr<CPPhysicData> data = MakeManaged<CPPhysicData>(&object);
+    SPPhysicShape shape;
+    shape.sizeA = shape.sizeB = shape.sizeC = side;
+    shape.mass = mass;
+    data->MainRecord() = shape;
+    data->GeometryRecords().push_back(shape);
+    object.SetPhysics(data);
+    return data;
 }

@@ -11,6 +11,7 @@
 #include "Core/GlobalTimer.h"
 #include "Core/Log.h"
 #include "Scene/ObjectController.h"
+#include "ShotBed.h"
 #include "Support/CountingAllocator.h"
 #include "Support/Crate.h"
 #include "Support/Fuzz.h"
@@ -40,24 +41,6 @@ public:
     static inline int launches = 0;
     static inline SPVector3 lastPosition;
     static inline SPVector3 lastDirection;
-};
-
-class BlowRecorder : public CPObjectController {
-public:
-    void Damage(const SPVector3&, const SPVector3& direction, float amount, float, bool, float) override
-    {
-        ++blows;
-        lastAmount = amount;
-        lastDirection = direction;
-    }
-    void OnAnimationStopped() override {}
-    void OnAnimationReport(float) override {}
-    void OnAnimationSecondFrame(float) override {}
-    void SetGibOnDeath(bool) override {}
-
-    int blows = 0;
-    float lastAmount = 0;
-    SPVector3 lastDirection;
 };
 
 // speed; damage; half width; texture; effect; order; impact; impulse; range; sound.
@@ -94,14 +77,6 @@ protected:
         weapons->CreateShot(SplitWeaponsLine(line).key, {0, 0, 1}, direction, value, {}, 0);
         return dynamic_cast<CPTrasserShot&>(*weapons->Shots().back());
     }
-    // Updates until the tracer is finished; the number of updates, or -1 past the limit.
-    static int UpdatesToFinish(CPTrasserShot& tracer, int limit)
-    {
-        for (int updates = 1; updates <= limit; ++updates)
-            if (!tracer.Update())
-                return updates;
-        return -1;
-    }
     // A crate at x on the flight line, pushed by the physics when asked.
     CPPtr<CPGameObject> CrateAt(float x, BlowRecorder* blows, bool rigid)
     {
@@ -112,20 +87,13 @@ protected:
                 physics = MakeManaged<CPPhysics>();
                 physics->Init();
             }
-            CPPtr<CPPhysicData> data = MakeManaged<CPPhysicData>(crate.Get());
-            SPPhysicShape shape;
-            shape.sizeA = shape.sizeB = shape.sizeC = 1;
-            shape.mass = 10;
-            data->MainRecord() = shape;
-            data->GeometryRecords().push_back(shape);
-            crate->SetPhysics(data);
-            data->Enable();
+            GiveCubeDescription(*crate, 1, 10)->Enable();
         }
         return crate;
     }
 
     std::vector<std::string> log;
-    TestLevel level;
+    ShotTestLevel level;
     CPPtr<CPWeaponsSystem> weapons;
     CPPtr<CPPhysics> physics;
 };
@@ -240,10 +208,10 @@ TEST_F(TrasserShotTest, AHitPushesDamagesByWhoseTracerItIsAndSpawnsTheImpactAtTh
             EXPECT_NEAR(tracer.ShotPosition().x, 6.0f, 1e-4f);
             EXPECT_EQ(ImpactShot::launches, 0);
         }
-        EXPECT_EQ(blows.blows, c.damage < 0 ? 0 : 1);
+        EXPECT_EQ(blows.blows.size(), c.damage < 0 ? 0u : 1u);
         if (c.damage >= 0) {
-            EXPECT_EQ(blows.lastAmount, c.damage);
-            EXPECT_NEAR(blows.lastDirection.x, -1.0f, 1e-5f) << "the normal, flattened";
+            EXPECT_EQ(blows.blows.back().amount, c.damage);
+            EXPECT_NEAR(blows.blows.back().direction.x, -1.0f, 1e-5f) << "the normal, flattened";
         }
         weapons->ClearShots();
         crate->SetController(nullptr);
@@ -257,12 +225,12 @@ TEST_F(TrasserShotTest, AHitOnSomethingWithoutABodyStillDamagesAndSpawnsAndAMiss
     BlowRecorder blows;
     level.scenery = {CrateAt(3.0f, &blows, false)};
     Fire(TracerLine("plain", "player", "60;4;0.1;t.tga;e.fx;22;impact;2;150")).Update();
-    EXPECT_EQ(blows.blows, 1);
+    EXPECT_EQ(blows.blows.size(), 1u);
     EXPECT_EQ(ImpactShot::launches, 1);
 
     CPTrasserShot& unnamed = Fire(TracerLine("unnamed", "player", "60;4;0.1;t.tga;e.fx;22;no_such_key;2;150"));
     EXPECT_TRUE(unnamed.Update());
-    EXPECT_EQ(blows.blows, 2);
+    EXPECT_EQ(blows.blows.size(), 2u);
     EXPECT_EQ(ImpactShot::launches, 1);
     level.scenery.front()->SetController(nullptr);
 }

@@ -131,21 +131,15 @@ TEST_F(WeaponsSystemTest, ClearingDropsTheLiveShotsAndKeepsThePools)
     EXPECT_TRUE(weapons->Shots().empty());
 }
 
-TEST_F(WeaponsSystemTest, TypeWordsWithoutAClassYetAreKeptAndRefusedWithALogLine)
+TEST_F(WeaponsSystemTest, AnUnknownTypeWordMakesNoPrototypeAndNoWeaponsDatNoTask)
 {
     TempWorkingFolder folder;
     TempWorkingFolder::PutFile("Data/weapons.dat", "// key type parameters\n"
-                                                   "mgun rocket 0.1;2;3;mgun.wav\n"
                                                    "odd notatype 1;none\n");
     ASSERT_TRUE(weapons->Start());
-    EXPECT_EQ(weapons->Pool("mgun"), nullptr);
-    Fire("mgun", 1);
-    Fire("mgun", 1);
+    EXPECT_EQ(weapons->Pool("odd"), nullptr);
     Fire("odd", 1);
     EXPECT_TRUE(weapons->Shots().empty());
-    ASSERT_EQ(log.size(), 1u) << "once per key, and nothing for an unknown type word";
-    EXPECT_NE(log[0].find("mgun"), std::string::npos);
-    EXPECT_NE(log[0].find("rocket"), std::string::npos);
 
     CPPtr<CPWeaponsSystem> without = MakeManaged<CPWeaponsSystem>();
     TempWorkingFolder empty;

@@ -87,10 +87,15 @@ SPVector3 OdeRigidBody::GetVelocityAtPoint(const SPVector3& offset) const
     return linear + Vec3Cross(angular, offset);
 }
 
-SPVector3 OdeRigidBody::InverseInertiaTimes(const SPVector3& vector) const
+dMass OdeRigidBody::MassRecord() const
 {
     dMass mass;
     dBodyGetMass(m_parts.Body(), &mass);
+    return mass;
+}
+
+SPVector3 OdeRigidBody::InverseInertiaTimes(const SPVector3& vector, const dMass& mass) const
+{
     const dReal* r = dBodyGetRotation(m_parts.Body());
     const SPVector3 local = RotateBack(r, vector);
     const SPVector3 scaled{static_cast<float>(local.x / mass.I[0]), static_cast<float>(local.y / mass.I[5]),
@@ -111,19 +116,18 @@ SPVector3 OdeRigidBody::GetAngularMomentum() const
 
 void OdeRigidBody::SetAngularMomentum(const SPVector3& momentum)
 {
-    const SPVector3 angular = InverseInertiaTimes(momentum);
+    const SPVector3 angular = InverseInertiaTimes(momentum, MassRecord());
     dBodySetAngularVel(m_parts.Body(), angular.x, angular.y, angular.z);
     m_parts.Wake();
 }
 
 void OdeRigidBody::ApplyImpulse(const SPVector3& impulse, const SPVector3& position)
 {
-    dMass mass;
-    dBodyGetMass(m_parts.Body(), &mass);
+    const dMass mass = MassRecord();
     const SPVector3 linear = GetVelocity() + impulse / static_cast<float>(mass.mass);
     SetVelocity(linear);
-    const SPVector3 angular =
-        FromOde(dBodyGetAngularVel(m_parts.Body())) + InverseInertiaTimes(Vec3Cross(position - GetPos(), impulse));
+    const SPVector3 angular = FromOde(dBodyGetAngularVel(m_parts.Body())) +
+                              InverseInertiaTimes(Vec3Cross(position - GetPos(), impulse), mass);
     dBodySetAngularVel(m_parts.Body(), angular.x, angular.y, angular.z);
     m_parts.Wake();
 }

@@ -59,8 +59,10 @@ private:
 
     void SetControllerForce(const SPVector3& force) override { m_force = force; }
     void SetControllerTorque(const SPVector3& torque) override { m_torque = torque; }
+    // The body's mass record; each read clears a fresh record first, so it is read once a call.
+    dMass MassRecord() const;
     // The world inertia's inverse applied to a world vector.
-    SPVector3 InverseInertiaTimes(const SPVector3& vector) const;
+    SPVector3 InverseInertiaTimes(const SPVector3& vector, const dMass& mass) const;
     void ApplyMass();
 
     OdeBodyParts m_parts;
