@@ -1,12 +1,14 @@
 // One enemy's steps on the ground: the pursuit's progress check, the wander values, obstacle
 // avoidance, the upright test that decides whether the model is turned and the body held, the
-// facing of a firing enemy and the evasion of a player standing still.
+// facing of a firing enemy and the evasion of a player standing still; and that warm steps of
+// many enemies allocate nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "EnemyFixture.h"
+#include "Support/CountingAllocator.h"
 
 namespace {
 SPVector3 Turned(const SPVector3& v, const SPQuaternion& rotation)
@@ -174,4 +176,32 @@ TEST_F(EntityBehavioursTest, EvasionOfAPlayerStandingStillFleesItsPlaceAndStaysF
             EXPECT_LT(enemy.vehicle->SmoothedAcceleration().Dot(toPlayer), 0.0f) << name;
         }
     }
+}
+
+TEST_F(EntityBehavioursTest, WarmStepsOfEnemiesInEveryStateAllocateNothingThemselves)
+{
+    const SPVector3 car = level->Car()->GetPosition();
+    PlacePlayer(car, 0);
+    const std::uint32_t states[] = {AI_Entity::kWander, AI_Entity::kPursuit, AI_Entity::kFire, AI_Entity::kMelee,
+                                    AI_Entity::kEvasion};
+    for (int i = 0; i < 20; ++i) {
+        AI_Entity& enemy = Spawn(i % 2 ? "walker" : "scout", car.x + 10 + 2.0f * static_cast<float>(i % 5),
+                                 car.y + 20 + 2.0f * static_cast<float>(i / 5), states[i % 5]);
+        enemy.life = 1e6f;  // nothing leaves play
+    }
+    for (int frame = 0; frame < 60; ++frame) {
+        ai->Update();
+        physics->Update();
+    }
+    ASSERT_GT(CountedAllocations(), 0) << "the counting allocator is in place";
+    long allocations = 0;
+    for (int frame = 0; frame < 2; ++frame) {
+        const long before = CountedAllocations();
+        ai->Update();
+        allocations += CountedAllocations() - before;
+        physics->Update();  // not counted: the physics is not the enemies'
+    }
+    EXPECT_EQ(allocations, 0);
+    for (const CPPtr<AI_Entity>& enemy : Enemies())
+        EXPECT_FALSE(enemy->dead) << enemy->kindName;
 }
