@@ -112,9 +112,8 @@ bool AI_Entity::IsOnGround()
     CPLevel* level = CPLevel::Instance;
     if (!level)
         return false;
-    // The ray starts inside the body, which would always stand on itself: it looks past it.
     SPRayQuery ground;
-    ground.ignore = model;
+    ground.ignore = level->PlayerCar();
     ground.origin = vehicle->origin;
     ground.direction = downAxis;
     ground.length = kind.height + kGroundReach;

@@ -205,3 +205,23 @@ TEST_F(EntityBehavioursTest, WarmStepsOfEnemiesInEveryStateAllocateNothingThemse
     for (const CPPtr<AI_Entity>& enemy : Enemies())
         EXPECT_FALSE(enemy->dead) << enemy->kindName;
 }
+
+TEST_F(EntityBehavioursTest, AnEnemyAboveTheGroundDoesNoStateWorkAndVanishesWhenTheCarIsBeyondItsLoseDistance)
+{
+    PlacePlayer(level->Car()->GetPosition(), 0);
+    for (const float loseDistance : {100.0f, 10.0f}) {
+        const std::string name = "lose distance " + std::to_string(loseDistance);
+        AI_Entity& enemy = Spawn("scout", -20, -5 + loseDistance / 10);
+        enemy.kind.loseDistance = loseDistance;
+        enemy.model->SetPosition(enemy.model->GetPosition() + SPVector3{0, 0, 3});
+        enemy.model->UpdateTransform();
+        LevelHeard();
+        enemy.Update(0.1f);
+        EXPECT_EQ(enemy.vehicle->Speed(), 0.0f) << name;
+        EXPECT_TRUE(enemy.animation.name.empty()) << name;
+        EXPECT_EQ(enemy.finished, loseDistance < 50) << name;
+        EXPECT_EQ(LevelHeard(), loseDistance < 50 ? std::vector<std::string>{"enemy_invisible scout"}
+                                                  : std::vector<std::string>{})
+            << name;
+    }
+}
