@@ -163,6 +163,15 @@ bool IsObstacle(const CPGameObject& object, const CPGameObject* own, const CPGam
     return &object != own && &object != car && object.HasCollision() && object.Name() != kGroundName;
 }
 
+// How far the point is from the box; no ray from it meets anything in the box nearer.
+float DistanceToBox(const SPAabb& box, const SPVector3& point)
+{
+    const SPVector3 outside{std::max({box.minimum.x - point.x, 0.0f, point.x - box.maximum.x}),
+                            std::max({box.minimum.y - point.y, 0.0f, point.y - box.maximum.y}),
+                            std::max({box.minimum.z - point.z, 0.0f, point.z - box.maximum.z})};
+    return outside.Length();
+}
+
 // Of the objects touching the look-ahead sphere, the one the ray toward it meets nearest; one
 // without a hit only while none is hit.
 SPObstacle NearestObstacle(CPLevel& level, const SPVector3& centre, float lookAhead, const CPGameObject* own)
@@ -172,27 +181,35 @@ SPObstacle NearestObstacle(CPLevel& level, const SPVector3& centre, float lookAh
     candidates.clear();
     level.QuerySphere(centre, lookAhead, candidates);
     CPGameObject* car = level.PlayerCar();
-    SPObstacle best;
+    CPGameObject* best = nullptr;
+    bool bestHit = false;
+    float bestDistance = 0.0f;
+    SPVector3 bestNormal;
     for (const CPPtr<CPGameObject>& candidate : candidates) {
         if (!IsObstacle(*candidate, own, car))
             continue;
         const SPVector3 toObject = candidate->GetPosition() - centre;
-        SPObstacle found;
-        found.object = candidate;
-        if (toObject.Length() < lookAhead) {
-            SPRayQuery ray;
+        bool hit = false;
+        SPRayQuery ray;
+        // A candidate whose box lies no nearer than the best hit cannot be hit nearer: its ray is spared.
+        if (toObject.Length() < lookAhead &&
+            !(bestHit && DistanceToBox(candidate->CollisionBox(), centre) >= bestDistance)) {
             ray.ignore = car;
             ray.origin = centre;
             ray.direction = NormalizedOrAsIs(toObject);
             ray.length = lookAhead;
-            if (candidate->CrossRay(ray) && ray.length > 0.0f)
-                found = {candidate, true, ray.length, {ray.hitPlane.a, ray.hitPlane.b, ray.hitPlane.c}};
+            hit = candidate->CrossRay(ray) && ray.length > 0.0f;
         }
-        if (!best.object || !best.hit || (found.hit && found.distance < best.distance))
-            best = found;
+        if (!best || !bestHit || (hit && ray.length < bestDistance)) {
+            best = candidate.Get();
+            bestHit = hit;
+            bestDistance = hit ? ray.length : 0.0f;
+            bestNormal = hit ? SPVector3{ray.hitPlane.a, ray.hitPlane.b, ray.hitPlane.c} : SPVector3::Zero;
+        }
     }
+    SPObstacle nearest{best, bestHit, bestDistance, bestNormal};
     candidates.clear();
-    return best;
+    return nearest;
 }
 }  // namespace
 

@@ -105,6 +105,29 @@ TEST_F(EntityBehavioursTest, ObstaclesAreAvoidedAlongTheirFaceOrSidewaysWhenThey
     }
 }
 
+TEST_F(EntityBehavioursTest, OfTwoObstaclesTheNearerHitOneIsAvoidedWhicheverComesFirst)
+{
+    CPPtr<SimpleVehicle> vehicle = MakeManaged<SimpleVehicle>();
+    vehicle->origin = {-10, -10, 0.2f};
+    vehicle->forward = {1, 0, 0};
+    vehicle->SetMaxSpeed(4);
+    vehicle->SetMaxForce(4);
+    vehicle->SetSpeed(4);
+    const CPPtr<CPGameObject> nearer = Slab("post", {-7, -10, 1}, {0.5f, 0.5f, 1});
+    const CPPtr<CPGameObject> farther = Slab("post", {-3, -6, 1}, {0.5f, 0.5f, 1});
+    std::vector<SPVector3> forces;
+    for (const bool nearerFirst : {true, false}) {
+        level->AddEnemyObject(nearerFirst ? nearer : farther);
+        level->AddEnemyObject(nearerFirst ? farther : nearer);
+        forces.push_back(vehicle->AvoidObstacles(3.0f, 0.2f, nullptr, {-40, -40, 0.2f}));
+        level->RemoveEnemyObject(nearer.Get());
+        level->RemoveEnemyObject(farther.Get());
+    }
+    // Away from the nearer post, whose face toward the vehicle looks along -x.
+    ExpectNear(forces[0], {-4.5f, 0, 0}, 1e-3f, "nearer first");
+    EXPECT_EQ(forces[1], forces[0]);
+}
+
 TEST_F(EntityBehavioursTest, ThePlayersCarIsNeverAnObstacle)
 {
     const SPVector3 car = level->Car()->GetPosition();
