@@ -51,18 +51,6 @@ const SimpleVehicle* PlayerVehicle()
 }
 }  // namespace
 
-void TakeBodyOutOfPlay(CPGameObject& model)
-{
-    if (CPPhysicData* physics = PhysicDataOf(model)) {
-        physics->SetHold(false);
-        physics->Disable();
-    }
-    if (CPPhysics::Instance)
-        CPPhysics::Instance->DeactivateObject(model);
-    model.SetCollision(false);
-    model.SetKind(CPGameObject::kOwnBody);
-}
-
 void AI_Entity::Update(float seconds)
 {
     if (!model || !vehicle)

@@ -55,6 +55,18 @@ void Spawn(const std::string& key, const SPVector3& position, const SPVector3& d
 }
 }  // namespace
 
+void TakeBodyOutOfPlay(CPGameObject& model)
+{
+    if (CPPhysicData* physics = PhysicDataOf(model)) {
+        physics->SetHold(false);
+        physics->Disable();
+    }
+    if (CPPhysics::Instance)
+        CPPhysics::Instance->DeactivateObject(model);
+    model.SetCollision(false);
+    model.SetKind(CPGameObject::kOwnBody);
+}
+
 void AI_Entity::Damage(const SPVector3& at, const SPVector3& direction, float amount, float valueB, bool silent,
                        float valueD)
 {
