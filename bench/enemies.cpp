@@ -1,7 +1,9 @@
 // The enemies on the demo level: 200 of them (walkers and scouts in a grid) stepped by the AI
-// task, one iteration being two frames since an enemy works on every second one, and the
-// steering of 200 vehicles with changing forces. Both run warm under the counting allocator and
-// fail when a timed frame allocates. The physics that moves the bodies is not counted.
+// task, one iteration being two frames since an enemy works on every second one; 200 hunting the
+// car from all distances within their reach, so that they pursue, strike and fire with their
+// sight and reach queries; and the steering of 200 vehicles with changing forces. All run warm
+// under the counting allocator and fail when a timed frame allocates. The physics that moves the
+// bodies, the enemies' shots and the level's rules run between the timed frames.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +14,8 @@
 #include "../tests/Support/WarmFrames.h"
 #include "AI/Task.h"
 #include "Core/GlobalTimer.h"
+#include "Vehicles/Physics.h"
+#include "Vehicles/WeaponsSystem.h"
 
 namespace {
 constexpr int kEnemies = 200;
@@ -38,6 +42,39 @@ void BM_TwoHundredEnemiesTwoFrames(benchmark::State& state)
     CPGlobalTimer::DeltaTime = 0;
 }
 BENCHMARK(BM_TwoHundredEnemiesTwoFrames)->Unit(benchmark::kMicrosecond);
+
+// Rings around the car's start in the level's corner, from 3 to 40 units, opening into the level.
+void BM_TwoHundredEnemiesHuntingTheCarTwoFrames(benchmark::State& state)
+{
+    LevelBed bed;
+    CPWeaponsSystem::Instance->Start();
+    CPPtr<AI_Task> ai = MakeManaged<AI_Task>();
+    CPLevel& level = NewLevel();
+    if (!bed.Started() || !level.Load("demo") || ai->Prototypes().size() != 2 || !level.Car()) {
+        state.SkipWithError("no demo level with its car and enemy kinds");
+        return;
+    }
+    level.Start();
+    const SPVector3 car = level.Car()->GetPosition();
+    for (int i = 0; i < kEnemies; ++i) {
+        const float distance = 3.0f + 37.0f * static_cast<float>(i) / kEnemies;
+        const float angle = 1.5707963f * static_cast<float>(i % 10) / 9.0f;
+        ai->AddEnemy(i % 2 ? "walker" : "scout", car.x + distance * std::cos(angle), car.y + distance * std::sin(angle));
+    }
+    CPGlobalTimer::DeltaTime = 1.0f / 60;
+    const auto between = [&] {
+        CPPhysics::Instance->Update();
+        CPWeaponsSystem::Instance->Update();
+        level.UpdateRules();
+    };
+    RunWarmFrames(state, 120, [&] {
+        ai->Update();
+        ai->Update();
+    }, between);
+    ai->ClearEntities();
+    CPGlobalTimer::DeltaTime = 0;
+}
+BENCHMARK(BM_TwoHundredEnemiesHuntingTheCarTwoFrames)->Unit(benchmark::kMicrosecond);
 
 void BM_TwoHundredVehiclesSteer(benchmark::State& state)
 {

@@ -58,6 +58,23 @@ HResult WriteWrong()
     return WritePlainMesh("Data\\Meshes\\wrong.msh", {wrong});
 }
 
+// A chunk thrown by explosions and bursting enemies: a small box with a rigid body of its own.
+HResult WriteGib()
+{
+    const SPVector3 size{0.3f, 0.3f, 0.3f};
+    constexpr float kMass = 2.0f;
+    SPModelPart gib;
+    gib.name = "gib";
+    gib.mesh.AddBox({0, 0, 0}, size);
+    gib.physics = {size, kMass};
+    SPModelShape shape;
+    shape.size = size;
+    shape.position = {0, 0, -size.z * 0.5f};
+    shape.mass = kMass;
+    gib.shapes = {shape};
+    return WriteP3dMesh("Data\\Meshes\\gib.p3d", {gib});
+}
+
 // The walker's pose: legs and arms swung about the hips and shoulders, the whole body tipped
 // back about its feet.
 struct SPPose {
@@ -128,7 +145,7 @@ HResult WriteWalker()
 
 HResult WriteDemoModels()
 {
-    for (HResult (*write)() : {WriteCrate, WriteTree, WriteLand, WriteWrong, WriteWalker})
+    for (HResult (*write)() : {WriteCrate, WriteTree, WriteLand, WriteWrong, WriteGib, WriteWalker})
         if (Failed(write()))
             return HR_FAIL;
     return HR_OK;

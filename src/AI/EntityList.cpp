@@ -1,5 +1,6 @@
 #include "AI/EntityList.h"
 
+#include "Core/Random.h"
 #include "Level/Level.h"
 #include "Render/CompactingWalk.h"
 
@@ -43,4 +44,16 @@ void AI_EntityList::Dump() const
 {
     for (const CPPtr<AI_Entity>& enemy : m_entities)
         enemy->Dump();
+}
+
+void AI_EntityList::DamageAll(float amount)
+{
+    for (std::size_t i = 0; i < m_entities.size(); ++i) {
+        const CPPtr<AI_Entity> enemy = m_entities[i];  // held: a blow may end it
+        const float x = GameRandUnit() - 0.5f;
+        const float y = GameRandUnit() - 0.5f;
+        const float z = GameRandUnit() - 0.5f;
+        const SPVector3 at = enemy->model ? enemy->model->GetPosition() : enemy->position;
+        enemy->Damage(at, {x, y, z}, amount, 0.0f, false, 0.0f);
+    }
 }

@@ -22,6 +22,8 @@ public:
     // Every enemy's body leaves the physics and the level, and the list is emptied; the kind
     // counts stay as they are and no script hears of it.
     void Clear();
+    // Every enemy in list order takes the amount at its body from a random direction.
+    void DamageAll(float amount);
     // The dump of every enemy in list order.
     void Dump() const;
     std::size_t Count() const { return m_entities.size(); }

@@ -20,10 +20,12 @@ AI_Task::AI_Task()
 {
     Instance = this;
     CPAiHost::Instance = this;
+    CPEnemyHost::Install(this);
 }
 
 AI_Task::~AI_Task()
 {
+    CPEnemyHost::Uninstall(this);
     m_entityList.reset();
     m_prototypes.clear();
     if (CPAiHost::Instance == this)

@@ -22,8 +22,9 @@
 #include "AI/SimpleVehicle.h"
 #include "Core/Task.h"
 #include "Level/AiHost.h"
+#include "Vehicles/EnemyHost.h"
 
-class AI_Task : public CPTask, public CPAiHost {
+class AI_Task : public CPTask, public CPAiHost, public CPEnemyHost {
 public:
     MANAGED_CLASS(AI_Task, "AI_Task")
 
@@ -46,6 +47,9 @@ public:
     // The player vehicle at the car, as large as the car, facing the flattened heading at the
     // speed's size; a negative speed turns it round.
     void SetPlayerVehicle(const CPPtr<CPGameObject>& car, const SPVector3& heading, float speed) override;
+
+    // ---- the super weapon's host ----
+    void DamageAllEnemies(float amount) override { m_entityList->DamageAll(amount); }
 
     // Spawns an enemy of the kind at (x, y): counted, and its kind's sound started with the second.
     void AddEnemy(const std::string& kind, float x, float y);

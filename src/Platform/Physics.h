@@ -176,6 +176,8 @@ public:
     // Removes the body with its geometries, sensors and controllers.
     virtual void FreeRigidBody(RigidBody* body) = 0;
     virtual void FreeAnimatedBody(AnimatedBody* body) = 0;
+    // The rigid bodies and rigid particles the world holds, active or not.
+    virtual int RigidBodyCount() const = 0;
     // Replaces the ground with the triangles over the vertices (copied).
     virtual void SetTerrainMesh(const std::vector<SPVector3>& vertices, const std::vector<PhysicsTriangle>& triangles) = 0;
     // One step of that many seconds: contacts, sensors, controllers, integration, callbacks.

@@ -347,6 +347,9 @@ void CPGameObject::CopyFrom(const CPGameObject& source)
         return;
     CopyBodyFrom(source);
     m_boxes.insert(m_boxes.end(), source.m_boxes.begin(), source.m_boxes.end());
+    // The clone is as large as its source: what reads its extent (a thrown piece's height above
+    // the ground, an enemy's steering radius, culling) needs the source's own box.
+    m_ownBox = source.m_ownBox;
     for (const auto& [name, animation] : source.m_animations)
         SetAnimation(name, animation ? animation->CopyFor(*this) : CPPtr<CPObjectAnimation>());
     CopyChildrenFrom(source);

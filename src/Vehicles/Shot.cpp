@@ -36,6 +36,12 @@ void CPShot::CopySoundTo(CPShot& clone) const
     clone.m_is2D = m_is2D;
 }
 
+const std::string& ShotItem(const std::vector<std::string>& items, std::size_t number)
+{
+    static const std::string kNone;
+    return number >= 1 && number <= items.size() ? items[number - 1] : kNone;
+}
+
 SPQuaternion RotationOntoDirection(const SPVector3& direction)
 {
     const SPVector3 n = Vec3Normalize(direction);

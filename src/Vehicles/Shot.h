@@ -60,6 +60,9 @@ private:
     CPPtr<CPRenderObject> m_renderObject;
 };
 
+// The parameter item of that number (from 1), or the empty text past the end.
+const std::string& ShotItem(const std::vector<std::string>& items, std::size_t number);
+
 // The rotation that turns a model's -y axis onto the direction (normalised first); the identity
 // for a zero direction.
 SPQuaternion RotationOntoDirection(const SPVector3& direction);

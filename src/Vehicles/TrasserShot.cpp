@@ -12,13 +12,6 @@
 #include "Vehicles/WeaponsSystem.h"
 
 namespace {
-// The item of that number (from 1), or the empty text past the end.
-const std::string& Item(const std::vector<std::string>& items, std::size_t number)
-{
-    static const std::string kNone;
-    return number <= items.size() ? items[number - 1] : kNone;
-}
-
 constexpr std::uint16_t kQuadIndices[] = {0, 1, 2, 0, 2, 3};
 constexpr SPVector2 kQuadTexture[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 constexpr std::uint32_t kOpaqueWhite = 0xFFFFFFFFu;
@@ -28,16 +21,16 @@ CPTrasserShot::CPTrasserShot(std::string shotName) : CPShot(std::move(shotName))
 
 bool CPTrasserShot::Setup(const std::vector<std::string>& items)
 {
-    m_playerShot = Item(items, 1) != "enemy";
-    m_speed = TextToFloat(Item(items, 2));
-    m_damage = TextToFloat(Item(items, 3));
-    m_size = TextToFloat(Item(items, 4));
-    m_textureName = Item(items, 5);
-    m_effectName = Item(items, 6);
-    m_renderOrder = TextToInt(Item(items, 7));
-    m_impactKey = Item(items, 8);
-    m_impulse = TextToFloat(Item(items, 9));
-    m_range = TextToFloat(Item(items, 10));
+    m_playerShot = ShotItem(items, 1) != "enemy";
+    m_speed = TextToFloat(ShotItem(items, 2));
+    m_damage = TextToFloat(ShotItem(items, 3));
+    m_size = TextToFloat(ShotItem(items, 4));
+    m_textureName = ShotItem(items, 5);
+    m_effectName = ShotItem(items, 6);
+    m_renderOrder = TextToInt(ShotItem(items, 7));
+    m_impactKey = ShotItem(items, 8);
+    m_impulse = TextToFloat(ShotItem(items, 9));
+    m_range = TextToFloat(ShotItem(items, 10));
     if (m_range < 0)
         m_range = kDefaultRange;
     m_range = std::min(m_range, kLongestRange);

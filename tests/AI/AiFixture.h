@@ -26,6 +26,33 @@ protected:
     CPLevel& DemoLevel() { return LoadLevel("demo"); }
     // The enemies spawned so far, in spawn order.
     const std::vector<CPPtr<AI_Entity>>& Enemies() { return ai->EntityList().Entities(); }
+    // An enemy of the kind spawned at (x, y) that has made its first decision: pursuit.
+    AI_Entity& Spawn(const char* kind, float x, float y)
+    {
+        ai->AddEnemy(kind, x, y);
+        AI_Entity& enemy = *Enemies().back();
+        enemy.Think();
+        return enemy;
+    }
+    // The enemy's body, its own position and its vehicle all at the point, as after a step there.
+    static void Place(AI_Entity& enemy, const SPVector3& at)
+    {
+        Place(*enemy.model, at);
+        enemy.position = at;
+        enemy.vehicle->origin = at;
+    }
+    static void Place(CPGameObject& object, const SPVector3& at)
+    {
+        object.SetPosition(at);
+        object.UpdateTransform();
+    }
+    // The description file and ai.dat line of a kind written for one test; the level loaded after
+    // this reads them.
+    static void PutKind(const std::string& line, const std::string& descriptionFile, const std::string& description)
+    {
+        TempWorkingFolder::PutFile("Data/ai.dat", line + "\n");
+        TempWorkingFolder::PutFile("Data/Ai/" + descriptionFile, description);
+    }
     bool Logged(const std::string& line) const
     {
         for (const std::string& message : log)

@@ -1,6 +1,6 @@
 // A frame on the real OpenGL device (Mesa, offscreen) of the demo's jeep and walker as loaded from
 // their descriptions, checked by its pixels: the jeep's body in its texture's colour, the walker
-// standing, and the walker lying once its die animation has run. The models are drawn unlit, so
+// standing, and the walker lying once its death animation has run. The models are drawn unlit, so
 // that a pixel is its texture's colour.
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ private:
 TEST_F(DemoModelsPixelTest, TheJeepAndTheWalkerShowAndTheWalkerFallsWhenItDies)
 {
     SPAnimationRequest die;
-    die.name = "die";
+    die.name = "death1";
     die.plays = 1;
     walker->PlayAnimation(die, true);
     DrawTwoFrames();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "DescriptionFixture.h"
 #include "Render/AnimatedObject.h"
@@ -99,18 +101,30 @@ TEST_F(DemoModelsTest, TheSceneryModelsLoadWithTheirMaterialsAndAnimations)
     EXPECT_FALSE(land->HasCollision());
 }
 
-TEST_F(DemoModelsTest, TheWalkerHasItsThreeAnimationsOnEveryPart)
+TEST_F(DemoModelsTest, TheEnemiesHaveTheAnimationsTheyAskForOnEveryPart)
 {
-    const CPPtr<CPGameObject> walker = Load("walker.rdf");
-    ASSERT_TRUE(walker);
-    for (const CPPtr<CPGameObject>& part : {walker, walker->OwnChild("head")}) {
-        ASSERT_TRUE(part);
-        auto* body = dynamic_cast<CPAnimatedObject*>(part->Body().Get());
-        ASSERT_NE(body, nullptr);
-        EXPECT_EQ(body->Animations().at("walk")->FrameCount(), 8);
-        EXPECT_EQ(body->Animations().at("attack")->FrameCount(), 6);
-        EXPECT_EQ(body->Animations().at("die")->FrameCount(), 6);
-        EXPECT_EQ(body->GetDrawMode(), CPRenderable::kDrawAnimated);
+    const struct {
+        const char* model;
+        const char* part;  // a child animated with the root, or none
+        std::vector<std::pair<const char*, int>> animations;
+    } cases[] = {
+        {"walker.rdf", "head", {{"run", 8}, {"melee1", 6}, {"death1", 6}, {"death2", 6}}},
+        {"scout.rdf", nullptr, {{"run", 4}, {"fire", 4}, {"death1", 6}, {"death2", 6}}},
+    };
+    for (const auto& c : cases) {
+        const CPPtr<CPGameObject> model = Load(c.model);
+        ASSERT_TRUE(model) << c.model;
+        std::vector<CPPtr<CPGameObject>> parts{model};
+        if (c.part)
+            parts.push_back(model->OwnChild(c.part));
+        for (const CPPtr<CPGameObject>& part : parts) {
+            ASSERT_TRUE(part) << c.model;
+            auto* body = dynamic_cast<CPAnimatedObject*>(part->Body().Get());
+            ASSERT_NE(body, nullptr) << c.model;
+            for (const auto& [name, frames] : c.animations)
+                EXPECT_EQ(body->Animations().at(name)->FrameCount(), frames) << c.model << " " << name;
+            EXPECT_EQ(body->GetDrawMode(), CPRenderable::kDrawAnimated) << c.model;
+        }
     }
 }
 

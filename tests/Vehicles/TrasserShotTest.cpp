@@ -17,43 +17,11 @@
 #include "Support/RecordingRenderer.h"
 #include "Vehicles/LevelHost.h"
 #include "Vehicles/Physics.h"
+#include "TestLevel.h"
 #include "Vehicles/TrasserShot.h"
 #include "Vehicles/WeaponsSystem.h"
 
 namespace {
-
-// The level as a tracer sees it: scenery that the player's rays test, and a car that only the
-// enemies' rays can hit.
-class TestLevel : public CPLevelHost {
-public:
-    TestLevel() { Install(this); }
-    ~TestLevel() { Uninstall(this); }
-    TestLevel(const TestLevel&) = delete;
-    TestLevel& operator=(const TestLevel&) = delete;
-
-    bool CrossRay(SPRayQuery& query) override { return Cross(query, false); }
-    bool CrossRayWithPlayer(SPRayQuery& query, bool) override { return Cross(query, true); }
-    void QuerySphere(const SPVector3&, float, std::vector<CPPtr<CPGameObject>>&) const override {}
-    SPVector3 EyePosition() const override { return eye; }
-    CPGameObject* PlayerCar() const override { return car.Get(); }
-    float CarSpeed() const override { return 0; }
-
-    std::vector<CPPtr<CPGameObject>> scenery;
-    CPPtr<CPGameObject> car;
-    SPVector3 eye{0, 0, 50};
-
-private:
-    bool Cross(SPRayQuery& query, bool withCar)
-    {
-        bool hit = false;
-        for (const CPPtr<CPGameObject>& object : scenery)
-            hit = object->CrossRay(query) || hit;
-        if (withCar && car)
-            hit = car->CrossRay(query) || hit;
-        query.hitPoint = query.origin + query.direction * query.length;
-        return hit;
-    }
-};
 
 // Where the last impact was spawned; it lives one update.
 class ImpactShot : public CPShot {

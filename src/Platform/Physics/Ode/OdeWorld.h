@@ -32,6 +32,7 @@ public:
     RigidBody* CreateRigidParticle() override;
     AnimatedBody* CreateAnimatedBody() override;
     void FreeRigidBody(RigidBody* body) override;
+    int RigidBodyCount() const override { return static_cast<int>(m_rigidBodies.size()); }
     void FreeAnimatedBody(AnimatedBody* body) override;
     void SetTerrainMesh(const std::vector<SPVector3>& vertices, const std::vector<PhysicsTriangle>& triangles) override;
     void Advance(float step) override;
