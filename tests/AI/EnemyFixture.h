@@ -36,13 +36,11 @@ protected:
     }
     // An enemy of the kind standing at (x, y), in the state, its step's bookkeeping in step
     // with its body.
-    AI_Entity& Spawn(const char* kind, float x, float y, std::uint32_t state = AI_Entity::kPursuit)
+    AI_Entity& SpawnInState(const char* kind, float x, float y, std::uint32_t state = AI_Entity::kPursuit)
     {
-        ai->AddEnemy(kind, x, y);
-        AI_Entity& enemy = *Enemies().back();
+        AI_Entity& enemy = Spawn(kind, x, y);
         enemy.EnterState(state);
-        enemy.position = enemy.model->GetPosition();
-        enemy.vehicle->origin = enemy.position;
+        Place(enemy, enemy.model->GetPosition());
         return enemy;
     }
     // The player vehicle at `at`, heading along +x at `speed`.

@@ -35,7 +35,7 @@ TEST_F(EntityBehavioursTest, APursuerThatMovedLessThanAUnitInTheCheckedTimeWande
     PlacePlayer(level->Car()->GetPosition(), 0);
     for (const auto& c : cases) {
         const std::string name = "moved " + std::to_string(c.moved);
-        AI_Entity& enemy = Spawn("walker", -20, -10 + 5 * static_cast<float>(&c - cases));
+        AI_Entity& enemy = SpawnInState("walker", -20, -10 + 5 * static_cast<float>(&c - cases));
         enemy.stateTimer = 0.7f;
         enemy.distanceMoved = c.moved;
         enemy.stateSoundPlayed = true;
@@ -51,7 +51,7 @@ TEST_F(EntityBehavioursTest, APursuerThatMovedLessThanAUnitInTheCheckedTimeWande
 TEST_F(EntityBehavioursTest, WanderValuesDriftAtMostTwelveTimesTheStepAndStayWithinOne)
 {
     PlacePlayer(level->Car()->GetPosition(), 0);
-    AI_Entity& enemy = Spawn("scout", -20, -10, AI_Entity::kWander);
+    AI_Entity& enemy = SpawnInState("scout", -20, -10, AI_Entity::kWander);
     float largestDrift = 0;
     for (int step = 0; step < 200; ++step) {
         const float side = enemy.vehicle->wanderSide;
@@ -147,7 +147,7 @@ TEST_F(EntityBehavioursTest, AnUprightBodyIsTurnedAndHeldWhileOneTiltedBy12Degre
     PlacePlayer(level->Car()->GetPosition(), 0);
     for (const float degrees : {0.0f, 12.0f}) {
         const std::string name = std::to_string(degrees) + " degrees";
-        AI_Entity& enemy = Spawn("walker", -20 + degrees, -5);
+        AI_Entity& enemy = SpawnInState("walker", -20 + degrees, -5);
         enemy.model->SetRotation(QuaternionRotationAxis({1, 0, 0}, degrees * kPi / 180));
         const CPPtr<CPGameObject> head = enemy.model->Children().at(0);
         Physics(enemy).RigidBody()->SetAngularMomentum({0, 0, 0});
@@ -172,7 +172,7 @@ TEST_F(EntityBehavioursTest, AnUprightBodyIsTurnedAndHeldWhileOneTiltedBy12Degre
 
 TEST_F(EntityBehavioursTest, AFiringEnemyFacesThePlayerWithTheHeightButItsModelTurnsFlat)
 {
-    AI_Entity& enemy = Spawn("walker", -20, -5, AI_Entity::kFire);
+    AI_Entity& enemy = SpawnInState("walker", -20, -5, AI_Entity::kFire);
     const SPVector3 toPlayer{3, 3, 4};
     PlacePlayer(enemy.model->GetPosition() + toPlayer, 0);
     enemy.Update(0.1f);
@@ -187,7 +187,7 @@ TEST_F(EntityBehavioursTest, EvasionOfAPlayerStandingStillFleesItsPlaceAndStaysF
 {
     for (const float apart : {5.0f, 0.0f}) {
         const std::string name = "apart " + std::to_string(apart);
-        AI_Entity& enemy = Spawn("walker", -20 + 2 * apart, -5, AI_Entity::kEvasion);
+        AI_Entity& enemy = SpawnInState("walker", -20 + 2 * apart, -5, AI_Entity::kEvasion);
         enemy.vehicle->SetSpeed(1);
         const SPVector3 toPlayer{0, -apart, 0};
         PlacePlayer(enemy.vehicle->origin + toPlayer, 0);
@@ -208,7 +208,7 @@ TEST_F(EntityBehavioursTest, WarmStepsOfEnemiesInEveryStateAllocateNothingThemse
     const std::uint32_t states[] = {AI_Entity::kWander, AI_Entity::kPursuit, AI_Entity::kFire, AI_Entity::kMelee,
                                     AI_Entity::kEvasion};
     for (int i = 0; i < 20; ++i) {
-        AI_Entity& enemy = Spawn(i % 2 ? "walker" : "scout", car.x + 10 + 2.0f * static_cast<float>(i % 5),
+        AI_Entity& enemy = SpawnInState(i % 2 ? "walker" : "scout", car.x + 10 + 2.0f * static_cast<float>(i % 5),
                                  car.y + 20 + 2.0f * static_cast<float>(i / 5), states[i % 5]);
         enemy.life = 1e6f;  // nothing leaves play
     }
@@ -234,7 +234,7 @@ TEST_F(EntityBehavioursTest, AnEnemyAboveTheGroundDoesNoStateWorkAndVanishesWhen
     PlacePlayer(level->Car()->GetPosition(), 0);
     for (const float loseDistance : {100.0f, 10.0f}) {
         const std::string name = "lose distance " + std::to_string(loseDistance);
-        AI_Entity& enemy = Spawn("scout", -20, -5 + loseDistance / 10);
+        AI_Entity& enemy = SpawnInState("scout", -20, -5 + loseDistance / 10);
         enemy.kind.loseDistance = loseDistance;
         enemy.model->SetPosition(enemy.model->GetPosition() + SPVector3{0, 0, 3});
         enemy.model->UpdateTransform();

@@ -30,7 +30,7 @@ TEST_F(EntityDeathTest, BlowsHurtByTheirFlagsAndBleedBackAlongTheBlow)
     for (const auto& c : cases) {
         const std::string name = std::string(c.bleed) + " life " + std::to_string(c.life) + " case " +
                                  std::to_string(&c - cases);
-        AI_Entity& enemy = Spawn("walker", -20, -10);
+        AI_Entity& enemy = SpawnInState("walker", -20, -10);
         enemy.kind.bleedKey = c.bleed;
         enemy.life = c.life;
         Physics(enemy).SetHold(true);
@@ -50,7 +50,7 @@ TEST_F(EntityDeathTest, BlowsHurtByTheirFlagsAndBleedBackAlongTheBlow)
 
 TEST_F(EntityDeathTest, TheFirstLethalBlowPaysTheRewardAndReportsTheDeathOnceAndALaterOneOnlyRestartsTheState)
 {
-    AI_Entity& enemy = Spawn("walker", -20, -10);
+    AI_Entity& enemy = SpawnInState("walker", -20, -10);
     enemy.kind.reward = 150;
     gameData->SetMoney(1000.0f);
     gameData->SetCurrentScore(7);
@@ -91,7 +91,7 @@ TEST_F(EntityDeathTest, OnlyABleedingEnemyThatGibsBurstsIntoFiveToNineGibsAtItsB
     for (const auto& c : cases) {
         const std::string name = std::string(c.bleed) + (c.gib ? " gibbing" : "");
         for (int death = 0; death < 8; ++death) {
-            AI_Entity& enemy = Spawn("walker", -20, -10);
+            AI_Entity& enemy = SpawnInState("walker", -20, -10);
             enemy.kind.bleedKey = c.bleed;
             enemy.gibOnDeath = c.gib;
             launches.clear();
@@ -114,7 +114,7 @@ TEST_F(EntityDeathTest, OnlyABleedingEnemyThatGibsBurstsIntoFiveToNineGibsAtItsB
 
 TEST_F(EntityDeathTest, AnEnemyThatLosesThePlayerOnTheGroundIsReportedThenFinishedThenRemovedUnpaid)
 {
-    AI_Entity& enemy = Spawn("walker", -20, -10, AI_Entity::kDeath);
+    AI_Entity& enemy = SpawnInState("walker", -20, -10, AI_Entity::kDeath);
     enemy.vanished = true;
     const float money = gameData->Money();
     LevelHeard();
@@ -151,7 +151,7 @@ TEST_F(EntityDeathTest, FallingBelowTheGroundFinishesAtOnceAndIsReportedOnlyForA
     };
     for (const auto& c : cases) {
         const std::string name = "z " + std::to_string(c.z) + (c.dyingBefore ? " dying" : "");
-        AI_Entity& enemy = Spawn("walker", -20, -10);
+        AI_Entity& enemy = SpawnInState("walker", -20, -10);
         if (c.dyingBefore)
             enemy.model->Damage({0, 0, 0}, {1, 0, 0}, 100.0f, 1, false, 0);
         LevelHeard();
@@ -172,7 +172,7 @@ TEST_F(EntityDeathTest, FallingBelowTheGroundFinishesAtOnceAndIsReportedOnlyForA
 
 TEST_F(EntityDeathTest, ACorpseWaitsFourSecondsAfterItsDeathAnimationThenSinksForTenAndIsFinished)
 {
-    AI_Entity& enemy = Spawn("walker", -20, -10);
+    AI_Entity& enemy = SpawnInState("walker", -20, -10);
     enemy.model->Damage({0, 0, 0}, {1, 0, 0}, 100.0f, 1, false, 0);
     enemy.Update(0.125f);
     ASSERT_TRUE(enemy.dead);
@@ -200,8 +200,8 @@ TEST_F(EntityDeathTest, ACorpseWaitsFourSecondsAfterItsDeathAnimationThenSinksFo
 
 TEST_F(EntityDeathTest, EnemiesThatLeaveInTheirOwnStepOrAnimationEventAreReachedByNothingOnceTheListLetsThemGo)
 {
-    Spawn("walker", -20, -10);
-    Spawn("walker", -15, -10);
+    SpawnInState("walker", -20, -10);
+    SpawnInState("walker", -15, -10);
     CPPtr<CPGameObject> fallen = Enemies()[0]->model;
     const CPPtr<CPGameObject> exploding = Enemies()[1]->model;
     AI_Entity& bomber = *Enemies()[1];
