@@ -1,6 +1,7 @@
 // The level's physics, static tree and shots under load:
 //   BoxesOnGroundMesh: one frame of 1/60 s (two or three fixed steps) of 200 rigid boxes
 //   falling onto and settling on a ground mesh of 20,000 triangles, copied back every frame.
+//   WarmBoxesFrame: a frame of the same scene after it has settled; it must not allocate.
 //   SegmentQueries: 10,000 segment tests through a tree of 5,000 static objects.
 //   LiveShots: a warm frame of the weapons system with 300 live shots, finished ones going back
 //   to their pool and relaunched from it; it must not allocate.
@@ -121,6 +122,16 @@ void BM_BoxesOnGroundMesh(benchmark::State& state)
     CPGlobalTimer::DeltaTime = 0;
 }
 BENCHMARK(BM_BoxesOnGroundMesh)->Iterations(kSettleFrames)->Unit(benchmark::kMillisecond);
+
+// The same scene once it has settled: a warm frame must not allocate.
+void BM_WarmBoxesFrame(benchmark::State& state)
+{
+    CPGlobalTimer::DeltaTime = kFrame;
+    FallingBoxes scene;
+    RunWarmFrames(state, 5 * kSettleFrames, [&] { scene.Frame(); }, [] {});
+    CPGlobalTimer::DeltaTime = 0;
+}
+BENCHMARK(BM_WarmBoxesFrame)->Iterations(kSettleFrames)->Unit(benchmark::kMillisecond);
 
 // ---- segment queries through the static tree ----
 

@@ -15,9 +15,13 @@
 
 namespace {
 
-constexpr const char* kTracerKey = "trasser11";
+// The car's machine-gun tracer of the demo's weapons.dat, with an impact of its own that counts
+// the hits in place of the sparks.
+constexpr const char* kTracerKey = "bench_tracer";
+constexpr const char* kTracerLine =
+    "bench_tracer trasser player;120;10;0.08;trasser.tga;trasser.fx;22;counted_hit;2;150;shot.wav";
 
-// Stands in for the tracers' impact, whose class is not built yet, and counts the hits.
+// Counts the hits.
 class CountedImpact : public CPShot {
 public:
     using CPShot::CPShot;
@@ -48,7 +52,8 @@ void BM_RunningLevelFrameWithTracers(benchmark::State& state)
     LevelBed bed;
     CPWeaponsSystem& weapons = *CPWeaponsSystem::Instance;
     weapons.Start();
-    weapons.AddPrototype("hit_sparks", MakeManaged<CountedImpact>("hit_sparks"));
+    weapons.ReadLine(kTracerLine);
+    weapons.AddPrototype("counted_hit", MakeManaged<CountedImpact>("counted_hit"));
     CountedImpact::launches = 0;
     CPLevel& level = NewLevel();
     if (!bed.Started() || !level.Load("demo") || !weapons.Pool(kTracerKey)) {
@@ -56,6 +61,9 @@ void BM_RunningLevelFrameWithTracers(benchmark::State& state)
         return;
     }
     level.Start();
+    // The time bonus the start puts beside the car would expire in the middle of the run and
+    // spawn its first effect there: the frames measured are the tracers' alone.
+    weapons.ClearShots();
     CPGlobalTimer::DeltaTime = 1.0f / 60;
     const int count = static_cast<int>(state.range(0));
     float time = 0;

@@ -75,6 +75,15 @@ HResult WriteGib()
     return WriteP3dMesh("Data\\Meshes\\gib.p3d", {gib});
 }
 
+// A pick-up: a small crate of light standing on the ground, without a body.
+HResult WriteBonus()
+{
+    SPModelPart bonus;
+    bonus.name = "bonus";
+    bonus.mesh.AddBox({0, 0, 0.4f}, {0.8f, 0.8f, 0.8f});
+    return WriteP3dMesh("Data\\Meshes\\bonus.p3d", {bonus});
+}
+
 // The walker's pose: legs and arms swung about the hips and shoulders, the whole body tipped
 // back about its feet.
 struct SPPose {
@@ -145,7 +154,7 @@ HResult WriteWalker()
 
 HResult WriteDemoModels()
 {
-    for (HResult (*write)() : {WriteCrate, WriteTree, WriteLand, WriteWrong, WriteGib, WriteWalker})
+    for (HResult (*write)() : {WriteCrate, WriteTree, WriteLand, WriteWrong, WriteGib, WriteBonus, WriteWalker})
         if (Failed(write()))
             return HR_FAIL;
     return HR_OK;

@@ -71,6 +71,7 @@ HResult WriteDemoTextures()
         {"marker.tga", Bordered(0xFFFFD020u, 0xFFC03010u)},
         {"fog.tga", Solid(0xFFB8C0C8u)},
         {"road.tga", Bordered(0xFF505050u, 0xFFE0E0E0u)},
+        {"bonus.tga", Bordered(0xFF30C0FFu, 0xFFFFFFFFu)},
         {"demo\\color.dds", Checker(0xFF4A7A20u, 0xFF5A8A28u)},
         {"demo\\detail1.dds", Solid(0xFFFFFFFFu)},
         {"demo\\detail2.dds", Solid(0xFFFFFFFFu)},

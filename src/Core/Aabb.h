@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "Core/Obb.h"
@@ -31,12 +32,42 @@ struct SPAabb {
     bool IntersectSphere(const SPVector3& point, float radius) const;
 };
 
+// Floats and their masks, a few side by side.
+template <int N>
+struct SPLaneTypes;
+template <>
+struct SPLaneTypes<2> {
+    using Lanes = float __attribute__((vector_size(8)));
+    using Masks = std::int32_t __attribute__((vector_size(8)));
+};
+template <>
+struct SPLaneTypes<4> {
+    using Lanes = float __attribute__((vector_size(16)));
+    using Masks = std::int32_t __attribute__((vector_size(16)));
+};
+
+// A few boxes side by side, one per lane, so that one segment test covers them all.
+template <int N>
+struct SPBoxLanes {
+    using Lanes = typename SPLaneTypes<N>::Lanes;
+    using Masks = typename SPLaneTypes<N>::Masks;
+
+    void Set(int lane, const SPAabb& box);
+
+    Lanes centreX{}, centreY{}, centreZ{};
+    Lanes halfX{}, halfY{}, halfZ{};
+};
+
 // A segment set up for testing many boxes: what depends only on the segment is worked out once.
-// The arithmetic is the box's own, step for step, so both give the same answer to the last bit.
+// The arithmetic is the box's own, step for step, so both give the same answer to the last bit;
+// the lanes repeat it per lane in the same order.
 struct SPSegmentTest {
     SPSegmentTest(const SPVector3& origin, const SPVector3& direction, float length);
     // Separating axes of the segment and the box of this centre and half extents.
     bool Touches(const SPVector3& centre, const SPVector3& halfExtents) const;
+    // The same test of every lane's box: all ones in the lanes touched.
+    template <int N>
+    typename SPBoxLanes<N>::Masks TouchesLanes(const SPBoxLanes<N>& boxes) const;
 
     float length;
     SPVector3 direction;
@@ -67,6 +98,33 @@ inline bool SPSegmentTest::Touches(const SPVector3& centre, const SPVector3& e) 
                        (std::fabs(d.z * direction.x - d.x * direction.z) > e.x * w.z + e.z * w.x) |
                        (std::fabs(d.x * direction.y - d.y * direction.x) > e.x * w.y + e.y * w.x);
     return !apart;
+}
+
+template <int N>
+void SPBoxLanes<N>::Set(int lane, const SPAabb& box)
+{
+    centreX[lane] = box.centre.x;
+    centreY[lane] = box.centre.y;
+    centreZ[lane] = box.centre.z;
+    halfX[lane] = box.halfExtents.x;
+    halfY[lane] = box.halfExtents.y;
+    halfZ[lane] = box.halfExtents.z;
+}
+
+template <int N>
+typename SPBoxLanes<N>::Masks SPSegmentTest::TouchesLanes(const SPBoxLanes<N>& b) const
+{
+    using Lanes = typename SPBoxLanes<N>::Lanes;
+    using Masks = typename SPBoxLanes<N>::Masks;
+    const auto abs = [](Lanes v) { return reinterpret_cast<Lanes>(reinterpret_cast<Masks>(v) & 0x7fffffff); };
+    const Lanes dx = b.centreX - mid.x, dy = b.centreY - mid.y, dz = b.centreZ - mid.z;
+    const SPVector3& w = spread;
+    const Masks apart = (abs(dx) > reach.x + b.halfX) | (abs(dy) > reach.y + b.halfY) |
+                        (abs(dz) > reach.z + b.halfZ) |
+                        (abs(dy * direction.z - dz * direction.y) > b.halfY * w.z + b.halfZ * w.y) |
+                        (abs(dz * direction.x - dx * direction.z) > b.halfX * w.z + b.halfZ * w.x) |
+                        (abs(dx * direction.y - dy * direction.x) > b.halfX * w.y + b.halfY * w.x);
+    return ~apart;
 }
 
 inline bool SPAabb::IntersectSegment(const SPVector3& origin, const SPVector3& direction, float length) const

@@ -30,11 +30,12 @@ private:
 
 public:
 
+    // The segment test's data first, so that it takes few cache lines.
+    SPPlane planes[6];
+    SPVector4 corners[8];
     SPVector4 centre;
     SPVector4 halfExtents;
     SPMatrix spareTransform;
-    SPVector4 corners[8];
-    SPPlane planes[6];
     SPVector3 worldMin;
     SPVector3 worldMax;
     SPMatrix worldMatrix;

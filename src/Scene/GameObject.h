@@ -162,6 +162,13 @@ public:
     // Whether this object or a descendant is hit nearer than the query's length; the query is
     // shortened to the nearest hit and names it.
     bool CrossRay(SPRayQuery& query);
+    // Asks the memory for what CrossRay reads first, ahead of a test soon to come.
+    void AskAheadForRays() const
+    {
+        __builtin_prefetch(&m_collision);
+        __builtin_prefetch(&m_collisionBox.halfExtents);
+        __builtin_prefetch(&m_children + 1);
+    }
     // Tells the object's own script "damage" with the amount (unless silent) and passes the blow,
     // scaled by the global damage factor, on to the controlling enemy.
     void Damage(const SPVector3& position, const SPVector3& direction, float amount, float valueB, bool silent,
@@ -217,28 +224,29 @@ private:
     void CopyChildrenFrom(const CPGameObject& source);
     void AddFlameChild(const CPPtr<CPManagedObject>& flame);
 
+    // What a ray test reads, together at the front, so that testing an object loads few lines.
+    bool m_collision = true;
+    CPLuaScript* m_script = nullptr;  // no reference: the script manager owns scripts
+    CPGameObject* m_parent = nullptr;  // no reference
+    SPAabb m_collisionBox;
+    std::vector<CPObb> m_boxes;
+    std::vector<CPPtr<CPGameObject>> m_children;
     int m_flameType = -1;
     bool m_active = false;
     std::unordered_map<std::string, CPPtr<CPObjectAnimation>> m_animations;
     CPPtr<CPObjectAnimation> m_currentAnimation;
-    SPAabb m_collisionBox;
     SPAabb m_boundingBox;
     CPObb m_ownBox;
-    std::vector<CPObb> m_boxes;
     SPMatrix m_parentMatrix = MatrixIdentity();
     SPMatrix m_local = MatrixIdentity();
     SPMatrix m_world = MatrixIdentity();
     SPVector3 m_position;
     SPQuaternion m_rotation;
     bool m_dirty = true;
-    std::vector<CPPtr<CPGameObject>> m_children;
     std::unordered_map<std::string, CPPtr<CPGameObject>> m_childrenByName;
-    CPGameObject* m_parent = nullptr;  // no reference
     std::string m_name;
     bool m_visible = true;
     bool m_static = true;
-    CPLuaScript* m_script = nullptr;  // no reference: the script manager owns scripts
-    bool m_collision = true;
     std::string m_param;
     CPObjectController* m_controller = nullptr;  // not owned
     CPPtr<CPManagedObject> m_shadowMaterial;

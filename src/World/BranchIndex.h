@@ -1,11 +1,16 @@
-// CPBranchIndex: the static tree laid out for its queries. A segment or sphere test through the
-// tree visits a few dozen nodes; walking the nodes themselves loads each one from its own heap
-// block. The index keeps the nodes in one array in depth-first order, the upper child right after
-// its parent, with just what a segment test reads, the boxes for sphere tests beside it and the
-// leaves' objects in one list, so a query reads memory in order. The tree adds its nodes once
-// after its split; the index answers exactly as a walk over the nodes would: the same box tests,
-// the same order of children and objects, so the same hits and the same choice among equally
-// near ones.
+// CPBranchIndex: the static tree laid out for its queries. A segment test through the tree
+// enters a few dozen nodes one below the other, and each step down waits for its node's memory;
+// walking the nodes themselves loads each one from its own heap block. The index cuts the tree
+// into blocks of two levels: an inner node's block holds the boxes of its two children and four
+// grandchildren side by side, with where each goes on, in three cache lines, so a step down two
+// levels waits for one block and one segment test covers the four grandchildren at once; the
+// blocks the segment will enter next are asked for as soon as their boxes are found touched.
+// The boxes for sphere tests and the leaves' objects lie in lists of their own.
+//
+// The tree adds its nodes once after its split and then seals the index. The index answers
+// exactly as a walk over the nodes would: the same box tests, the same order of children and
+// objects, so the same hits and the same choice among equally near ones. A box tested ahead of
+// its turn is tested again when a hit has shortened the segment since.
 #pragma once
 
 #include <cstdint>
@@ -18,10 +23,13 @@
 
 class CPBranchIndex {
 public:
-    // Appends a node, a leaf until its lower child is linked; returns its place. A node's upper
-    // child is the node added right after it.
-    std::uint32_t AddNode(const SPAabb& box, std::span<const CPPtr<CPGameObject>> leafObjects);
-    void LinkLower(std::uint32_t node, std::uint32_t lower) { m_nodes[node].lower = lower; }
+    // Append a node and return its place; an inner node's upper child is the node added right
+    // after it, and its lower child is linked once both children's branches have been added.
+    std::uint32_t AddLeaf(const SPAabb& box, std::span<const CPPtr<CPGameObject>> objects);
+    std::uint32_t AddInner(const SPAabb& box);
+    void LinkLower(std::uint32_t node, std::uint32_t lower);
+    // Lays the tree under the first node added out in blocks; once, after the last node.
+    void Seal();
     // Whether the segment hits an object of the branch at `node`; the query keeps the nearest hit.
     bool CrossRay(std::uint32_t node, SPRayQuery& query) const;
     // Appends every object of the branch's leaves whose collision box touches the sphere.
@@ -34,18 +42,51 @@ public:
                             std::vector<CPPtr<CPGameObject>>& result);
 
 private:
+    static constexpr std::uint32_t kInner = UINT32_MAX;
+    static constexpr int kBlockRoot = -1;
+
+    // Where the walk goes on from a node: a leaf's objects from first to end; for an inner node
+    // (end kInner) the block it roots (first), when it is a grandchild's place.
+    struct Way {
+        std::uint32_t first = 0;
+        std::uint32_t end = 0;
+    };
     struct Node {
-        SPVector3 centre;
-        SPVector3 halfExtents;
-        std::uint32_t lower;         // the lower child's place (the upper one is next); 0 for a leaf
-        std::uint32_t objectsBegin;  // a leaf's objects run up to the next node's begin
+        Way way;
+        std::uint32_t lower = 0;    // an inner node's lower child's place
+        std::uint32_t block = 0;    // an inner node's block: the one it roots or the one it is a child in
+        int lane = kBlockRoot;      // kBlockRoot, or its lane among the block's children
+    };
+    // Children in lanes 0 (upper) and 1 (lower); the grandchildren below child c in lanes 2c
+    // (upper) and 2c + 1. Ways: the children's, then the grandchildren's.
+    struct alignas(64) Block {
+        SPBoxLanes<4> grandchildren;
+        SPBoxLanes<2> children;
+        Way ways[6];
+    };
+    // A block being walked: its box tests and the grandchildren's places along the segment, made
+    // on entering it, at the segment's length then.
+    struct Visit {
+        const Block& block;
+        SPBoxLanes<2>::Masks childTouched;
+        SPBoxLanes<4>::Masks grandchildTouched;
+        SPBoxLanes<4>::Lanes grandchildAhead;
+        float length;
     };
 
-    bool CrossFrom(std::uint32_t node, SPRayQuery& query, SPSegmentTest& segment) const;
-    std::span<const CPPtr<CPGameObject>> ObjectsOf(std::uint32_t leaf) const;
+    std::uint32_t MakeBlock(std::uint32_t node);
+    Visit Enter(const Block& block, const SPRayQuery& query, const SPSegmentTest& segment) const;
+    void AskAhead(const Visit& visit) const;
+    bool CrossBlock(std::uint32_t block, SPRayQuery& query, SPSegmentTest& segment) const;
+    // The child's box is known to be touched.
+    bool CrossChild(const Visit& visit, int child, SPRayQuery& query, SPSegmentTest& segment) const;
+    bool CrossGrandchild(const Visit& visit, int lane, SPRayQuery& query, SPSegmentTest& segment) const;
+    bool CrossLeaf(const Way& leaf, SPRayQuery& query, SPSegmentTest& segment) const;
+    std::span<const CPPtr<CPGameObject>> Objects(const Way& leaf) const;
 
     std::vector<Node> m_nodes;
-    std::vector<SPAabb> m_boxes;  // by place, for the sphere tests
+    std::vector<SPAabb> m_boxes;  // by place
+    std::vector<Block> m_blocks;
     // The leaves' objects, held here too, so that the index never outlives what it points at.
     std::vector<CPPtr<CPGameObject>> m_objects;
 };

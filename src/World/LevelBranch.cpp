@@ -42,14 +42,16 @@ void CPLevelBranch::Build(const std::vector<CPPtr<CPGameObject>>& objects)
 void CPLevelBranch::Split(int depth)
 {
     SplitNodes(depth);
-    TakeIndex(std::make_shared<CPBranchIndex>());
+    const auto index = std::make_shared<CPBranchIndex>();
+    TakeIndex(index);
+    index->Seal();
 }
 
 // Depth first, the upper child right after its parent, as the index lays the nodes out.
 void CPLevelBranch::TakeIndex(const std::shared_ptr<CPBranchIndex>& index)
 {
     m_index = index;
-    m_indexPlace = index->AddNode(m_box, IsLeaf() ? std::span(m_objects) : std::span<CPPtr<CPGameObject>>());
+    m_indexPlace = IsLeaf() ? index->AddLeaf(m_box, m_objects) : index->AddInner(m_box);
     if (IsLeaf())
         return;
     m_upper->TakeIndex(index);

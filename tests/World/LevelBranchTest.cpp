@@ -237,12 +237,24 @@ TEST_F(LevelBranchTest, SegmentsThroughTheTreeHitWhatTheNodeWalkAndEveryObjectIn
     }
     EXPECT_GT(hits, 1000) << "the segments should meet the crowd often";
 
-    // Nodes below the root answer for their own branch, and a node built but never split is a leaf.
-    SPRayQuery fromBelow = RandomSegment(random), walked = fromBelow;
-    for (int i = 0; i < 50 && !WalkedCrossRay(*root->Lower(), walked); ++i)
-        walked = fromBelow = RandomSegment(random);
-    EXPECT_TRUE(root->Lower()->CrossRay(fromBelow));
-    EXPECT_EQ(fromBelow.hitObject, walked.hitObject);
+    // Nodes below the root answer for their own branch, whichever level of the tree they are on.
+    const CPLevelBranch* below = root.Get();
+    for (int depth = 1; depth <= 5; ++depth) {
+        below = depth % 2 ? below->Lower().Get() : below->Upper().Get();
+        ASSERT_FALSE(below->IsLeaf());
+        int belowHits = 0;
+        for (int i = 0; i < 300; ++i) {
+            SPRayQuery fromBelow = RandomSegment(random), walked = fromBelow;
+            const bool hit = below->CrossRay(fromBelow);
+            ASSERT_EQ(hit, WalkedCrossRay(*below, walked)) << "depth " << depth << ", segment " << i;
+            EXPECT_EQ(fromBelow.hitObject, walked.hitObject) << "depth " << depth << ", segment " << i;
+            EXPECT_EQ(fromBelow.length, walked.length);
+            belowHits += hit ? 1 : 0;
+        }
+        EXPECT_GT(belowHits, 0) << "depth " << depth;
+    }
+
+    // A node built but never split is a leaf.
     const CPPtr<CPLevelBranch> built = MakeManaged<CPLevelBranch>();
     built->Build({UnitCrate(0, 0)});
     SPRayQuery query = Segment({-5, 0, 0.5f}, {1, 0, 0}, 10);

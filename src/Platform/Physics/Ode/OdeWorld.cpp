@@ -53,7 +53,9 @@ OdeWorld::OdeWorld(const PhysicsSizes& sizes, const SPVector3& gravity) : m_budg
     if (g_openWorlds++ == 0)
         dInitODE2(0);
     m_world = dWorldCreate();
-    m_space = dHashSpaceCreate(nullptr);
+    // Sweep and prune keeps its sorting arrays from step to step; the hash space builds its
+    // tables anew on the heap in every collision pass.
+    m_space = dSweepAndPruneSpaceCreate(nullptr, dSAP_AXES_XYZ);
     m_contacts = dJointGroupCreate(0);
     dWorldSetGravity(m_world, gravity.x, gravity.y, gravity.z);
     dWorldSetQuickStepNumIterations(m_world, kSolverIterations);
