@@ -49,7 +49,7 @@ HResult WriteLand()
     land.mesh.AddGrid(20, 4);
     // A slab under the tile, so that rays find the ground: enemies stand on it.
     land.shapes = {Box({0, 0, -1}, {20, 20, 1}, 0)};
-    return WritePlainMesh("Data\\Meshes\\land.msh", {land});
+    return WriteP3dMesh("Data\\Meshes\\land.p3d", {land});
 }
 
 HResult WriteWrong()

@@ -149,19 +149,6 @@ void AI_Entity::Dump() const
     CPLog::Print(log, CPLog::kProgress, "state: %s\n", CurrentState() ? StateName(CurrentState()->id) : "");
 }
 
-// The step keeps the enemy's position and its vehicle's origin with the body the physics moves;
-// the states' behaviours are still to come.
-void AI_Entity::Update(float)
-{
-    if (!model)
-        return;
-    const SPVector3 now = model->GetPosition();
-    distanceMoved += (position - now).Length();
-    previousPosition = position;
-    position = now;
-    vehicle->origin = position;
-}
-
 std::string AI_Entity::DeathReportText() const
 {
     const SPVector3 at = model ? model->GetPosition() : position;

@@ -94,7 +94,11 @@ public:
     void OnAnimationSecondFrame(float) override { ResolveAttack(true); }
 
     // ---- damage, death and removal ----
-    void Damage(const SPVector3&, const SPVector3&, float, float, bool, float) override {}
+    // A blow: `valueB` non-zero spawns no bleeding, `silent` hurts only machines (bleeding
+    // "oil1"), `valueD` non-zero only weak enemies (life 5 or less). The first blow that ends the
+    // life pays the reward and reports the death.
+    void Damage(const SPVector3& position, const SPVector3& direction, float amount, float valueB, bool silent,
+                float valueD) override;
     void SetGibOnDeath(bool gib) override { gibOnDeath = gib; }
     // "<kind>,<x>,<y>,<z>" of the model's position, as the level scripts hear of a death.
     std::string DeathReportText() const;
@@ -138,9 +142,50 @@ protected:
 
 private:
     void GiveNewVehicle();
+
+    // ---- behaviours, steering and body handling ----
+    // Whether the body stands on something below it; rights a body tilted less than 15 degrees.
+    bool IsOnGround();
+    // The spin that turns the body back upright, by its tilt and the kind's gain.
+    void RightBody();
+    // The current state's work on the ground.
+    void RunStateBehaviour(float seconds);
+    // The model turned to the vehicle's heading and the body held at the vehicle's velocity;
+    // a body that does not stand upright, or an enemy out of play, is left to the physics.
+    void StepHeading();
+    // The model's children turned so that the visible model faces `target` radians from the
+    // forward axis.
+    void TurnModel(float target);
+    void FacePlayer();
+    // A pursuer that moved less than a unit in the last 0.75 s wanders instead.
+    void CheckProgress(float seconds);
+    void Wander(float seconds);
+    void Pursue(float seconds);
+    void Evade(float seconds);
+    // The behaviour's force plus twice the obstacle avoidance, flattened, applied to the vehicle.
+    void SteerWith(const SPVector3& force, const SPVector3& avoidance, float seconds);
+    SPVector3 AvoidObstacles() const;
+    // Clears or sets the hold flag of the body's physics description.
+    void HoldBody(bool hold);
+
+    // ---- death, vanishing and removal ----
+    void BurstIntoGibs();
+    // The body leaves the physics and the rays; `finish` lets the enemy list remove the enemy.
+    void TakeOutOfPlay(bool finish);
+    // "enemy_invisible" and the kind count, unless a death or a vanishing was reported already.
+    void ReportVanishing();
+    // Leaves play at once, unpaid: fallen out of the world or lost in the air.
+    void Vanish();
+    void StepDeathState();
+    // A vanished enemy is finished; a corpse waits 4 s, then sinks for 10 s and is finished.
+    void StepDead(float seconds);
     // The attack of the current animation at its report frame or (`second`) its second frame.
     void ResolveAttack(bool second);
 };
+
+// The body's part of leaving play: no longer held, gone from the physics, hit by no ray and
+// drawn by no rule of the kinds.
+void TakeBodyOutOfPlay(CPGameObject& model);
 
 // The largest of the object's three bounding half extents: the radius a vehicle gets from it.
 float LargestExtent(const CPGameObject& object);

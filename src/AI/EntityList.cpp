@@ -3,26 +3,12 @@
 #include "Core/Random.h"
 #include "Level/Level.h"
 #include "Render/CompactingWalk.h"
-#include "Vehicles/Physics.h"
 
 namespace {
 void LeaveLevel(const CPGameObject* model)
 {
     if (CPLevel::Instance && model)
         CPLevel::Instance->RemoveEnemyObject(model);
-}
-
-void TakeOutOfPlay(CPGameObject& model)
-{
-    if (CPPhysicData* physics = PhysicDataOf(model)) {
-        physics->SetHold(false);
-        physics->Disable();
-    }
-    if (CPPhysics::Instance)
-        CPPhysics::Instance->DeactivateObject(model);
-    model.SetCollision(false);
-    model.SetKind(CPGameObject::kOwnBody);
-    LeaveLevel(&model);
 }
 }  // namespace
 
@@ -48,8 +34,10 @@ void AI_EntityList::Clear()
     std::vector<CPPtr<AI_Entity>> leaving;
     leaving.swap(m_entities);
     for (const CPPtr<AI_Entity>& enemy : leaving)
-        if (enemy->model)
-            TakeOutOfPlay(*enemy->model);
+        if (enemy->model) {
+            TakeBodyOutOfPlay(*enemy->model);
+            LeaveLevel(enemy->model.Get());
+        }
 }
 
 void AI_EntityList::Dump() const

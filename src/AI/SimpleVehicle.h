@@ -14,6 +14,8 @@
 #include "AI/LocalSpace.h"
 #include "Core/ManagedObject.h"
 
+class CPGameObject;
+
 class SimpleVehicle : public CPLocalSpace, public CPManagedObject {
 public:
     MANAGED_CLASS(SimpleVehicle, "SimpleVehicle")
@@ -49,6 +51,22 @@ public:
     // which is cut to the maximum speed, moves the origin and turns the axes.
     void Steer(const SPVector3& force, float seconds);
 
+    // ---- steering forces of the enemies ----
+    // (target - origin) - velocity.
+    SPVector3 SteerForSeek(const SPVector3& target) const;
+    // (origin - target) - velocity.
+    SPVector3 SteerForFlee(const SPVector3& target) const;
+    // Seeks where the quarry will be after the travel time, scaled by where the quarry lies and
+    // how it heads, at most `maxTime`.
+    SPVector3 SteerForPursuit(const SimpleVehicle& quarry, float maxTime) const;
+    // The force that steers round the nearest object with collision within the look-ahead of
+    // speed x `minTime` of the point above the origin at `height`; zero when none is hit. An
+    // obstacle between the vehicle and the player (at `playerAt`) is passed sideways, any other
+    // is left along its face. The vehicle's own object, the player's car and the ground ("land")
+    // are never obstacles.
+    SPVector3 AvoidObstacles(float minTime, float height, const CPPtr<CPGameObject>& own,
+                             const SPVector3& playerAt) const;
+
     float wanderSide = 0.0f;  // kept in [-1, 1] by the wander behaviour
     float wanderUp = 0.0f;
     SPVector3 SmoothedAcceleration() const { return m_smoothedAcceleration; }
@@ -67,3 +85,7 @@ private:
 
 // Whether all three components are finite numbers.
 bool IsFinite(const SPVector3& v);
+
+// The seconds to cover `distance` at `speed`: without speed, endless, or 1.0 when there is no
+// distance either.
+float PredictionTime(float distance, float speed);

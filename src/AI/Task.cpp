@@ -1,5 +1,6 @@
 #include "AI/Task.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Core/FileReader.h"
@@ -110,7 +111,9 @@ void AI_Task::AddEnemy(const std::string& kind, float x, float y)
 
 void AI_Task::DecrementKindCount(const std::string& kind)
 {
-    const int count = --m_kindCounts[kind];
+    // A kind never counts fewer than none, however often its enemies are reported gone.
+    int& count = m_kindCounts[kind];
+    count = std::max(count - 1, 0);
     if (count < kLoopFromCount && CNAudio::Instance)
         CNAudio::Instance->StopByName(m_kindSounds[kind]);
 }

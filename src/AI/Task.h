@@ -54,6 +54,7 @@ public:
     // Spawns an enemy of the kind at (x, y): counted, and its kind's sound started with the second.
     void AddEnemy(const std::string& kind, float x, float y);
     // An enemy of the kind died or vanished; its kind's sound stops when one or none is left.
+    // The count never goes below 0.
     void DecrementKindCount(const std::string& kind);
     // Reads Data\Ai\<file> into the records; false, changing nothing, when it cannot be read.
     static bool LoadEnemyDescription(const std::string& path, SPAttackInfo& melee1, SPAttackInfo& melee2,

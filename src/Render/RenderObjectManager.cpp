@@ -39,7 +39,7 @@ CPPtr<CPGameObject> EntryObject(const std::string& name, int kind)
 {
     CPPtr<CPGameObject> object = MakeManaged<CPGameObject>(name);
     object->SetKind(kind);
-    object->SetShadow(false);
+    object->SetOwnShadow(false);
     return object;
 }
 

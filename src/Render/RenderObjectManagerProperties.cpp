@@ -174,7 +174,7 @@ void CPRenderObjectManager::BindFlags(CPGameObject& object, const SPSection& sec
     if (const std::string* visible = Find(section, "visible"))
         object.SetVisible(TextToInt(*visible) != 0);
     if (const std::string* shadow = Find(section, "shadow"))
-        object.SetShadow(TextToInt(*shadow) != 0);
+        object.SetOwnShadow(TextToInt(*shadow) != 0);
     if (const std::string* param = Find(section, "param"))
         object.SetParam(*param);
     if (const std::string* collision = Find(section, "collision"))

@@ -446,6 +446,13 @@ void CPGameObject::SetOnFire()
     }
 }
 
+void CPGameObject::SetShadow(bool shadow)
+{
+    m_shadow = shadow;
+    for (const CPPtr<CPGameObject>& child : m_children)
+        child->SetShadow(shadow);
+}
+
 void CPGameObject::SetGibOnDeath(bool gib)
 {
     if (m_controller && GameRand() % 2 == 1)

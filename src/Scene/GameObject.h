@@ -200,7 +200,10 @@ public:
     bool HasCollision() const { return m_collision; }
     void SetCollision(bool collision) { m_collision = collision; }
     bool CastsShadow() const { return m_shadow; }
-    void SetShadow(bool shadow) { m_shadow = shadow; }
+    // The flag of this object and of every descendant.
+    void SetShadow(bool shadow);
+    // The flag of this object alone, as a part's description gives it.
+    void SetOwnShadow(bool shadow) { m_shadow = shadow; }
     int FlameType() const { return m_flameType; }
     void SetFlameType(int flameType) { m_flameType = flameType; }
     const std::string& Param() const { return m_param; }

@@ -72,7 +72,10 @@ public:
     void SetHasController(bool hasController) { m_hasController = hasController; }
     // While set, every step writes the hold momentum and velocity into the rigid body.
     void SetHold(bool hold) { m_hold = hold; }
+    bool Holds() const { return m_hold; }
     void SetHoldMotion(const SPVector3& velocity, const SPVector3& angularMomentum);
+    void SetHoldVelocity(const SPVector3& velocity) { m_holdVelocity = velocity; }
+    const SPVector3& HoldVelocity() const { return m_holdVelocity; }
     bool IsRigidParticle() const { return m_rigidParticle; }
     void SetRigidParticle(bool rigidParticle) { m_rigidParticle = rigidParticle; }
 

@@ -117,10 +117,10 @@ TEST_F(AiTaskTest, AFreshEnemyEntersPursuitOnItsFirstStepAndDoesNothingOnTheSeco
     enemy.Step(0.1f);
     EXPECT_FALSE(enemy.stepToggle);
     EXPECT_EQ(enemy.TimeInState(), 0.0f);
-    // The third call runs the machine again: the step follows the body and the time grows.
+    // The third call runs the machine again: the step follows the body (and steers its vehicle
+    // on from there) and the time grows.
     enemy.Step(0.1f);
     EXPECT_EQ(enemy.position, enemy.model->GetPosition());
-    EXPECT_EQ(enemy.vehicle->origin, enemy.position);
     EXPECT_FLOAT_EQ(enemy.TimeInState(), 0.1f);
 }
 
