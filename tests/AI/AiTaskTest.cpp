@@ -1,7 +1,7 @@
 // The AI task with the demo's kinds on the demo level: one prototype per kind read once, refusals
 // of kinds without a model and of unknown kinds, spawned copies with their own bodies in the level
-// and the physics, the enemy list's update and clearing, the kind counts, the player vehicle and
-// the dump.
+// and the physics, the enemy list's update and clearing, the kind counts, the player vehicle, the
+// dump and the super weapon's blow on every enemy.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -257,4 +257,24 @@ TEST_F(AiTaskTest, ABodyWithoutPositiveMassIsGivenOneAndAFlatOneKeepsTheVehicles
     // A body without extent gives no radius: the vehicle keeps its own.
     EXPECT_EQ(enemy->vehicle->Radius(), 0.5f);
     EXPECT_TRUE(Logged("SimpleVehicle: radius 0.000000 refused, 0.500000 kept\n"));
+}
+
+TEST_F(AiTaskTest, TheSuperWeaponsBlowReachesEveryLiveEnemyThroughTheEnemyHost)
+{
+    DemoLevel();
+    ai->AddEnemy("walker", 1, 1);
+    ai->AddEnemy("scout", 5, 5);
+    ASSERT_EQ(CPEnemyHost::Current(), static_cast<CPEnemyHost*>(ai.Get()));
+    CPEnemyHost::Current()->DamageAllEnemies(100);
+    for (const CPPtr<AI_Entity>& enemy : Enemies()) {
+        EXPECT_TRUE(enemy->died) << enemy->kindName;
+        EXPECT_TRUE(enemy->reportedDeath) << enemy->kindName;
+    }
+    EXPECT_EQ(ai->KindCount("walker"), 0);
+    ai->ClearEntities();
+    CPPtr<AI_Task> gone = ai;
+    ai = nullptr;
+    gone = nullptr;
+    CPManagedObject::CollectGarbage();
+    EXPECT_EQ(CPEnemyHost::Current(), nullptr) << "no host once the task is gone";
 }

@@ -2,9 +2,11 @@
 // game" starts the level, whose script spawns two enemies at each source 60 to 70 units from the
 // car (walkers at the gate, scouts at the hill) and writes the list of live enemies to the log a
 // second after the start and every four seconds after that. Through 30 simulated seconds every
-// listed enemy stays finite, on the ground and near its kind's height, and none is lost.
+// listed enemy stays finite, on the ground and near its kind's height, none is lost at once, and
+// the enemies of both kinds leave their sources to hunt the car.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -30,8 +32,9 @@ struct SPKindPlace {
     float sourceX, sourceY, height;
 };
 const std::map<std::string, SPKindPlace> kKinds = {{"walker", {25, -38, 0.2f}}, {"scout", {-36, 25, 0.5f}}};
-// How far the enemies stand beside their source, and how deep the physics lets a body into the ground.
-constexpr float kBesideSource = 3.5f;
+// How far the enemies stand from their source at the first list, a second after they set out, and
+// how deep the physics lets a body into the ground.
+constexpr float kBesideSource = 15.0f;
 constexpr float kContactDepth = 0.02f;
 constexpr float kNearHeight = 0.5f;
 
@@ -66,7 +69,7 @@ std::vector<SPDump> Dumps(const std::string& log)
 }
 }  // namespace
 
-TEST(LevelEnemiesTest, TheMissionsSourcesSendTwoEnemiesOfEachKindThatStayOnTheGround)
+TEST(LevelEnemiesTest, TheMissionsSourcesSendTwoEnemiesOfEachKindThatStayOnTheGroundAndHuntTheCar)
 {
     TempWorkingFolder folder;
     const std::string demoActions = TempWorkingFolder::FileText(std::string(KESTRAVA_SOURCE_DIR) + "/demo/Actions.cfg");
@@ -77,7 +80,12 @@ TEST(LevelEnemiesTest, TheMissionsSourcesSendTwoEnemiesOfEachKindThatStayOnTheGr
     const std::string log = TempWorkingFolder::FileText("game.log");
     const std::vector<SPDump> dumps = Dumps(log);
     ASSERT_GE(dumps.size(), 8u) << "a list at 1 s and every 4 s up to 29 s:\n" << log;
-    EXPECT_EQ(log.find("demo: enemy_invisible"), std::string::npos) << "an enemy sent by a source was lost at once";
+    // A pursuer that overshoots the car in its corner may run off the ground's edge later on.
+    const std::size_t lost = log.find("demo: enemy_invisible");
+    std::size_t thirdList = 0;
+    for (int i = 0; i < 3; ++i)
+        thirdList = log.find(" enemies at ", thirdList + 1);
+    EXPECT_TRUE(lost == std::string::npos || lost > thirdList) << "an enemy sent by a source was lost at once";
     std::map<std::string, int> appeared;
     for (const SPDumpedEnemy& enemy : dumps.front()) {
         ++appeared[enemy.kind];
@@ -97,4 +105,16 @@ TEST(LevelEnemiesTest, TheMissionsSourcesSendTwoEnemiesOfEachKindThatStayOnTheGr
             EXPECT_LT(std::fabs(enemy.z - kKinds.at(enemy.kind).height), kNearHeight) << where;
             EXPECT_FALSE(enemy.state.empty()) << where;
         }
+    std::map<std::string, float> farthest;
+    std::string sizes;
+    for (const SPDump& dump : dumps) {
+        sizes += std::to_string(dump.size()) + " ";
+        for (const SPDumpedEnemy& enemy : dump) {
+            const SPKindPlace& place = kKinds.at(enemy.kind);
+            const float away = std::hypot(enemy.x - place.sourceX, enemy.y - place.sourceY);
+            farthest[enemy.kind] = std::max(farthest[enemy.kind], away);
+        }
+    }
+    for (const auto& [kind, place] : kKinds)
+        EXPECT_GT(farthest[kind], 20.0f) << kind << "s leave their source for the car; enemies listed: " << sizes;
 }

@@ -98,7 +98,9 @@ TEST_F(DemoModelsTest, TheSceneryModelsLoadWithTheirMaterialsAndAnimations)
     ASSERT_TRUE(land);
     EXPECT_EQ(dynamic_cast<CPRenderObject*>(land->Body().Get())->GetMaterial()->Order(), 18);
     EXPECT_FALSE(land->CastsShadow());
-    EXPECT_FALSE(land->HasCollision());
+    // The ground takes rays: enemies stand on it.
+    EXPECT_TRUE(land->HasCollision());
+    ASSERT_EQ(land->Boxes().size(), 1u);
 }
 
 TEST_F(DemoModelsTest, TheEnemiesHaveTheAnimationsTheyAskForOnEveryPart)

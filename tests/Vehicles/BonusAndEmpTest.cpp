@@ -9,37 +9,15 @@
 #include "Core/GlobalTimer.h"
 #include "Render/DescriptionFixture.h"
 #include "Render/PRender.h"
-#include "Scene/ObjectController.h"
 #include "Sound/Sound.h"
 #include "Support/RecordingShot.h"
 #include "Support/ScriptCommands.h"
-#include "TestLevel.h"
+#include "ShotBed.h"
 #include "Vehicles/Bonus.h"
 #include "Vehicles/EmpShot.h"
 #include "Vehicles/PlayerCar.h"
 #include "Vehicles/WeaponsSystem.h"
 #include "World/GameData.h"
-
-namespace {
-// The blows an object passes on: amount and direction.
-class BlowRecorder : public CPObjectController {
-public:
-    void Damage(const SPVector3&, const SPVector3& direction, float amount, float, bool, float) override
-    {
-        blows.push_back({direction, amount});
-    }
-    void OnAnimationStopped() override {}
-    void OnAnimationReport(float) override {}
-    void OnAnimationSecondFrame(float) override {}
-    void SetGibOnDeath(bool) override {}
-
-    struct SPBlow {
-        SPVector3 direction;
-        float amount;
-    };
-    std::vector<SPBlow> blows;
-};
-}  // namespace
 
 class BonusAndEmpTest : public DescriptionFixture {
 protected:
@@ -94,7 +72,7 @@ protected:
         return count;
     }
 
-    TestLevel level;
+    ShotTestLevel level;
     std::unique_ptr<CPGameData> gameData;
     CPPtr<CPLuaScript> gamemenu;
     CPPtr<CPWeaponsSystem> weapons;
@@ -217,7 +195,7 @@ TEST_F(BonusAndEmpTest, TheEmpDamagesByDistanceFromItsCentreOnceAndLightsItsLife
         {{0, 0, 4}, 18, {0, 0, 0}},      // straight above
         {{5, 0, 0}, 15, {-1, 0, 0}},     // halfway, hit toward the centre
         {{0, -6, 8}, 0, {0, 1, 0}},      // at the radius: told of 0
-        {{12, 0, 0}, 0, {-1, 0, 0}},     // beyond, should the query find it
+        {{12, 0, 0}, -1, {0, 0, 0}},     // beyond: not found, no blow
     };
     std::vector<CPPtr<CPGameObject>> objects;
     std::vector<BlowRecorder> recorders(std::size(cases));
@@ -226,13 +204,17 @@ TEST_F(BonusAndEmpTest, TheEmpDamagesByDistanceFromItsCentreOnceAndLightsItsLife
         objects.back()->SetPosition(cases[i].at);
         objects.back()->UpdateTransform();
         objects.back()->SetController(&recorders[i]);
-        level.touching.push_back(objects.back());
+        level.scenery.push_back(objects.back());
     }
     weapons->CreateShot("e", {0, 0, 0}, {0, 0, 1}, -1, {}, 0);
     ASSERT_EQ(weapons->Shots().size(), 1u);
     auto& emp = static_cast<CPEmpShot&>(*weapons->Shots()[0]);
     EXPECT_FALSE(emp.CastsShadow());
     for (std::size_t i = 0; i < std::size(cases); ++i) {
+        if (cases[i].amount < 0) {
+            EXPECT_TRUE(recorders[i].blows.empty()) << i;
+            continue;
+        }
         ASSERT_EQ(recorders[i].blows.size(), 1u) << i;
         EXPECT_NEAR(recorders[i].blows[0].amount, cases[i].amount, 1e-4f) << i;
         EXPECT_LT((recorders[i].blows[0].direction - cases[i].direction).Length(), 1e-5f) << i;
@@ -249,8 +231,8 @@ TEST_F(BonusAndEmpTest, TheEmpDamagesByDistanceFromItsCentreOnceAndLightsItsLife
     }
     EXPECT_EQ(frames, 7) << "0.105 s of 1/60 s frames, the last one ending it";
     EXPECT_EQ(CPRender::Instance->LightCount(), lightsBefore + frames);
-    for (const BlowRecorder& recorder : recorders)
-        EXPECT_EQ(recorder.blows.size(), 1u) << "the damage is dealt once";
+    for (std::size_t i = 0; i + 1 < recorders.size(); ++i)
+        EXPECT_EQ(recorders[i].blows.size(), 1u) << "the damage is dealt once";
     for (const CPPtr<CPGameObject>& object : objects)
         object->SetController(nullptr);
 }

@@ -18,7 +18,6 @@
 #include "Support/RecordingRenderer.h"
 #include "Vehicles/LevelHost.h"
 #include "Vehicles/Physics.h"
-#include "TestLevel.h"
 #include "Vehicles/TrasserShot.h"
 #include "Vehicles/WeaponsSystem.h"
 
