@@ -6,7 +6,6 @@
 
 #include "Core/GlobalTimer.h"
 #include "Core/NumberText.h"
-#include "Render/RenderObjectManager.h"
 #include "Script/ScriptManager.h"
 #include "Sound/Sound.h"
 #include "Vehicles/LevelHost.h"
@@ -39,9 +38,7 @@ CPBonus::~CPBonus()
 
 bool CPBonus::Setup(const std::vector<std::string>& items)
 {
-    if (CPRenderObjectManager* manager = CPRenderObjectManager::Instance)
-        if (const CPPtr<CPGameObject> mesh = manager->Load(ShotItem(items, 1) + ".rdf", kRenderOrder))
-            CopyFrom(*mesh);
+    CopyMeshInto(*this, ShotItem(items, 1) + ".rdf");
     m_appearKey = ShotItem(items, 2);
     m_expireKey = ShotItem(items, 3);
     m_pickupKey = ShotItem(items, 4);

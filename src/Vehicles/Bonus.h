@@ -29,7 +29,6 @@ public:
         kHolding = 1,
         kSpeeding = 2,
     };
-    static constexpr int kRenderOrder = 20;
     static constexpr float kReachSquared = 8.0f;  // horizontal distance squared
     static constexpr float kMoneyGiven = 100.0f;
     static constexpr float kArmourGiven = 50.0f;

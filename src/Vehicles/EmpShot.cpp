@@ -6,7 +6,6 @@
 #include "Core/NumberText.h"
 #include "Core/Tokenizer.h"
 #include "Render/PRender.h"
-#include "Render/RenderObjectManager.h"
 #include "Scene/AnimationRequest.h"
 #include "Vehicles/LevelHost.h"
 #include "Vehicles/ShotHelpers.h"
@@ -33,9 +32,7 @@ CPEmpShot::CPEmpShot(std::string shotName) : CPShot(std::move(shotName))
 
 bool CPEmpShot::Setup(const std::vector<std::string>& items)
 {
-    if (CPRenderObjectManager* manager = CPRenderObjectManager::Instance)
-        if (const CPPtr<CPGameObject> mesh = manager->Load(ShotItem(items, 1) + ".rdf", kRenderOrder))
-            CopyFrom(*mesh);
+    CopyMeshInto(*this, ShotItem(items, 1) + ".rdf");
     SetShadow(false);
     m_damageRate = TextToFloat(ShotItem(items, 2));
     m_light.diffuse = LightColour(ShotItem(items, 3));

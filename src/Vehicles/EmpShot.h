@@ -15,7 +15,6 @@
 
 class CPEmpShot : public CPShot {
 public:
-    static constexpr int kRenderOrder = 20;
     static constexpr float kColourScale = 20.0f;
     static constexpr float kLightRangeScale = 30.0f;
     static constexpr float kAnimationSpeed = 1.5f;

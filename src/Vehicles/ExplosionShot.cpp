@@ -352,7 +352,7 @@ bool CPGibExplosionShot::Setup(const std::vector<std::string>& items)
     std::size_t gibs = 0;
     if (CPRenderObjectManager::Instance)
         for (const std::string& name : SplitList(ShotItem(items, 1)))
-            if (CPPtr<CPGameObject> gib = CPRenderObjectManager::Instance->Load(name + ".rdf", 20)) {
+            if (CPPtr<CPGameObject> gib = CPRenderObjectManager::Instance->Load(name + ".rdf", kShotMeshOrder)) {
                 AddChild(gib);
                 ++gibs;
             }

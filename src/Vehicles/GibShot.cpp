@@ -10,13 +10,6 @@
 #include "Vehicles/ShotHelpers.h"
 
 namespace {
-void CopyMesh(CPShot& piece, const std::string& description)
-{
-    if (CPRenderObjectManager* manager = CPRenderObjectManager::Instance)
-        if (const CPPtr<CPGameObject> mesh = manager->Load(description, CPGibShot::kRenderOrder))
-            piece.CopyFrom(*mesh);
-}
-
 // The clone's own copy of the piece, simulated as a light particle.
 void CopyPiece(const CPShot& from, CPShot& clone)
 {
@@ -62,7 +55,7 @@ bool PieceLives(CPShot& piece, float timer, float lifetime)
 
 bool CPGibShot::Setup(const std::vector<std::string>& items)
 {
-    CopyMesh(*this, ShotItem(items, 1));
+    CopyMeshInto(*this, ShotItem(items, 1));
     m_trailInterval = TextToFloat(ShotItem(items, 2));
     m_trailSystems.clear();
     CPTokenizer systems(ShotItem(items, 3), ",", true);
@@ -103,7 +96,7 @@ bool CPGibShot::Update()
 
 bool CPGib1Shot::Setup(const std::vector<std::string>& items)
 {
-    CopyMesh(*this, ShotItem(items, 1));
+    CopyMeshInto(*this, ShotItem(items, 1));
     m_spareValue = TextToFloat(ShotItem(items, 2));
     m_spot.name = ShotItem(items, 3);
     m_spotSize = TextToFloat(ShotItem(items, 4));

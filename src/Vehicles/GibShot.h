@@ -18,7 +18,6 @@
 
 class CPGibShot : public CPShot {
 public:
-    static constexpr int kRenderOrder = 20;
     static constexpr int kActivePriority = 20;
     static constexpr float kThrowScale = 3.0f;
     // The impulse's point is jittered by up to this much along each axis, which sets it spinning.

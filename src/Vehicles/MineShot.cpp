@@ -6,7 +6,6 @@
 #include "Render/Material.h"
 #include "Render/PRender.h"
 #include "Render/RenderBlock.h"
-#include "Render/RenderObjectManager.h"
 #include "Vehicles/LevelHost.h"
 #include "Vehicles/Physics.h"
 #include "Vehicles/ShotHelpers.h"
@@ -22,9 +21,7 @@ bool CPMineShot::Setup(const std::vector<std::string>& items)
     else
         CPLog::Print(CPLog::Instance(), CPLog::kError, "Mine %s has no mine record; no enemy sets it off\n",
                      key.c_str());
-    if (CPRenderObjectManager::Instance)
-        if (CPPtr<CPGameObject> mesh = CPRenderObjectManager::Instance->Load(key + ".rdf", 20))
-            CopyFrom(*mesh);
+    CopyMeshInto(*this, key + ".rdf");
     m_explosionKey = ShotItem(items, 1);
     m_lifetime = ClampShotNumber(key, "lifetime", TextToFloat(ShotItem(items, 2)), 0, kLongestLife);
     m_explodeOnTimeout = ShotItem(items, 3) == "timer";

@@ -7,7 +7,6 @@
 #include "Core/NumberText.h"
 #include "Core/Utilities.h"
 #include "Render/ParticlesManager.h"
-#include "Render/RenderObjectManager.h"
 #include "Scene/RayQuery.h"
 #include "Script/ScriptHandle.h"
 #include "Script/ScriptManager.h"
@@ -19,9 +18,7 @@
 bool CPRocketBase::Setup(const std::vector<std::string>& items)
 {
     const std::string& key = GetName();
-    if (CPRenderObjectManager::Instance)
-        if (CPPtr<CPGameObject> mesh = CPRenderObjectManager::Instance->Load(ShotItem(items, 1), 20))
-            CopyFrom(*mesh);
+    CopyMeshInto(*this, ShotItem(items, 1));
     m_playerShot = ShotItem(items, 2) != "enemy";
     m_speed = ClampShotNumber(key, "speed", TextToFloat(ShotItem(items, 3)), kSlowestSpeed, kFastestSpeed);
     m_damage = TextToFloat(ShotItem(items, 4));

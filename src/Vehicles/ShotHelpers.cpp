@@ -1,5 +1,8 @@
 #include "Vehicles/ShotHelpers.h"
 
+#include "Render/RenderObjectManager.h"
+#include "Vehicles/Shot.h"
+
 #include <cmath>
 #include <iterator>
 
@@ -108,4 +111,11 @@ void SetStreakHeadU(CPRenderObject& quad, float u)
         return;
     vertices[1].tex0.x = u;
     vertices[2].tex0.x = u;
+}
+
+void CopyMeshInto(CPShot& shot, const std::string& description)
+{
+    if (CPRenderObjectManager* manager = CPRenderObjectManager::Instance)
+        if (const CPPtr<CPGameObject> mesh = manager->Load(description, kShotMeshOrder))
+            shot.CopyFrom(*mesh);
 }

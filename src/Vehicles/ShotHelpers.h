@@ -10,6 +10,13 @@
 #include "Platform/Math.h"
 
 class CPRenderObject;
+class CPShot;
+
+// The base render order of the meshes shots load.
+constexpr int kShotMeshOrder = 20;
+// Loads the mesh description (an ".rdf" name) and copies it into the shot; nothing without the
+// render-object loader.
+void CopyMeshInto(CPShot& shot, const std::string& description);
 
 // The item of that number (from 1), or the empty text past the end.
 const std::string& ShotItem(const std::vector<std::string>& items, std::size_t number);

@@ -1,13 +1,10 @@
 #include "Vehicles/SimpleShot.h"
 
-#include "Render/RenderObjectManager.h"
 #include "Vehicles/ShotHelpers.h"
 
 bool CPSimpleShot::Setup(const std::vector<std::string>& items)
 {
-    if (CPRenderObjectManager* manager = CPRenderObjectManager::Instance)
-        if (const CPPtr<CPGameObject> mesh = manager->Load(ShotItem(items, 1), kRenderOrder))
-            CopyFrom(*mesh);
+    CopyMeshInto(*this, ShotItem(items, 1));
     return CPShot::Setup(items);
 }
 

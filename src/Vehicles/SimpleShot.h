@@ -10,7 +10,6 @@
 
 class CPSimpleShot : public CPShot {
 public:
-    static constexpr int kRenderOrder = 20;
 
     explicit CPSimpleShot(std::string shotName) : CPShot(std::move(shotName)) {}
     int ObjectSize() const override { return static_cast<int>(sizeof(CPSimpleShot)); }
