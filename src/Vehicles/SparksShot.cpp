@@ -1,6 +1,5 @@
 #include "Vehicles/SparksShot.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "Core/Log.h"
@@ -12,14 +11,6 @@
 namespace {
 constexpr float kDegree = kPi / 180.0f;
 }  // namespace
-
-SPMatrix RotationFromZ(const SPVector3& unit)
-{
-    const SPVector3 axis{-unit.y, unit.x, 0.0f};
-    if (axis.x == 0.0f && axis.y == 0.0f)
-        return unit.z < 0.0f ? MatrixRotationX(kPi) : MatrixIdentity();
-    return MatrixRotationAxis(axis, std::acos(std::clamp(unit.z, -1.0f, 1.0f)));
-}
 
 bool CPSparksShot::Setup(const std::vector<std::string>& items)
 {
@@ -61,8 +52,8 @@ void CPSparksShot::Launch(const SPVector3& position, const SPVector3& direction,
     CPParticlesManager* particles = CPParticlesManager::Instance;
     if (!particles)
         return;
-    const SPVector3 normal = direction == SPVector3() ? SPVector3{0, 0, 1} : Vec3Normalize(direction);
-    const SPMatrix cone = RotationFromZ(normal);
+    const SPVector3 normal = direction == SPVector3() ? SPVector3{0, 0, 1} : direction;
+    const SPMatrix cone = MatrixRotationQuaternion(RotationUpOnto(normal));
     m_particle.position = position;
     for (int i = 0; i < m_count; ++i) {
         m_particle.life = m_lifetime * (1.0f + kVariation * GameRandUnit());

@@ -3,8 +3,7 @@
 // is finished at its first update without ever being drawn.
 //
 // Rules:
-// - A direction straight up throws the cone as it is, straight down turned by a half turn; a zero
-//   direction throws it straight up.
+// - A zero direction throws the cone straight up.
 // - A count below 0 throws nothing; one above kMostParticles is cut to it with a log line, so
 //   that no data can stall a frame with one launch.
 #pragma once
@@ -48,6 +47,3 @@ private:
     float m_spread = 0.0f;
     float m_lifetime = 0.0f;
 };
-
-// The rotation that turns +z onto the unit vector: none for +z, a half turn for -z.
-SPMatrix RotationFromZ(const SPVector3& unit);

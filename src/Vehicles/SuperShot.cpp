@@ -1,7 +1,5 @@
 #include "Vehicles/SuperShot.h"
 
-#include <iterator>
-
 #include "Core/Config.h"
 #include "Core/GlobalTimer.h"
 #include "Render/Material.h"
@@ -11,9 +9,7 @@
 #include "Vehicles/ShotHelpers.h"
 
 namespace {
-constexpr std::uint16_t kQuadIndices[] = {0, 1, 2, 0, 2, 3};
 constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
-constexpr std::uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 }  // namespace
 
 CPSuperShot::CPSuperShot(std::string shotName) : CPShot(std::move(shotName)), m_flashQuad(ShotRenderObject()) {}
@@ -29,15 +25,10 @@ bool CPSuperShot::Setup(const std::vector<std::string>& items)
 
 void CPSuperShot::BuildQuad(float width, float height)
 {
-    std::vector<SPVertex>& vertices = m_flashQuad->Vertices();
-    vertices.assign(4, SPVertex());
+    FillShotQuad(*m_flashQuad, kStreakCorners);
     const SPVector3 corners[] = {{0, 0, 0}, {width, 0, 0}, {width, height, 0}, {0, height, 0}};
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-        vertices[i].position = corners[i];
-        vertices[i].diffuse = kOpaqueWhite;
-    }
-    m_flashQuad->WorldVertices() = vertices;
-    m_flashQuad->Indices().assign(std::begin(kQuadIndices), std::end(kQuadIndices));
+    for (std::size_t i = 0; i < 4; ++i)
+        m_flashQuad->Vertices()[i].position = m_flashQuad->WorldVertices()[i].position = corners[i];
 }
 
 CPPtr<CPShot> CPSuperShot::Clone() const
