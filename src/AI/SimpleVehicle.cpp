@@ -40,9 +40,6 @@ int IntervalIndex(float x)
     return x > kCosineOf45Degrees ? 2 : 1;
 }
 
-// The ground is never an obstacle.
-constexpr const char* kGroundName = "land";
-
 SPVector3 NormalizedOrAsIs(const SPVector3& v)
 {
     const float length = v.Length();
@@ -160,7 +157,7 @@ struct SPObstacle {
 
 bool IsObstacle(const CPGameObject& object, const CPGameObject* own, const CPGameObject* car)
 {
-    return &object != own && &object != car && object.HasCollision() && object.Name() != kGroundName;
+    return &object != own && &object != car && object.HasCollision() && !IsGroundTile(object);
 }
 
 // How far the point is from the box; no ray from it meets anything in the box nearer.

@@ -197,3 +197,6 @@ private:
 CPLevel& NewLevel();
 // Deletes the current level, stopping it first; nothing without one.
 void DeleteLevel();
+// Whether the object is one of the level's ground tiles ("land"), which lie under every point:
+// never an obstacle, never in the way of a spawn point.
+inline bool IsGroundTile(const CPGameObject& object) { return object.Name() == "land"; }

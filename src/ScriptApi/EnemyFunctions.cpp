@@ -87,7 +87,7 @@ bool ClearOfObjects(const SPSpawnPoint& p, const CPLevel& level, const AI_Entity
     level.QuerySphere({p.x, p.y, prototype.kind.height}, radius, touching);
     bool clear = true;
     for (const CPPtr<CPGameObject>& object : touching)
-        clear = clear && (!object->HasCollision() || object->Name() == "land");
+        clear = clear && (!object->HasCollision() || IsGroundTile(*object));
     touching.clear();
     return clear;
 }
