@@ -29,6 +29,15 @@ public:
     }
 
     bool Started() const { return m_bed.Started(); }
+    // Starts the level and drops the shots its start spawns (the time bonus beside the car,
+    // which would expire in the middle of a run and spawn its first effect there), so that the
+    // frames measure what the benchmark itself puts in the level.
+    static void StartWithoutShots(CPLevel& level)
+    {
+        level.Start();
+        if (CPWeaponsSystem::Instance)
+            CPWeaponsSystem::Instance->ClearShots();
+    }
     // The renderer's frame: draws what the level queued and empties the light list.
     void RendererFrame()
     {

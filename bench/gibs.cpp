@@ -22,8 +22,7 @@ void BM_FiveHundredGibsFrame(benchmark::State& state)
         state.SkipWithError("no demo level or no gib mesh");
         return;
     }
-    level.Start();
-    weapons.ClearShots();
+    LevelBed::StartWithoutShots(level);
     const auto throwAll = [&] {
         weapons.ClearShots();
         for (int i = 0; i < kGibs; ++i) {

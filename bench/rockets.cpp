@@ -48,10 +48,7 @@ void BM_RunningLevelFrameWithRockets(benchmark::State& state)
         state.SkipWithError("no demo level or particle tables");
         return;
     }
-    level.Start();
-    // The time bonus the start puts beside the car would expire in the middle of the run and
-    // spawn its first effect there: the frames measured are the rockets' alone.
-    weapons.ClearShots();
+    LevelBed::StartWithoutShots(level);
     CPGlobalTimer::DeltaTime = 1.0f / 60;
     const int count = static_cast<int>(state.range(0));
     float time = 0;
