@@ -20,6 +20,7 @@
 #include "Scene/AnimationRequest.h"
 #include "Scene/GameObject.h"
 #include "Scene/ObjectController.h"
+#include "Scene/RayQuery.h"
 
 class CPParticleSystem;
 
@@ -72,6 +73,9 @@ public:
                                      bool& vanish, bool& resetTimer);
     // The reach of the shorter melee mount.
     float MeleeReach() const;
+    // The melee ray: level at kReachRayHeight from above the point, toward `toward` seen from
+    // above, past the enemy's own model.
+    SPRayQuery MeleeRay(const SPVector3& from, const SPVector3& toward, float length) const;
     void Think() override;
 
     // ---- behaviours on each step ----

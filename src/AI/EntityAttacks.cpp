@@ -111,11 +111,7 @@ void AI_Entity::ResolveAttack(bool second)
         return;
     }
 
-    SPRayQuery reach;
-    reach.ignore = model;
-    reach.origin = {enemyAt.x, enemyAt.y, kReachRayHeight};
-    reach.direction = Vec3Normalize({toCar.x, toCar.y, 0.0f});
-    reach.length = mount.Length();
+    SPRayQuery reach = MeleeRay(enemyAt, toCar, mount.Length());
     level->CrossRayWithPlayer(reach, true);
     if (reach.hitOwner.Get() != car)
         return;

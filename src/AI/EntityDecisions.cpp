@@ -17,6 +17,16 @@ SPVector3 Flat(const SPVector3& v)
 }
 }  // namespace
 
+SPRayQuery AI_Entity::MeleeRay(const SPVector3& from, const SPVector3& toward, float length) const
+{
+    SPRayQuery ray;
+    ray.ignore = model;
+    ray.origin = {from.x, from.y, kReachRayHeight};
+    ray.direction = Flat(toward);
+    ray.length = length;
+    return ray;
+}
+
 float AI_Entity::MeleeReach() const
 {
     float reach = kind.meleeAttack1.attackOffset.Length();
@@ -87,11 +97,7 @@ void AI_Entity::Think()
     facts.distance = toCar.Length();
 
     if (kind.isMelee) {
-        SPRayQuery reach;
-        reach.ignore = model;
-        reach.origin = {enemyAt.x, enemyAt.y, kReachRayHeight};
-        reach.direction = Flat(direction);
-        reach.length = 2.0f * facts.distance;
+        SPRayQuery reach = MeleeRay(enemyAt, direction, 2.0f * facts.distance);
         car->CrossRay(reach);
         facts.inReach = reach.length * kReachFactor <= MeleeReach();
     }
