@@ -1,5 +1,7 @@
 // The entry point of every test program: tests run without a display or a sound card, on SDL's
-// offscreen video and dummy audio drivers, unless the caller chose others.
+// offscreen video and dummy audio drivers, unless the caller chose others. Mesa's software
+// rasterizer draws on the calling thread and its shader cache stays off: their worker threads,
+// still exiting when the process ends, crash LeakSanitizer's thread tracer at the exit leak check.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +10,8 @@ int main(int argc, char** argv)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("LP_NUM_THREADS", "0", 0);
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     setenv("KESTRAVA_BIN", KESTRAVA_BIN_DIR, 0);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
