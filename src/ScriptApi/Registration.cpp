@@ -10,6 +10,7 @@
 #include "ScriptApi/ObjectFunctions.h"
 #include "ScriptApi/PlayerFunctions.h"
 #include "ScriptApi/SettingsFunctions.h"
+#include "ScriptApi/ShopFunctions.h"
 #include "ScriptApi/SoundFunctions.h"
 #include "ScriptApi/TimerAndLogFunctions.h"
 #include "ScriptApi/UtilityFunctions.h"
@@ -80,11 +81,30 @@ const luaL_Reg kMenuLevelAndShopFunctions[] = {
     {"SetCarParams", SetCarParams},
     {"SetWeaponPos", SetWeaponPos},
     {"CrossInterfaceRay", CrossInterfaceRay},
+    {"GetWeaponInfo", GetWeaponInfo},
+    {"GetMineInfo", GetMineInfo},
+    {"GetSuperWeaponInfo", GetSuperWeaponInfo},
+    {"GetBumperInfo", GetBumperInfo},
+    {"GetEquipmentInfo", GetEquipmentInfo},
+    {"GetArmorInfo", GetArmorInfo},
+    {"GetEngineInfo", GetEngineInfo},
+    {"GetWeaponNames", GetWeaponNames},
+    {"GetMineNames", GetMineNames},
+    {"GetSuperWeaponNames", GetSuperWeaponNames},
+    {"GetBumperNames", GetBumperNames},
+    {"GetEquipmentNames", GetEquipmentNames},
+    {"GetArmorNames", GetArmorNames},
+    {"GetEngineNames", GetEngineNames},
     {"SetWindowVisible", SetWindowVisible},
     {"SetWindowPosition", SetWindowPosition},
     {"SetText", SetText},
     {"SetTextString", SetTextString},
     {"SaveLog", SaveLog},
+    {"GetCarInfo", GetCarInfo},
+    {"SetCarInfo", SetCarInfo},
+    {"SetMoney", SetMoney},
+    {"GetMoney", GetMoney},
+    {"IsValidGameDataName", IsValidGameDataName},
     {"AddEnemy", AddEnemy},
     {"GetPlayerPosition", GetPlayerPosition},
     {"GetPositionForEnemy", GetPositionForEnemy},
@@ -96,6 +116,7 @@ const luaL_Reg kMenuLevelAndShopFunctions[] = {
     {"UpdateInterfaceBuffers", UpdateInterfaceBuffers},
     {"SetLevelTime", SetLevelTime},
     {"SetBonus", SetBonus},
+    {"CommitCarSettings", CommitCarSettings},
     {"SmartBomb", SmartBomb},
     {"SetWindowPositionShop", SetWindowPositionShop},
     {"StopSounds", StopSounds},
@@ -115,6 +136,7 @@ const luaL_Reg kMenuLevelAndShopFunctions[] = {
     {"GetCurrentMission", GetCurrentMission},
     {"SetCurrentMission", SetCurrentMission},
     {"ChangeCheckpointPosition", ChangeCheckpointPosition},
+    {"AutoSetting", AutoSetting},
     {"GetCurrentResolution", GetCurrentResolution},
     {"DumpAIInfo", DumpAIInfo},
     {"SetDifficulty", SetDifficulty},
@@ -149,6 +171,7 @@ const luaL_Reg kScoreCarAndPlayFunctions[] = {
     {"SetCurrentWeapon", SetCurrentWeapon},
     {"SetPrevWeapon", SetPrevWeapon},
     {"SetNextWeapon", SetNextWeapon},
+    {"GetRealCarInfo", GetRealCarInfo},
     {"GetWindowPosition", GetWindowPosition},
     {"InitGameInterface", InitGameInterface},
     {"StopGlobalTimer", StopGlobalTimer},
