@@ -1,6 +1,7 @@
 #include "ScriptApi/ShopFunctions.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -77,11 +78,19 @@ int PushOffered(lua_State* state, const CPItemTable<Info>& (CPGameData::*table)(
     return PushList(state, offered);
 }
 
+// The nine keys of a configuration in the scripts' order; the super-weapon count and the mine
+// follow them.
+template <class Config>
+auto KeySlots(Config& config)
+{
+    return std::array{&config.weapon1,    &config.weapon2, &config.weapon3, &config.equipment1,
+                      &config.equipment2, &config.bumper,  &config.engine,  &config.armor,
+                      &config.superWeapon};
+}
+
 int PushConfig(lua_State* state, const SPCarConfig& config)
 {
-    for (const std::string* key : {&config.weapon1, &config.weapon2, &config.weapon3, &config.equipment1,
-                                   &config.equipment2, &config.bumper, &config.engine, &config.armor,
-                                   &config.superWeapon})
+    for (const std::string* key : KeySlots(config))
         PushText(state, *key);
     lua_pushnumber(state, config.superWeaponCount);
     PushText(state, config.mine);
@@ -195,11 +204,8 @@ int SetCarInfo(lua_State* state)
     if (!CPGameData::Instance)
         return 0;
     SPCarConfig config;
-    std::string* const keys[] = {&config.weapon1,    &config.weapon2, &config.weapon3, &config.equipment1,
-                                 &config.equipment2, &config.bumper,  &config.engine,  &config.armor,
-                                 &config.superWeapon};
     int index = 1;
-    for (std::string* key : keys)
+    for (std::string* key : KeySlots(config))
         *key = ArgString(state, index++);
     config.superWeaponCount = ArgInteger(state, index++);
     config.mine = ArgString(state, index);

@@ -44,11 +44,8 @@ TEST(ShopTest, AWeaponSoldAndOneBoughtMoveTheMoneyByTheirPricesAndFitTheCar)
     EXPECT_EQ(WaitForExit(game, std::chrono::seconds(120)), 0) << "a clean end, with no leak the sanitizers saw";
 
     const std::string log = TempWorkingFolder::FileText("game.log");
-    std::size_t at = 0;
-    for (const char* line : kLogged) {
-        at = log.find(line, at);
-        ASSERT_NE(at, std::string::npos) << "no \"" << line << "\" in its place in\n" << log;
-    }
+    const std::string missing = FirstMissingInOrder(log, kLogged);
+    ASSERT_EQ(missing, "") << "no \"" << missing << "\" in its place in\n" << log;
     const FramePicture shop("shop.ppm");
     ASSERT_EQ(shop.Width(), 1024);
     EXPECT_FALSE(shop.Near(300, 242, kBlack, 8)) << "the offers";
