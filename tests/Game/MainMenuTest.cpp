@@ -116,7 +116,7 @@ TEST(MainMenuTest, TheMenuIsPlayedWithMouseAndKeysThroughItsPagesAndTheDemoLevel
     for (const char* shot : {"menu.ppm", "back.ppm"}) {
         const FramePicture menu(shot);
         EXPECT_TRUE(Lit(menu, 330, 300)) << shot << ": the panel";
-        for (const int top : {276, 336, 396, 456})
+        for (const int top : {276, 336, 396, 456, 516})
             EXPECT_TRUE(Lit(menu, 418, top + 34)) << shot << ": the button at " << top;
         EXPECT_FALSE(Lit(menu, 290, 400)) << shot << ": left of the panel";
         EXPECT_FALSE(Lit(menu, 500, 620)) << shot << ": below the panel";
