@@ -199,6 +199,8 @@ TEST_P(InterfacePixelTest, TheDemoMainMenuShowsItsPanelAndButtons)
     EXPECT_TRUE(inside(330, 300)) << "the panel";
     for (const float top : {276.0f, 336.0f, 396.0f, 456.0f})
         EXPECT_TRUE(inside(418, top + 34)) << "the button at " << top;
+    for (const float left : {332.0f, 522.0f})
+        EXPECT_TRUE(inside(left + 6, 550)) << "the bottom row's button at " << left;
     EXPECT_FALSE(inside(300, 300)) << "left of the panel";
     EXPECT_FALSE(inside(500, 600)) << "below the panel";
 }
