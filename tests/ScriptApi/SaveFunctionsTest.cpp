@@ -4,9 +4,6 @@
 // with its file and the refused line indices; the score and time texts of an interface screen.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,6 +14,7 @@
 #include "Interface/Interface.h"
 #include "Level/Level.h"
 #include "ScriptApiFixture.h"
+#include "Support/FileSizeLimit.h"
 #include "World/ScoreTable.h"
 
 namespace {
@@ -112,15 +110,8 @@ TEST_F(SaveFunctionsTest, AFailedSaveKeepsTheSlotAndABrokenSlotChangesNothing)
     data->SetMissionNumber(11);
 
     // A file-size limit below the save's size makes the write fail even for root.
-    rlimit previous{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit tiny = previous;
-    tiny.rlim_cur = 8;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    const std::string error = Run("SaveGame('save3.sav')");
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
+    std::string error;
+    ASSERT_TRUE(WithFileSizeLimit(8, [&] { error = Run("SaveGame('save3.sav')"); }));
     EXPECT_EQ(error, "");
     EXPECT_EQ(TempWorkingFolder::FileText("Data/Saves/save3.sav"), old);
 
