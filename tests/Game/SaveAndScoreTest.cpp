@@ -1,14 +1,13 @@
 // Saves and high scores in the real game under the offscreen driver, played with the demo's menu
 // by scripted input. The level's script of the test scores 4321 and sets mission 4 when the level
-// starts. The first run starts the level, saves in slot 2 with S, leaves it with Escape and types
-// a name for the score, then loads slot 2, which restores the spent score and plays on, and leaves
-// again without a name. The second run, started afresh with another car in its player file, shows
-// both names in the table, loads slot 2 (the same money, mission, score and car as in the first
-// run) and enters a third name. Both runs must end cleanly.
+// starts. The first run starts the level, saves in slot 2 with S, leaves it with Escape (which
+// autosaves) and types a name for the score, then loads slot 2, which restores the spent score and
+// plays on, and leaves again without a name. The second run, started afresh with another car in its
+// player file, shows both names in the table, loads slot 2 (the same money, mission, score and car
+// as in the first run) and enters a third name. Both runs must end cleanly.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 #include <string>
 
 #include "FramePicture.h"
@@ -69,22 +68,19 @@ const char* const kSecondRun =
 const char* const kOtherCar =
     "shotgun\nnone\nnone\nmine\narmor1\nbamper1\nengine1\nnone\n0\nnone\nnone\n";
 
-// The demo's data linked into the working folder but its saves, its player file and the level's
-// script; the saves folder is the test's own.
+// The demo's data linked into the working folder but its player file, which the second run
+// changes, and the level's script.
 void PutData()
 {
     const std::filesystem::path demo = std::filesystem::absolute(BinFolder()) / "Data";
-    const std::set<std::string> own = {"Saves", "Scripts", "player.dat"};
-    std::filesystem::create_directories("Data/Saves");
-    std::filesystem::create_directories("Data/Scripts");
-    for (const auto& entry : std::filesystem::directory_iterator(demo))
-        if (!own.count(entry.path().filename().string()))
-            std::filesystem::create_symlink(entry.path(), "Data" / entry.path().filename());
+    LinkDemoDataBut("Scripts");
+    std::filesystem::remove("Data/player.dat");
+    std::filesystem::copy_file(demo / "player.dat", "Data/player.dat");
+    std::filesystem::create_directory("Data/Scripts");
     for (const auto& entry : std::filesystem::directory_iterator(demo / "Scripts"))
         if (entry.path().filename() != "demo.lua")
             std::filesystem::create_symlink(entry.path(), "Data/Scripts" / entry.path().filename());
     TempWorkingFolder::PutFile("Data/Scripts/demo.lua", kLevelScript);
-    std::filesystem::copy_file(demo / "player.dat", "Data/player.dat");
     TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;Space\r\n");
     TempWorkingFolder::PutFile("config.cfg", "screenWidth = 1024\r\nscreenHeight = 768\r\nscreenBPP = 32\r\n");
 }
@@ -137,6 +133,7 @@ TEST(SaveAndScoreTest, ASavedGameAndTheHighScoresOutliveARestart)
     const std::string loaded = LineStarting(first, "LoadGame: save2.sav");
     EXPECT_NE(loaded.find(", mission 4, score 4321, weapons mgun,hmgun,shotgun,"), std::string::npos) << loaded;
     EXPECT_TRUE(std::filesystem::is_regular_file("Data/Saves/save2.sav"));
+    EXPECT_TRUE(std::filesystem::is_regular_file("Data/Saves/save13.sav")) << "the autosave on leaving the level";
     EXPECT_TRUE(std::filesystem::is_regular_file("Data/scores.dat"));
     const FramePicture saves("saves.ppm"), scores("scores.ppm");
     EXPECT_TRUE(!saves.Near(280, 400, kBlack, 8) && saves.Near(240, 400, kBlack, 8)) << "the saves panel";

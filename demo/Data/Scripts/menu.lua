@@ -116,13 +116,14 @@ local function TypeName(code)
     ShowEntry()
 end
 
--- Escape ends the level and brings the main menu back, or first the high-score page when the
--- score earns a line.
+-- Escape ends the level, keeps the game in the autosave slot and brings the main menu back, or
+-- first the high-score page when the score earns a line.
 local function LeaveLevel()
     StartGlobalTimer()
     StopLevel()
     DeleteLevel()
     playing = false
+    SaveGame('save13.sav')
     if IsInTable(GetScore()) then
         entry = ''
         ShowScores()
