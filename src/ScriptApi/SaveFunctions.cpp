@@ -50,7 +50,7 @@ bool IsAllowedLineIndex(const char* function, int index)
 void LogLoaded(const std::string& fileName, const CPGameData& data)
 {
     const SPCarConfig& car = data.ActiveConfig();
-    CPLog::Print(CPLog::Instance(), CPLog::kError,
+    CPLog::Print(CPLog::Instance(), CPLog::kProgress,
                  "LoadGame: %s, money %d, mission %d, score %d, weapons %s,%s,%s, equipment %s,%s, bumper %s, "
                  "engine %s, armor %s, super weapon %s x%d, mine %s\n",
                  fileName.c_str(), MoneyForSave(data.Money()), data.MissionNumber(), data.CurrentScore(),
