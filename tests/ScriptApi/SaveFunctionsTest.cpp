@@ -186,9 +186,7 @@ protected:
         SaveFunctionsTest::SetUp();
         TempWorkingFolder::PutFile("Data/Interface/hud1024.int", kScreen);
         ASSERT_EQ(Run("screen = CreateInterface('hud', 0)"), "");
-        lua_getglobal(caller->State(), "screen");
-        screen = ArgObject<CPInterface>(caller->State(), -1);
-        lua_pop(caller->State(), 1);
+        screen = GlobalObject<CPInterface>("screen");
         ASSERT_NE(screen, nullptr);
     }
     void TearDown() override
