@@ -9,6 +9,7 @@
 #include "ScriptApi/MissionFunctions.h"
 #include "ScriptApi/ObjectFunctions.h"
 #include "ScriptApi/PlayerFunctions.h"
+#include "ScriptApi/SaveFunctions.h"
 #include "ScriptApi/SettingsFunctions.h"
 #include "ScriptApi/ShopFunctions.h"
 #include "ScriptApi/SoundFunctions.h"
@@ -56,6 +57,7 @@ const luaL_Reg kObjectCommandFunctions[] = {
 // Menus, levels, the player, enemies, the shop, saves, settings and sounds, in their registration
 // order.
 const luaL_Reg kMenuLevelAndShopFunctions[] = {
+    {"SetKills", SetKills},
     {"GetChar", GetChar},
     {"GetAICount", GetAICount},
     {"InitPlayer", InitPlayer},
@@ -135,6 +137,9 @@ const luaL_Reg kMenuLevelAndShopFunctions[] = {
     {"SetAction", SetAction},
     {"GetCurrentMission", GetCurrentMission},
     {"SetCurrentMission", SetCurrentMission},
+    {"SaveGame", SaveGame},
+    {"LoadGame", LoadGame},
+    {"GetSaves", GetSaves},
     {"ChangeCheckpointPosition", ChangeCheckpointPosition},
     {"AutoSetting", AutoSetting},
     {"GetCurrentResolution", GetCurrentResolution},
@@ -153,6 +158,11 @@ const luaL_Reg kMenuLevelAndShopFunctions[] = {
 // Scores, the car, video, animation, the in-game interface and the global timer, in their
 // registration order.
 const luaL_Reg kScoreCarAndPlayFunctions[] = {
+    {"AddScore", AddScore},
+    {"GetScore", GetScore},
+    {"IsInTable", IsInTable},
+    {"SetScoreLine", SetScoreLine},
+    {"GetScoreLine", GetScoreLine},
     {"PlayerShot", PlayerShot},
     {"Jump", Jump},
     {"SetCursor", SetCursor},
@@ -160,6 +170,8 @@ const luaL_Reg kScoreCarAndPlayFunctions[] = {
     {"GetCursor", GetCursor},
     {"PlayVideo", PlayVideo},
     {"StopVideo", StopVideo},
+    {"UpdateScore", UpdateScore},
+    {"UpdateTime", UpdateTime},
     {"ShowCheckPoint", ShowCheckPoint},
     {"KillPlayer", KillPlayer},
     {"DamagePlayer", DamagePlayer},

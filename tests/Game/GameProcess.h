@@ -27,14 +27,16 @@ inline std::string BinFolder()
     return bin ? bin : "bin";
 }
 
-// The demo's data linked into the working folder, every folder of it but the one left out.
+// The demo's data linked into the working folder, every folder of it but the one left out; the
+// saves folder is an empty one of the working folder's own, so no game saves into the build's data.
 inline void LinkDemoDataBut(const std::string& leftOut)
 {
     const std::filesystem::path demo = std::filesystem::absolute(BinFolder()) / "Data";
-    std::filesystem::create_directory("Data");
+    std::filesystem::create_directories("Data/Saves");
     for (const auto& entry : std::filesystem::directory_iterator(demo)) {
-        if (entry.path().filename() != leftOut)
-            std::filesystem::create_symlink(entry.path(), "Data" / entry.path().filename());
+        const std::filesystem::path name = entry.path().filename();
+        if (name != leftOut && name != "Saves")
+            std::filesystem::create_symlink(entry.path(), "Data" / name);
     }
 }
 

@@ -116,10 +116,10 @@ TEST(MainMenuTest, TheMenuIsPlayedWithMouseAndKeysThroughItsPagesAndTheDemoLevel
     for (const char* shot : {"menu.ppm", "back.ppm"}) {
         const FramePicture menu(shot);
         EXPECT_TRUE(Lit(menu, 330, 300)) << shot << ": the panel";
-        for (const int top : {276, 336, 396, 456, 516})
+        for (const int top : {276, 336, 396, 456, 516, 576})
             EXPECT_TRUE(Lit(menu, 418, top + 34)) << shot << ": the button at " << top;
         EXPECT_FALSE(Lit(menu, 290, 400)) << shot << ": left of the panel";
-        EXPECT_FALSE(Lit(menu, 500, 620)) << shot << ": below the panel";
+        EXPECT_FALSE(Lit(menu, 500, 680)) << shot << ": below the panel";
     }
     const FramePicture options("options.ppm");
     EXPECT_TRUE(Lit(options, 290, 400)) << "the settings panel is wider than the menu's";

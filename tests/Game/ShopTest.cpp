@@ -17,7 +17,7 @@ namespace {
 // offer at first: the rocket launcher, the plasma gun and the gauss gun; once the heavy machine
 // gun is sold it heads the list and the rocket launcher is second.
 const char* const kPlayback =
-    "10 click 512 536\n"   // Shop
+    "10 click 512 596\n"   // Shop
     "20 shot shop.ppm\n"
     "20 click 712 242\n"   // the car's second slot: the heavy machine gun
     "30 click 512 604\n"   // Sell

@@ -197,7 +197,8 @@ namespace {
 
 TEST_F(InterfaceLoadTest, TheDemoScreensLoadWithTheirFontAndCursor)
 {
-    for (const char* file : {"Interface/menu1024.int", "Interface/shop1024.int", "Interface/options1024.int", "Fonts/fonts.dat",
+    for (const char* file : {"Interface/menu1024.int", "Interface/shop1024.int", "Interface/options1024.int",
+                             "Interface/saves1024.int", "Interface/scores1024.int", "Fonts/fonts.dat",
                              "Textures/interface.tga", "Textures/menu.tga", "Fonts/menu.fnt"})
         CopyDemoFile(file, "bin");
     PutDemoCursor();
@@ -206,7 +207,8 @@ TEST_F(InterfaceLoadTest, TheDemoScreensLoadWithTheirFontAndCursor)
         const char* name;
         std::size_t elements, texts;
         const char* button;
-    } screensToLoad[] = {{"menu", 7, 7, "new_game"}, {"shop", 15, 18, "buy"}, {"options", 8, 9, "assign_key"}};
+    } screensToLoad[] = {{"menu", 9, 9, "new_game"}, {"shop", 15, 18, "buy"}, {"options", 8, 9, "assign_key"},
+                         {"saves", 16, 15, "slot13"}, {"scores", 3, 15, "back"}};
     for (const auto& s : screensToLoad) {
         log.clear();
         CPInterface& screen = LoadScreen(s.name);

@@ -197,10 +197,12 @@ TEST_P(InterfacePixelTest, TheDemoMainMenuShowsItsPanelAndButtons)
     Draw(screen);
     const auto inside = [this](float x, float y) { return !Near(FirstPixel(ScreenX(x)), FirstPixel(ScreenY(y)), kBlack); };
     EXPECT_TRUE(inside(330, 300)) << "the panel";
-    for (const float top : {276.0f, 336.0f, 396.0f, 456.0f, 516.0f})
+    for (const float top : {276.0f, 336.0f, 396.0f, 456.0f, 516.0f, 576.0f})
         EXPECT_TRUE(inside(418, top + 34)) << "the button at " << top;
+    for (const float left : {332.0f, 522.0f})
+        EXPECT_TRUE(inside(left + 6, 550)) << "the bottom row's button at " << left;
     EXPECT_FALSE(inside(300, 300)) << "left of the panel";
-    EXPECT_FALSE(inside(500, 600)) << "below the panel";
+    EXPECT_FALSE(inside(500, 680)) << "below the panel";
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenWidths, InterfacePixelTest, ::testing::Values(1024, 800));

@@ -13,13 +13,7 @@ namespace {
 class CommandAndObjectFunctionsTest : public ScriptApiFixture {
 protected:
     // The game object a global of the caller's state names.
-    CPGameObject* ObjectOf(const char* global)
-    {
-        lua_getglobal(caller->State(), global);
-        CPGameObject* object = ArgObject<CPGameObject>(caller->State(), -1);
-        lua_pop(caller->State(), 1);
-        return object;
-    }
+    CPGameObject* ObjectOf(const char* global) { return GlobalObject<CPGameObject>(global); }
 };
 }  // namespace
 

@@ -58,10 +58,7 @@ const Names kScoreCarAndPlayOrder = {
 // screens, levels, enemies, the shop, saves and scores); every other
 // name of the order is registered.
 const std::set<std::string> kStillToCome = {
-    "SetKills",
-    "SaveGame", "LoadGame", "GetSaves",
-    "AddScore", "GetScore",
-    "IsInTable", "SetScoreLine", "GetScoreLine", "UpdateScore", "UpdateTime", "UpdateGameInterface",
+    "UpdateGameInterface",
 };
 
 // The order without the names still to come.

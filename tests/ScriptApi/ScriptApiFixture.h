@@ -109,6 +109,15 @@ protected:
         PushHandle(caller->State(), object);
         lua_setglobal(caller->State(), name);
     }
+    // The object whose handle a global of the caller's state holds, or null.
+    template <class T>
+    T* GlobalObject(const char* name)
+    {
+        lua_getglobal(caller->State(), name);
+        T* object = ArgObject<T>(caller->State(), -1);
+        lua_pop(caller->State(), 1);
+        return object;
+    }
 
     Platform::ShellRecorder shell;
     CPPtr<CPMusic> music;

@@ -5,6 +5,7 @@
 // crash or hang; argument errors are the only errors expected.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "ArgumentFuzzer.h"
@@ -36,7 +37,10 @@ TEST_F(ScriptArgumentFuzzTest, RandomArgumentsIntoEveryFunctionWithTheGamesServi
     TempWorkingFolder::PutFile("Data/Interface/menu1024.int",
                                "caller\r\ninterface.tga,256,256\r\nlight,on\r\n\r\nwindow\r\npanel 1,2,3,4,0,0,8,8\r\n"
                                "button\r\nok 1,2,3,4,0,0,8,8\r\nok 1,2,3,4,0,0,8,8\r\nok 1,2,3,4,0,0,8,8\r\n"
-                               "text\r\nlabel menu,5,6,Hi\r\ncursor\r\narrow box.rdf\r\n");
+                               "text\r\nlabel menu,5,6,Hi\r\ntext\r\nscore menu,5,6,0\r\ntext\r\ntime menu,5,6,0\r\n"
+                               "cursor\r\narrow box.rdf\r\n");
+    // Saves are written and read back by the run.
+    std::filesystem::create_directories("Data/Saves");
     CPPtr<CPInterface> screen = MakeManaged<CPInterface>();
     screen->Load("menu", 0);
     // Item tables and presets for the shop functions to find what the texts name.

@@ -1,12 +1,10 @@
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 
 #include "Core/FileReader.h"
 #include "Core/FileWriter.h"
+#include "Support/FileSizeLimit.h"
 #include "World/GameDataFixture.h"
 
 namespace {
@@ -255,15 +253,8 @@ TEST_F(SaveGameTest, AFailedWriteKeepsTheOldSave)
     data.SetMissionNumber(11);
 
     // A file-size limit below the save's size makes the write fail even for root.
-    rlimit previous{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit tiny = previous;
-    tiny.rlim_cur = 8;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    const HResult result = data.SaveGame("save3.sav");
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
+    HResult result = HR_OK;
+    ASSERT_TRUE(WithFileSizeLimit(8, [&] { result = data.SaveGame("save3.sav"); }));
 
     EXPECT_TRUE(Failed(result));
     EXPECT_EQ(TempWorkingFolder::FileText("Data/Saves/save3.sav"), old);

@@ -1,13 +1,19 @@
--- The menu script: the main menu, the settings page, the video page and the shop page, one of them
--- shown at a time, or none while the demo level is played; the shop script answers the shop's
--- buttons and says "shop_closed" when the player leaves it. Every screen whose file names this script sends
--- its clicks here; the first screen activated is the main menu, which then builds the other two
--- and gives them back at the end. Each command it hears, but the mouse moves, goes to the log.
-local screens = {}  -- by page: main, options, video, shop
+-- The menu script: the main menu, the settings page, the video page, the shop page, the save and
+-- load page and the high-score page, one of them shown at a time, or none while the demo level is
+-- played; the shop script answers the shop's buttons and says "shop_closed" when the player leaves
+-- it. Every screen whose file names this script sends its clicks here; the first screen activated
+-- is the main menu, which then builds the others and gives them back at the end. Each command it
+-- hears, but the mouse moves, goes to the log, and so does each high-score line it shows.
+local screens = {}  -- by page: main, options, video, shop, saves, scores
 local shown         -- the page on the screen; nil while the level is played
 local playing = false
 local step = 0.1
 local kEscape = '27'
+local kEnter, kBackspace = '13', '8'
+local kSaveKeys = {['83'] = true, ['115'] = true}  -- S and s save from the level
+local kSlots, kLongestName = 13, 16
+local savesMode             -- 'save' from the level, 'load' from the main menu
+local entry                 -- the name being typed for a new high score, or nil
 
 local function Percent(volume)
     return tostring(ToInt(volume * 100 + 0.5)) .. '%'
@@ -55,11 +61,13 @@ local function Added(handleText)
         screens.options = CreateInterface('options', 0)
         screens.video = CreateInterface('video', 0)
         screens.shop = CreateInterface('shop', 0)
+        screens.saves = CreateInterface('saves', 0)
+        screens.scores = CreateInterface('scores', 0)
     end
 end
 
 -- The demo level with the follow camera, and no screen over it.
-local function NewGame()
+local function PlayLevel()
     Hide()
     InitLevel('demo')
     LoadMissionInfo('demo.mis')
@@ -67,12 +75,99 @@ local function NewGame()
     playing = true
 end
 
--- Escape ends the level and brings the main menu back.
+local function NewGame()
+    SetKills(0)
+    PlayLevel()
+end
+
+-- The line where a new result's name is typed; empty when there is none.
+local function ShowEntry()
+    local typing = entry and ('Your score ' .. GetScore() .. ', your name: ' .. entry .. '_') or ''
+    SetText(screens.scores, 'entry', typing)
+end
+
+-- The twelve lines of the table.
+local function ShowScores()
+    Show('scores')
+    for line = 1, 12 do
+        local name, score = GetScoreLine(line - 1)
+        SetText(screens.scores, 'line' .. line, line .. '.  ' .. name .. '  ' .. score)
+        SaveLog('menu: high score ' .. line .. ' ' .. name .. ' ' .. score)
+    end
+    ShowEntry()
+end
+
+-- The typed name takes the score's line, "noname" when nothing was typed; the score is then
+-- spent, so leaving again does not enter it twice.
+local function EnterScore()
+    local score, name = GetScore(), entry
+    entry = nil
+    local line = AddScore(score)
+    if line >= 0 then SetScoreLine(name ~= '' and name or 'noname', score, line) end
+    SetKills(0)
+    ShowScores()
+end
+
+local function TypeName(code)
+    if code == kEnter then EnterScore() return end
+    if code == kBackspace then
+        entry = entry:sub(1, -2)
+    elseif (tonumber(code) or 0) >= 32 and #entry < kLongestName then
+        entry = entry .. GetChar(code)
+    end
+    ShowEntry()
+end
+
+-- Escape ends the level, keeps the game in the autosave slot and brings the main menu back, or
+-- first the high-score page when the score earns a line.
 local function LeaveLevel()
+    StartGlobalTimer()
     StopLevel()
     DeleteLevel()
     playing = false
-    Show('main')
+    SaveGame('save13.sav')
+    if IsInTable(GetScore()) then
+        entry = ''
+        ShowScores()
+    else
+        Show('main')
+    end
+end
+
+-- The slots with their titles; saving pauses the level beneath.
+local function ShowSaves(mode)
+    savesMode = mode
+    if mode == 'save' then StopGlobalTimer() end
+    Show('saves')
+    SetText(screens.saves, 'title', mode == 'save' and 'Save game' or 'Load game')
+    local _, titles = GetSaves()
+    for slot = 1, kSlots do
+        local title = titles[slot] ~= '' and titles[slot] or '(empty)'
+        SetText(screens.saves, 'slot' .. slot .. '_text', slot .. '.  ' .. title)
+    end
+end
+
+local function LeaveSaves()
+    if savesMode == 'save' then
+        StartGlobalTimer()
+        Hide()
+    else
+        Show('main')
+    end
+end
+
+-- Saving goes back to the level; loading a slot that holds a game plays it on.
+local function SlotClicked(slot)
+    local name = 'save' .. slot .. '.sav'
+    if savesMode == 'save' then
+        SaveGame(name)
+        LeaveSaves()
+        return
+    end
+    local _, titles = GetSaves()
+    if titles[slot] == '' then return end
+    LoadGame(name)
+    PlayLevel()
 end
 
 -- Each page answers its own buttons only: a hidden screen still reports a release over the
@@ -84,6 +179,8 @@ local buttons = {
         options = function() Show('options') ShowSettings() end,
         shop = function() Show('shop') end,
         exit = function() KillAllTasks() end,
+        load = function() ShowSaves('load') end,
+        scores = function() ShowScores() end,
     },
     options = {
         sound_down = function() SetSoundVolume(Stepped(GetSoundVolume(), -step)) ShowSettings() end,
@@ -93,7 +190,12 @@ local buttons = {
         assign_key = function() SetAssignKey() SetText(screens.options, 'key_text', 'Press a key ...') end,
         back = function() SaveActions() Show('main') end,
     },
+    saves = {back = LeaveSaves},
+    scores = {back = function() if entry then EnterScore() end Show('main') end},
 }
+for slot = 1, kSlots do
+    buttons.saves['slot' .. slot] = function() SlotClicked(slot) end
+end
 
 local function ShownButton(name)
     local page = shown and buttons[shown]
@@ -124,10 +226,16 @@ local function Heard(command, first)
         Show('main')
     elseif command == 'key' and first == kEscape and playing then
         LeaveLevel()
+    elseif command == 'key' and kSaveKeys[first] and playing and not shown then
+        ShowSaves('save')
+    elseif command == 'key' and entry and shown == 'scores' then
+        TypeName(first)
     elseif command == 'release_all' then
         Release(screens.options)
         Release(screens.video)
         Release(screens.shop)
+        Release(screens.saves)
+        Release(screens.scores)
     end
 end
 

@@ -1,0 +1,148 @@
+// Saves and high scores in the real game under the offscreen driver, played with the demo's menu
+// by scripted input. The level's script of the test scores 4321 and sets mission 4 when the level
+// starts. The first run starts the level, saves in slot 2 with S, leaves it with Escape (which
+// autosaves) and types a name for the score, then loads slot 2, which restores the spent score and
+// plays on, and leaves again without a name. The second run, started afresh with another car in its
+// player file, shows both names in the table, loads slot 2 (the same money, mission, score and car
+// as in the first run) and enters a third name. Both runs must end cleanly.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "FramePicture.h"
+#include "GameProcess.h"
+#include "Support/TempWorkingFolder.h"
+
+using namespace GameProcess;
+
+namespace {
+const char* const kLevelScript =
+    "while true do\n"
+    "  Update()\n"
+    "  while SetNextCommand(globalObject) do\n"
+    "    if GetCurrentCommand(globalObject) == 'add_object' then\n"
+    "      Release(StringToPointer(GetCurrentParams(globalObject))) SetKills(4321) SetCurrentMission(4)\n"
+    "    end\n"
+    "  end\n"
+    "end\n";
+
+// Frames of 20 ms; a click takes three frames. Slot 2 and the pages' Back buttons are clicked at
+// their centres, the main menu's Load at 417,536 and High scores at 607,536.
+const char* const kFirstRun =
+    "10 click 512 296\n"  // New game
+    "40 char 115\n"       // s
+    "50 click 512 209\n"  // slot 2
+    "60 key Esc\n"
+    "60 char 27\n"
+    "70 char 65\n"
+    "71 char 110\n"
+    "72 char 120\n"
+    "73 char 8\n"  // the x goes again
+    "74 char 97\n"
+    "75 char 13\n"
+    "80 shot scores.ppm\n"
+    "80 click 512 640\n"  // Back
+    "90 click 417 536\n"  // Load
+    "95 shot saves.ppm\n"
+    "100 click 512 209\n"  // slot 2
+    "130 key Esc\n"
+    "130 char 27\n"
+    "140 char 13\n"
+    "150 click 512 640\n"
+    "160 click 512 476\n";  // Exit
+
+const char* const kSecondRun =
+    "10 click 607 536\n"  // High scores
+    "20 click 512 640\n"
+    "30 click 417 536\n"
+    "40 click 512 209\n"
+    "70 key Esc\n"
+    "70 char 27\n"
+    "80 char 66\n"
+    "81 char 111\n"
+    "82 char 13\n"
+    "90 click 512 640\n"
+    "100 click 512 476\n";
+
+const char* const kOtherCar =
+    "shotgun\nnone\nnone\nmine\narmor1\nbamper1\nengine1\nnone\n0\nnone\nnone\n";
+
+// The demo's data linked into the working folder but its player file, which the second run
+// changes, and the level's script.
+void PutData()
+{
+    const std::filesystem::path demo = std::filesystem::absolute(BinFolder()) / "Data";
+    LinkDemoDataBut("Scripts");
+    std::filesystem::remove("Data/player.dat");
+    std::filesystem::copy_file(demo / "player.dat", "Data/player.dat");
+    std::filesystem::create_directory("Data/Scripts");
+    for (const auto& entry : std::filesystem::directory_iterator(demo / "Scripts"))
+        if (entry.path().filename() != "demo.lua")
+            std::filesystem::create_symlink(entry.path(), "Data/Scripts" / entry.path().filename());
+    TempWorkingFolder::PutFile("Data/Scripts/demo.lua", kLevelScript);
+    TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;Space\r\n");
+    TempWorkingFolder::PutFile("config.cfg", "screenWidth = 1024\r\nscreenHeight = 768\r\nscreenBPP = 32\r\n");
+}
+
+// Plays the input in the working folder; the log of the run.
+std::string Play(const std::string& playback)
+{
+    TempWorkingFolder::PutFile("play.txt", playback);
+    const pid_t game = StartGameIn(std::filesystem::current_path().string(),
+                                   {"SDL_VIDEODRIVER=offscreen", "KESTRAVA_PLAYBACK=play.txt", "KESTRAVA_LOG=game.log"});
+    EXPECT_GT(game, 0);
+    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(120)), 0) << "a clean end";
+    return TempWorkingFolder::FileText("game.log");
+}
+
+// Each text is found after the one before it; the position of the last.
+std::size_t FindInOrder(const std::string& log, std::initializer_list<std::string> texts)
+{
+    std::size_t at = 0;
+    for (const std::string& text : texts) {
+        at = log.find(text, at);
+        if (at == std::string::npos) {
+            ADD_FAILURE() << "no \"" << text << "\" in its place in\n" << log;
+            return at;
+        }
+    }
+    return at;
+}
+
+// The whole line of the log that starts with the text.
+std::string LineStarting(const std::string& log, const std::string& text)
+{
+    const std::size_t at = log.find(text);
+    return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
+}
+
+constexpr SPRgb kBlack{0, 0, 0};
+}  // namespace
+
+TEST(SaveAndScoreTest, ASavedGameAndTheHighScoresOutliveARestart)
+{
+    TempWorkingFolder folder;
+    PutData();
+
+    const std::string first = Play(kFirstRun);
+    FindInOrder(first, {"menu: button new_game", "menu: key 115", "menu: button slot2", "menu: key 27",
+                        "menu: high score 1 Ana 4321", "menu: button load", "menu: button slot2",
+                        "LoadGame: save2.sav, money ", "menu: key 27", "menu: high score 2 Player 4321",
+                        "menu: button exit"});
+    const std::string loaded = LineStarting(first, "LoadGame: save2.sav");
+    EXPECT_NE(loaded.find(", mission 4, score 4321, weapons mgun,hmgun,shotgun,"), std::string::npos) << loaded;
+    EXPECT_TRUE(std::filesystem::is_regular_file("Data/Saves/save2.sav"));
+    EXPECT_TRUE(std::filesystem::is_regular_file("Data/Saves/save13.sav")) << "the autosave on leaving the level";
+    EXPECT_TRUE(std::filesystem::is_regular_file("Data/scores.dat"));
+    const FramePicture saves("saves.ppm"), scores("scores.ppm");
+    EXPECT_TRUE(!saves.Near(280, 400, kBlack, 8) && saves.Near(240, 400, kBlack, 8)) << "the saves panel";
+    EXPECT_TRUE(!scores.Near(280, 400, kBlack, 8) && scores.Near(240, 400, kBlack, 8)) << "the scores panel";
+
+    TempWorkingFolder::PutFile("Data/player.dat", kOtherCar);
+    const std::string second = Play(kSecondRun);
+    FindInOrder(second, {"menu: button scores", "menu: high score 1 Ana 4321", "menu: high score 2 Player 4321",
+                         "menu: high score 3 PLAYER 4000", "menu: button load", "menu: button slot2"});
+    EXPECT_EQ(LineStarting(second, "LoadGame: save2.sav"), loaded) << "the same game after a restart";
+    FindInOrder(second, {"menu: button slot2", "menu: key 27", "menu: high score 3 Bo 4321", "menu: button exit"});
+}
