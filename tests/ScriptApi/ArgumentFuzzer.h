@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -16,6 +15,7 @@
 #include <lua.hpp>
 
 #include "ScriptApi/FunctionTables.h"
+#include "Support/Fuzz.h"
 
 namespace ArgumentFuzz {
 inline int g_stray = 0;
@@ -49,9 +49,9 @@ public:
     // Calls random functions with random arguments for the time given; the number of calls.
     int Run(double seconds)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        const SPFuzzDeadline deadline(seconds);
         int calls = 0;
-        while (std::chrono::steady_clock::now() < deadline) {
+        while (!deadline.Passed()) {
             const int top = lua_gettop(m_state);
             lua_pushcfunction(m_state, m_functions[m_random() % m_functions.size()]);
             const int count = static_cast<int>(m_random() % 9);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <ctime>
 #include <functional>
 #include <iterator>
 #include <random>
@@ -55,17 +56,42 @@ inline std::string Mutation(std::mt19937& random, const SPFuzzInput& input)
     }
     return bytes;
 }
+
 }  // namespace FuzzDetail
 
-// Runs the reader on generated inputs for `seconds`; returns how many inputs it read.
+// The end of a fuzz run: `seconds` of the calling thread's processor time, so that a loaded machine
+// does not shorten the run, or ten times that on the clock, for work that waits on other threads.
+class SPFuzzDeadline {
+public:
+    explicit SPFuzzDeadline(double seconds)
+        : m_processorEnd(ThreadSeconds() + seconds),
+          m_clockEnd(std::chrono::steady_clock::now() +
+                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(10 * seconds)))
+    {
+    }
+    bool Passed() const { return ThreadSeconds() >= m_processorEnd || std::chrono::steady_clock::now() >= m_clockEnd; }
+
+private:
+    static double ThreadSeconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    }
+    double m_processorEnd;
+    std::chrono::steady_clock::time_point m_clockEnd;
+};
+
+// Runs the reader on generated inputs until the deadline of `seconds`; returns how many inputs it
+// read.
 inline int FuzzReader(const SPFuzzInput& input, const std::function<void(const std::vector<char>& bytes)>& reader,
                       double seconds = 2.0, unsigned seed = 20261216u)
 {
     std::mt19937 random(seed);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const SPFuzzDeadline deadline(seconds);
     int runs = 0;
     reader(std::vector<char>(input.valid.begin(), input.valid.end()));
-    while (std::chrono::steady_clock::now() < deadline) {
+    while (!deadline.Passed()) {
         std::string bytes;
         switch (random() % 3) {
         case 0:
