@@ -114,10 +114,8 @@ HResult WriteJeep()
     SPModelPart jeep;
     jeep.name = "jeep";
     jeep.mesh.AddBox({0, 0, -0.1f}, {1.8f, 3.6f, 1.0f}).AddBox({0, 0.3f, 0.65f}, {1.6f, 1.6f, 0.5f});
-    // The body's box reaches above the cabin, 1.7 over the ground: an enemy's blow, swung 1.5 above
-    // the ground, finds it.
-    jeep.physics = {{1.8f, 3.6f, 1.8f}, 1};
-    jeep.shapes = {Box({0, 0, -0.45f}, {1.8f, 3.6f, 1.8f}, 1)};
+    jeep.physics = {{1.8f, 3.6f, 1.5f}, 1};
+    jeep.shapes = {Box({0, 0, -0.6f}, {1.8f, 3.6f, 1.5f}, 1)};
     jeep.children = {Wheel("fr", {0.95f, -1.28f, -0.48f}),
                      Wheel("lf", {-0.95f, -1.28f, -0.48f}),
                      Wheel("rr", {0.95f, 1.12f, -0.48f}),

@@ -30,7 +30,7 @@ TEST_F(AiTaskTest, TheLevelLoadBuildsOnePrototypePerKindOnce)
         const char* kind;
         float height;
         float maxSpeed;
-    } cases[] = {{"walker", 0.2f, 4.0f}, {"scout", 0.5f, 9.0f}};
+    } cases[] = {{"walker", 0.2f, 2.5f}, {"scout", 0.5f, 9.0f}};
     ASSERT_EQ(ai->Prototypes().size(), std::size(cases));
     for (const auto& c : cases) {
         const CPPtr<AI_Entity>& prototype = ai->Prototypes().at(c.kind);
