@@ -1,8 +1,8 @@
 // Fights in the demo level in the real game under the offscreen driver, with the demo's own car,
 // level and in-game interface scripts and a test script "main" in place of the menu: it starts the
-// level, finds the car under the screen's middle and walkers under its middle column,
-// it, places enemies, aims and fires through the car's script functions and writes what it does
-// to the log, where the demo scripts write what they hear ("jeep: damage", "demo: enemy_death",
+// level, finds the car and the walkers under the screen's middle column, places enemies, drives,
+// aims and fires through the car's script functions and writes what it does to the log, where the
+// demo scripts write what they hear ("jeep: damage", "demo: enemy_death", "demo: check_point",
 // "gamemenu: change_money"). A screen of the test names "gamemenu", so that script runs.
 #include <gtest/gtest.h>
 
@@ -65,8 +65,8 @@ std::string PlayWith(SPFiles files, const std::string& mainScript)
     return TempWorkingFolder::FileText("game.log");
 }
 
-// The test's helpers in Lua: frames that log what "main" hears, the car and walkers found under
-// the screen, enemies shot at until none is left.
+// The test's helpers in Lua: frames that log what "main" hears and count the deaths, the car and
+// walkers found under the screen, walkers shot at until one dies.
 const char* const kPrelude = R"(
 local none = StringToPointer('')
 local deaths = 0
@@ -116,6 +116,8 @@ local function Start(mission)
         Frames(1)
         car = FindUnder('turret', 0.3, 0.9)
     end
+    -- The car's own script hears of the car first and sets its controls.
+    Frames(5)
     return car, hud
 end
 local function Finish(hud)
@@ -138,7 +140,7 @@ end
 local function EachWeaponAtAWalker(car, weapons)
     for i, weapon in ipairs(weapons) do
         if i > 1 then SetNextWeapon(car) end
-        Log('weapon ' .. weapon) SaveLog('car at ' .. table.concat({GetPlayerPosition()}, ' '))
+        Log('weapon ' .. weapon)
         AddEnemy('walker', -40, -52)
         Frames(2)
         ShootAWalker(car, 400)
@@ -237,10 +239,11 @@ Finish(hud)
     }
 }
 
-// The level's rules drop the bonus of each check point the car reaches where its marker stood, and
-// the car takes it at once: slow motion halves the frame time, money adds 100 and armour 50 (seen by
-// the armour left when the car is warned that it runs low); the super-weapon charge dropped by the
-// level script lets the smart bomb go off once, which kills every live enemy.
+// The level's rules drop the bonus of each check point the car reaches where its marker stood (the
+// car backs over the first; the others are moved under it), and the car takes it at once: slow
+// motion halves the frame time and gives full speed back 20 seconds on, money adds 100 and armour
+// 50 (seen by the armour left when the car is warned that it runs low); the super-weapon charge
+// dropped by the level's rules lets the smart bomb go off once, which kills every live enemy.
 TEST(LevelCombatTest, TheCarTakesTheBonusOfEachCheckPointAndItsSuperWeaponChargeKillsEveryEnemy)
 {
     TempWorkingFolder folder;
@@ -257,7 +260,14 @@ end
 -- The new car has 150 armour of 150; 30 are left.
 DamagePlayer(car, 120)
 Log('dt ' .. string.format('%.3f', GetDeltaTime()))
-ReachCheckPoint()
+-- The first check point lies 20 units behind the car: it backs over it.
+SetCarParams(car, -1, 0)
+local frames, x, y = 0, GetPlayerPosition()
+while y < -18 and frames < 500 do
+    Frames(1)
+    frames, x, y = frames + 1, GetPlayerPosition()
+end
+SetCarParams(car, 0, 0)
 Frames(150)
 Log('dt ' .. string.format('%.3f', GetDeltaTime()))
 ReachCheckPoint()
@@ -267,24 +277,29 @@ Log('armour above 20')
 Frames(2)
 DamagePlayer(car, 2)
 Frames(2)
-AddEnemy('walker', -20, -40) AddEnemy('walker', -40, -15) AddEnemy('scout', -15, -20)
+AddEnemy('walker', -20, -30) AddEnemy('walker', -40, -45) AddEnemy('scout', -20, -5)
 Frames(10)
 Log('enemies ' .. GetAICount())
 deaths = 0
 SmartBomb()
 Frames(30)
 Log('charge taken')
-local x, y = GetPlayerPosition()
+x, y = GetPlayerPosition()
 SetBonus(x, y, 3)
 Frames(5)
 SmartBomb()
 Frames(30)
 Log('deaths ' .. deaths)
+-- Full speed again 20 real seconds after the slow motion was taken.
+Frames(800)
+Log('dt ' .. string.format('%.3f', GetDeltaTime()))
 Finish(hud)
 )");
     ASSERT_NE(log.find("test: done"), std::string::npos) << log;
     EXPECT_NE(log.find("test: dt 0.020\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("test: dt 0.010\n"), std::string::npos) << "half speed after the slow motion's ramp";
+    const std::size_t slow = log.find("test: dt 0.010\n");
+    EXPECT_NE(slow, std::string::npos) << "half speed after the slow motion's ramp";
+    EXPECT_NE(log.find("test: dt 0.020\n", slow), std::string::npos) << "full speed after it";
     for (const char* number : {"1", "2", "3"})
         EXPECT_NE(log.find(std::string("demo: check_point ") + number + "\n"), std::string::npos) << number;
 
