@@ -89,7 +89,7 @@ TEST_F(AiTaskTest, ASpawnedEnemyIsACopyWithItsOwnBodyInTheLevelAndThePhysics)
     EXPECT_EQ(enemy->firePhase, 1);
     EXPECT_EQ(enemy->meleeName, "melee1");
     EXPECT_NE(enemy->vehicle, prototype->vehicle);
-    EXPECT_EQ(enemy->vehicle->MaxSpeed(), 4.0f);
+    EXPECT_EQ(enemy->vehicle->MaxSpeed(), prototype->vehicle->MaxSpeed());
     ASSERT_TRUE(enemy->model);
     EXPECT_NE(enemy->model, prototype->model);
     EXPECT_EQ(enemy->model->Name(), "walker");

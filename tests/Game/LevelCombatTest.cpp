@@ -242,8 +242,8 @@ Finish(hud)
 // The level's rules drop the bonus of each check point the car reaches where its marker stood (the
 // car backs over the first; the others are moved under it), and the car takes it at once: slow
 // motion halves the frame time and gives full speed back 20 seconds on, money adds 100 and armour
-// 50 (seen by the armour left when the car is warned that it runs low); the super-weapon charge
-// dropped by the level's rules lets the smart bomb go off once, which kills every live enemy.
+// 50 (seen by the armour left when the car is warned that it runs low); a super-weapon charge
+// dropped under it by `SetBonus` lets the smart bomb go off once, which kills every live enemy.
 TEST(LevelCombatTest, TheCarTakesTheBonusOfEachCheckPointAndItsSuperWeaponChargeKillsEveryEnemy)
 {
     TempWorkingFolder folder;
