@@ -58,28 +58,30 @@ SPModelPart Shotgun()
                     .AddBox({0.08f, -0.6f, 0}, {0.13f, 0.8f, 0.13f}));
 }
 
-// A pod of rockets on a short base.
+// The rocket launcher's tube tilts up for the arc of its rockets; the plasma gun carries a ring
+// at its muzzle, the gauss gun two long rails.
 SPModelPart RocketLauncher()
 {
     return Part("rlauncher", kWeaponMount,
-                SPModelMesh().AddBox({0, 0, 0}, {0.4f, 0.5f, 0.3f}).AddBox({0, -0.55f, 0.05f}, {0.35f, 0.8f, 0.3f}));
+                SPModelMesh().AddBox({0, 0, 0}, {0.35f, 0.4f, 0.3f}).AddBox({0, -0.6f, 0.1f}, {0.25f, 1.0f, 0.25f}));
 }
 
-// A thick short barrel that holds the charge at its mouth.
 SPModelPart PlasmaGun()
 {
     return Part("plasma", kWeaponMount,
-                SPModelMesh().AddBox({0, 0, 0}, {0.35f, 0.45f, 0.3f}).AddBox({0, -0.6f, 0}, {0.22f, 0.8f, 0.22f}));
+                SPModelMesh()
+                    .AddBox({0, 0, 0}, {0.4f, 0.5f, 0.3f})
+                    .AddBox({0, -0.6f, 0}, {0.15f, 0.8f, 0.15f})
+                    .AddBox({0, -1.05f, 0}, {0.3f, 0.1f, 0.3f}));
 }
 
-// Two long rails beside each other.
 SPModelPart GaussGun()
 {
     return Part("gauss", kWeaponMount,
                 SPModelMesh()
-                    .AddBox({0, 0, 0}, {0.35f, 0.5f, 0.3f})
-                    .AddBox({-0.1f, -0.8f, 0}, {0.06f, 1.3f, 0.12f})
-                    .AddBox({0.1f, -0.8f, 0}, {0.06f, 1.3f, 0.12f}));
+                    .AddBox({0, 0, 0}, {0.4f, 0.5f, 0.3f})
+                    .AddBox({-0.1f, -0.8f, 0}, {0.06f, 1.4f, 0.1f})
+                    .AddBox({0.1f, -0.8f, 0}, {0.06f, 1.4f, 0.1f}));
 }
 
 // The plain bumper is a bar across the front; the thorn bumper carries three spikes forward.

@@ -119,19 +119,24 @@ SPModelMesh Head(const SPPose& pose)
     return head.Transform(MatrixRotationX(pose.fall));
 }
 
+// The walker towers over the car, whose guns fire level from 2.4 above the ground.
+constexpr float kWalkerScale = 1.4f;
+
 SPMorphPart Walker(const std::vector<SPPose>& poses)
 {
     SPMorphPart head;
     head.name = "head";
     SPMorphPart walker;
     walker.name = "walker";
-    walker.physics = {{0.8f, 0.5f, 2.0f}, 80};
+    const SPVector3 size{1.1f, 0.7f, 3.0f};
+    walker.physics = {size, 80};
     // The body stands on a box reaching 0.2 below the feet, so that it rests with its origin at
     // its kind's height and never dips below the ground's level, which would count as a fall.
-    walker.shapes = {Box({0, 0, -0.2f}, {0.8f, 0.5f, 2.0f}, 80)};
+    walker.shapes = {Box({0, 0, -0.2f}, size, 80)};
+    const SPMatrix grow = MatrixScaling(kWalkerScale, kWalkerScale, kWalkerScale);
     for (const SPPose& pose : poses) {
-        walker.frames.push_back(Body(pose));
-        head.frames.push_back(Head(pose));
+        walker.frames.push_back(Body(pose).Transform(grow));
+        head.frames.push_back(Head(pose).Transform(grow));
     }
     walker.children = {head};
     return walker;

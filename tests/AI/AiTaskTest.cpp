@@ -30,7 +30,7 @@ TEST_F(AiTaskTest, TheLevelLoadBuildsOnePrototypePerKindOnce)
         const char* kind;
         float height;
         float maxSpeed;
-    } cases[] = {{"walker", 0.2f, 4.0f}, {"scout", 0.5f, 9.0f}};
+    } cases[] = {{"walker", 0.2f, 2.5f}, {"scout", 0.5f, 9.0f}};
     ASSERT_EQ(ai->Prototypes().size(), std::size(cases));
     for (const auto& c : cases) {
         const CPPtr<AI_Entity>& prototype = ai->Prototypes().at(c.kind);
@@ -89,7 +89,7 @@ TEST_F(AiTaskTest, ASpawnedEnemyIsACopyWithItsOwnBodyInTheLevelAndThePhysics)
     EXPECT_EQ(enemy->firePhase, 1);
     EXPECT_EQ(enemy->meleeName, "melee1");
     EXPECT_NE(enemy->vehicle, prototype->vehicle);
-    EXPECT_EQ(enemy->vehicle->MaxSpeed(), 4.0f);
+    EXPECT_EQ(enemy->vehicle->MaxSpeed(), prototype->vehicle->MaxSpeed());
     ASSERT_TRUE(enemy->model);
     EXPECT_NE(enemy->model, prototype->model);
     EXPECT_EQ(enemy->model->Name(), "walker");

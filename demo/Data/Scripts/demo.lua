@@ -1,8 +1,9 @@
 -- The demo level's script, named by demo.rdf: the level's start activates its mesh, which hands
 -- this script the mesh. Then, as a mission does, every source of the mission lying 60 to 70 units
--- from the car sends two enemies of its kind, a few units apart. What the enemies report goes to
--- the log, and so does the list of live enemies, a second after the start and every four seconds
--- after that.
+-- from the car sends two enemies of its kind, a few units apart. A check point reached may drop a
+-- bonus where its marker stood, by the chance and the list the mission gives it, and shows the
+-- next marker. What the enemies report goes to the log, and so do the check points and the list of
+-- live enemies, a second after the start and every four seconds after that.
 local kSpread = 3
 local kFirstDump, kDumpEvery = 1, 4
 local running = false
@@ -33,9 +34,21 @@ local function Started(handleText)
     SpawnAtNearSources()
 end
 
-local function Heard(command, first)
+-- The level names a check point by its number, the mission by its index from 0.
+local function PointReached(number, x, y)
+    SaveLog('demo: check_point ' .. (number or ''))
+    local index, bonusX, bonusY = tonumber(number), tonumber(x), tonumber(y)
+    if index and bonusX and bonusY then
+        SetBonus(bonusX, bonusY, index - 1)
+    end
+    ShowCheckPoint()
+end
+
+local function Heard(command, first, second, third)
     if command == 'add_object' then
         Started(first)
+    elseif command == 'check_point' then
+        PointReached(first, second, third)
     elseif command == 'delete_object' then
         running = false
     elseif command == 'enemy_death' or command == 'enemy_invisible' then

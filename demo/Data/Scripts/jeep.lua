@@ -2,7 +2,8 @@
 -- Actions.cfg drive it: the direction keys give the throttle and the steering, "fire" and the
 -- left mouse button hold the trigger, "mine" drops mines, "prev_weapon" and "next_weapon" (and the
 -- mouse wheel) switch weapons and "super_weapon" fires the smart bomb. Every frame the turret aims
--- at the ground point under the mouse pointer, or at the object there.
+-- at the ground point under the mouse pointer, or at the object there. Each blow the car takes
+-- goes to the log.
 local car
 local held = {up = 0, down = 0, left = 0, right = 0}
 local pointerX, pointerY = 0.5, 0.5
@@ -56,6 +57,8 @@ local function Heard(command, first, second)
         pointerX, pointerY = tonumber(first) or pointerX, tonumber(second) or pointerY
     elseif command == 'key_action' and car then
         Act(first, second)
+    elseif command == 'damage' then
+        SaveLog('jeep: damage ' .. (first or ''))
     end
 end
 
