@@ -3,6 +3,7 @@
 #include "ScriptApi/CommandFunctions.h"
 #include "ScriptApi/EnemyFunctions.h"
 #include "ScriptApi/FunctionTables.h"
+#include "ScriptApi/GameInterfaceFunctions.h"
 #include "ScriptApi/InterfaceFunctions.h"
 #include "ScriptApi/KeyFunctions.h"
 #include "ScriptApi/LevelFunctions.h"
@@ -151,6 +152,7 @@ const luaL_Reg kScoreCarAndPlayFunctions[] = {
     {"SetNextWeapon", SetNextWeapon},
     {"GetWindowPosition", GetWindowPosition},
     {"InitGameInterface", InitGameInterface},
+    {"UpdateGameInterface", UpdateGameInterface},
     {"StopGlobalTimer", StopGlobalTimer},
     {"StartGlobalTimer", StartGlobalTimer},
     {"ClearGlobalTimer", ClearGlobalTimer},

@@ -64,7 +64,7 @@ const std::set<std::string> kStillToCome = {
     "GetArmorNames", "GetEngineNames", "GetCarInfo", "SetCarInfo", "SetMoney", "GetMoney", "IsValidGameDataName",
     "CommitCarSettings", "SaveGame", "LoadGame", "GetSaves",
     "AutoSetting", "AddScore", "GetScore",
-    "IsInTable", "SetScoreLine", "GetScoreLine", "UpdateScore", "UpdateTime", "GetRealCarInfo", "UpdateGameInterface",
+    "IsInTable", "SetScoreLine", "GetScoreLine", "UpdateScore", "UpdateTime", "GetRealCarInfo",
 };
 
 // The order without the names still to come.
