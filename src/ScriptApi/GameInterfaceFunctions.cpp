@@ -181,6 +181,17 @@ const std::string* CursorOfKind(int kind)
     }
 }
 
+// The fixed list names only some weapons: the icons of every fitted weapon are hidden as well,
+// so that the icon of a weapon no longer selected does not stay on the screen.
+void HideWeaponIcons(CPInterface& screen)
+{
+    for (const std::string& name : kHiddenEachUpdate)
+        Show(screen, name, false);
+    for (int slot = 0; slot < 3; ++slot)
+        if (const std::string& weapon = WeaponKeyOfSlot(slot); !weapon.empty())
+            Show(screen, weapon, false);
+}
+
 void UpdateCar(CPInterface& screen, const CPPlayerCar& car)
 {
     // A car without a maximum shows no armour rather than a division by zero.
@@ -204,8 +215,7 @@ int UpdateGameInterface(lua_State* state)
     if (!screen)
         return 0;
     const CPLevel* level = CPLevel::Instance;
-    for (const std::string& name : kHiddenEachUpdate)
-        Show(*screen, name, false);
+    HideWeaponIcons(*screen);
     UpdateCheckpoint(*screen, level);
     UpdateSuperWeapon(*screen);
     // A level refused at loading has no car: then nothing of the car is shown.

@@ -24,6 +24,7 @@ constexpr const char* kHud =
     "window\r\nslot2 100,700,64,64,0,0,8,8\r\n"
     "window\r\nmgun 0,0,64,64,0,0,8,8\r\n"
     "window\r\nhmgun 0,0,64,64,0,0,8,8\r\n"
+    "window\r\nshotgun 0,0,64,64,0,0,8,8\r\n"
     "window\r\nno_mina 300,700,64,64,0,0,8,8\r\n"
     "window\r\nmine 0,0,64,64,0,0,8,8,false\r\n"
     "window\r\nmines 380,700,64,64,0,0,8,8,false\r\n"
@@ -187,9 +188,16 @@ TEST_F(GameInterfaceFunctionsTest, TheSelectedWeaponAndTheMineSitOnTheirPlaces)
     car.SetWeaponSlot(1);
     Update();
     EXPECT_TRUE(Visible("hmgun"));
+    car.SetWeaponSlot(2);
+    Update();
+    EXPECT_TRUE(Visible("shotgun"));
+    EXPECT_FALSE(Visible("hmgun"));
+    car.SetWeaponSlot(0);
+    Update();
+    EXPECT_FALSE(Visible("shotgun")) << "a weapon the fixed names leave out is hidden too";
     car.SetWeaponSlot(CPPlayerCar::kNoWeapon);
     Update();
-    EXPECT_FALSE(Visible("hmgun")) << "no weapon, no icon";
+    EXPECT_FALSE(Visible("mgun")) << "no weapon, no icon";
 }
 
 TEST_F(GameInterfaceFunctionsTest, WithoutAMineTheEmptyPlaceShows)

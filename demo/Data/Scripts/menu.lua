@@ -53,20 +53,24 @@ local function Added(handleText)
         screens.main, shown = screen, 'main'
         screens.options = CreateInterface('options', 0)
         screens.video = CreateInterface('video', 0)
+        screens.game = CreateInterface('game', 0)
     end
 end
 
--- The demo level with the follow camera, and no screen over it.
+-- The demo level with the follow camera and its first check point, under the in-game display.
 local function NewGame()
     Hide()
     InitLevel('demo')
     LoadMissionInfo('demo.mis')
     StartLevel()
+    ShowCheckPoint()
+    ActivateInterface(screens.game)
     playing = true
 end
 
 -- Escape ends the level and brings the main menu back.
 local function LeaveLevel()
+    DeactivateInterface(screens.game)
     StopLevel()
     DeleteLevel()
     playing = false
@@ -122,6 +126,7 @@ local function Heard(command, first)
     elseif command == 'release_all' then
         Release(screens.options)
         Release(screens.video)
+        Release(screens.game)
     end
 end
 
