@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "Core/Config.h"
 #include "Interface/Interface.h"
@@ -47,10 +48,7 @@ protected:
         CPConfig::screenWidth = 1024;
         CPConfig::screenHeight = 768;
         TempWorkingFolder::PutFile("Data/Interface/hud1024.int", kHud);
-        ASSERT_EQ(Run("hud = CreateInterface('hud', 0)"), "");
-        lua_getglobal(caller->State(), "hud");
-        screen = ArgObject<CPInterface>(caller->State(), -1);
-        lua_pop(caller->State(), 1);
+        screen = CreateScreen("hud", "hud");
         ASSERT_NE(screen, nullptr);
         CPGlobalTimer::DeltaTime = 0.5f;
         Update();  // no level: the shared timers start from 0
@@ -90,6 +88,19 @@ protected:
     void Update() { ASSERT_EQ(Run("UpdateGameInterface(hud)"), ""); }
     bool Visible(const char* name) { return screen->FindWindow(name)->IsVisible(); }
     const std::string& Text(const char* item) { return screen->TextItems().at(item).text; }
+    void ExpectNotice(bool shown, const std::string& when)
+    {
+        EXPECT_EQ(Visible("checkpoint"), shown) << when;
+        EXPECT_EQ(Text("checkpoint"), shown ? "GO TO THE CHECKPOINT!" : "") << when;
+    }
+    // Moves the pending check point onto the car, and the level's rules see it reached.
+    void ReachCheckPoint(const CPPlayerCar& car)
+    {
+        const SPVector3 at = car.GetPosition();
+        CPLevel::Instance->MoveMarker(at.x, at.y);
+        CPLevel::Instance->UpdateRules();
+        ASSERT_FALSE(CPLevel::Instance->Marker());
+    }
 
     CPPtr<CPPhysics> physics;
     CPPtr<CPWeaponsSystem> weapons;
@@ -213,33 +224,28 @@ TEST_F(GameInterfaceFunctionsTest, TheNoticeShowsForTheFirstFourSecondsOfEachChe
 {
     CPPlayerCar& car = DemoCar();
     CameraOverCar(car);
-    Run("ShowCheckPoint()");
+    Run("StartLevel() ShowCheckPoint()");
     ASSERT_TRUE(CPLevel::Instance->Marker());
+    CPGlobalTimer::DeltaTime = 0.5f;  // the start counted no time
     for (int call = 1; call <= 7; ++call) {
         Update();
-        EXPECT_TRUE(Visible("checkpoint")) << call * 0.5 << " s";
-        EXPECT_EQ(Text("checkpoint"), "GO TO THE CHECKPOINT!");
+        ExpectNotice(true, std::to_string(call * 0.5) + " s");
     }
     Update();
-    EXPECT_FALSE(Visible("checkpoint")) << "at 4 s";
-    EXPECT_EQ(Text("checkpoint"), "");
+    ExpectNotice(false, "at 4 s");
     Run("ShowCheckPoint()");
     Update();
-    EXPECT_FALSE(Visible("checkpoint")) << "the same check point, still pending";
+    ExpectNotice(false, "the same check point, still pending");
 
-    // Reached: nothing pending, then the next check point brings the notice back.
-    const SPVector3 at = car.GetPosition();
-    CPLevel::Instance->MoveMarker(at.x, at.y);
-    Run("StartLevel()");
-    CPLevel::Instance->UpdateRules();
-    ASSERT_FALSE(CPLevel::Instance->Marker());
+    ReachCheckPoint(car);
     Update();
-    EXPECT_FALSE(Visible("checkpoint"));
+    ExpectNotice(false, "reached");
     Run("ShowCheckPoint()");
-    ASSERT_TRUE(CPLevel::Instance->Marker());
     Update();
-    EXPECT_TRUE(Visible("checkpoint"));
-    EXPECT_EQ(Text("checkpoint"), "GO TO THE CHECKPOINT!");
+    ExpectNotice(true, "the next check point");
+    ReachCheckPoint(car);
+    Update();
+    ExpectNotice(false, "the next one reached within its four seconds: the text goes too");
 }
 
 TEST_F(GameInterfaceFunctionsTest, TheArrowBlinksAtTheBorderWhileTheCheckPointIsOffTheScreen)

@@ -23,10 +23,7 @@ protected:
     {
         ScriptApiFixture::SetUp();
         TempWorkingFolder::PutFile("Data/Interface/test1024.int", kScreen);
-        ASSERT_EQ(Run("screen = CreateInterface('test', 0)"), "");
-        lua_getglobal(caller->State(), "screen");
-        screen = ArgObject<CPInterface>(caller->State(), -1);
-        lua_pop(caller->State(), 1);
+        screen = CreateScreen("screen", "test");
         ASSERT_NE(screen, nullptr);
         object = CPRenderObjectManager::Instance->Load("box.rdf", 20);
         SetHandle("obj", object.Get());
