@@ -57,8 +57,8 @@ void WriteNumber(CPInterface& screen, const std::string& item, const char* forma
     screen.SetItemText(item, text);
 }
 
-// Truncated toward zero; a value that is not finite or leaves the displayable range gives its
-// nearest end, so no conversion overflows.
+// Truncated toward zero; a value that is not finite gives 0 and one beyond what the display can
+// show its nearest end, so no conversion overflows.
 int Truncated(float value)
 {
     constexpr float kLimit = 999999.0f;
