@@ -58,6 +58,30 @@ SPModelPart Shotgun()
                     .AddBox({0.08f, -0.6f, 0}, {0.13f, 0.8f, 0.13f}));
 }
 
+// A pod of rockets on a short base.
+SPModelPart RocketLauncher()
+{
+    return Part("rlauncher", kWeaponMount,
+                SPModelMesh().AddBox({0, 0, 0}, {0.4f, 0.5f, 0.3f}).AddBox({0, -0.55f, 0.05f}, {0.35f, 0.8f, 0.3f}));
+}
+
+// A thick short barrel that holds the charge at its mouth.
+SPModelPart PlasmaGun()
+{
+    return Part("plasma", kWeaponMount,
+                SPModelMesh().AddBox({0, 0, 0}, {0.35f, 0.45f, 0.3f}).AddBox({0, -0.6f, 0}, {0.22f, 0.8f, 0.22f}));
+}
+
+// Two long rails beside each other.
+SPModelPart GaussGun()
+{
+    return Part("gauss", kWeaponMount,
+                SPModelMesh()
+                    .AddBox({0, 0, 0}, {0.35f, 0.5f, 0.3f})
+                    .AddBox({-0.1f, -0.8f, 0}, {0.06f, 1.3f, 0.12f})
+                    .AddBox({0.1f, -0.8f, 0}, {0.06f, 1.3f, 0.12f}));
+}
+
 // The plain bumper is a bar across the front; the thorn bumper carries three spikes forward.
 SPModelPart PlainBumper()
 {
@@ -98,6 +122,9 @@ HResult WriteJeep()
                      LightGun(),
                      HeavyGun(),
                      Shotgun(),
+                     RocketLauncher(),
+                     PlasmaGun(),
+                     GaussGun(),
                      PlainBumper(),
                      ThornBumper()};
     return WriteP3dMesh("Data\\Meshes\\jeep.p3d", {jeep});

@@ -11,6 +11,7 @@
 #include "ScriptApi/ObjectFunctions.h"
 #include "ScriptApi/PlayerFunctions.h"
 #include "ScriptApi/SettingsFunctions.h"
+#include "ScriptApi/ShopFunctions.h"
 #include "ScriptApi/SoundFunctions.h"
 #include "ScriptApi/TimerAndLogFunctions.h"
 #include "ScriptApi/UtilityFunctions.h"
@@ -81,11 +82,30 @@ const luaL_Reg kMenuLevelAndShopFunctions[] = {
     {"SetCarParams", SetCarParams},
     {"SetWeaponPos", SetWeaponPos},
     {"CrossInterfaceRay", CrossInterfaceRay},
+    {"GetWeaponInfo", GetWeaponInfo},
+    {"GetMineInfo", GetMineInfo},
+    {"GetSuperWeaponInfo", GetSuperWeaponInfo},
+    {"GetBumperInfo", GetBumperInfo},
+    {"GetEquipmentInfo", GetEquipmentInfo},
+    {"GetArmorInfo", GetArmorInfo},
+    {"GetEngineInfo", GetEngineInfo},
+    {"GetWeaponNames", GetWeaponNames},
+    {"GetMineNames", GetMineNames},
+    {"GetSuperWeaponNames", GetSuperWeaponNames},
+    {"GetBumperNames", GetBumperNames},
+    {"GetEquipmentNames", GetEquipmentNames},
+    {"GetArmorNames", GetArmorNames},
+    {"GetEngineNames", GetEngineNames},
     {"SetWindowVisible", SetWindowVisible},
     {"SetWindowPosition", SetWindowPosition},
     {"SetText", SetText},
     {"SetTextString", SetTextString},
     {"SaveLog", SaveLog},
+    {"GetCarInfo", GetCarInfo},
+    {"SetCarInfo", SetCarInfo},
+    {"SetMoney", SetMoney},
+    {"GetMoney", GetMoney},
+    {"IsValidGameDataName", IsValidGameDataName},
     {"AddEnemy", AddEnemy},
     {"GetPlayerPosition", GetPlayerPosition},
     {"GetPositionForEnemy", GetPositionForEnemy},
@@ -97,6 +117,7 @@ const luaL_Reg kMenuLevelAndShopFunctions[] = {
     {"UpdateInterfaceBuffers", UpdateInterfaceBuffers},
     {"SetLevelTime", SetLevelTime},
     {"SetBonus", SetBonus},
+    {"CommitCarSettings", CommitCarSettings},
     {"SmartBomb", SmartBomb},
     {"SetWindowPositionShop", SetWindowPositionShop},
     {"StopSounds", StopSounds},
@@ -116,6 +137,7 @@ const luaL_Reg kMenuLevelAndShopFunctions[] = {
     {"GetCurrentMission", GetCurrentMission},
     {"SetCurrentMission", SetCurrentMission},
     {"ChangeCheckpointPosition", ChangeCheckpointPosition},
+    {"AutoSetting", AutoSetting},
     {"GetCurrentResolution", GetCurrentResolution},
     {"DumpAIInfo", DumpAIInfo},
     {"SetDifficulty", SetDifficulty},
@@ -150,6 +172,7 @@ const luaL_Reg kScoreCarAndPlayFunctions[] = {
     {"SetCurrentWeapon", SetCurrentWeapon},
     {"SetPrevWeapon", SetPrevWeapon},
     {"SetNextWeapon", SetNextWeapon},
+    {"GetRealCarInfo", GetRealCarInfo},
     {"GetWindowPosition", GetWindowPosition},
     {"InitGameInterface", InitGameInterface},
     {"UpdateGameInterface", UpdateGameInterface},

@@ -93,6 +93,20 @@ inline pid_t StartDemoGamePlaying(const std::string& actions, const std::string&
                        {"SDL_VIDEODRIVER=offscreen", "KESTRAVA_PLAYBACK=play.txt", "KESTRAVA_LOG=game.log"});
 }
 
+// The first of the lines that the log lacks after the ones before it; empty when all of them stand
+// in it in this order.
+template <class Lines>
+std::string FirstMissingInOrder(const std::string& log, const Lines& lines)
+{
+    std::size_t at = 0;
+    for (const std::string line : lines) {
+        at = log.find(line, at);
+        if (at == std::string::npos)
+            return line;
+    }
+    return {};
+}
+
 // Waits until the process catches the signal (SDL has installed its handlers), so the signal
 // tests the game's own shutdown rather than the default action.
 inline bool WaitUntilCatching(pid_t child, int signal, std::chrono::seconds limit)

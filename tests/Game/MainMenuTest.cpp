@@ -98,11 +98,8 @@ TEST(MainMenuTest, TheMenuIsPlayedWithMouseAndKeysThroughItsPagesAndTheDemoLevel
     EXPECT_EQ(WaitForExit(game, std::chrono::seconds(120)), 0) << "a clean end, with no leak the sanitizers saw";
 
     const std::string log = TempWorkingFolder::FileText("game.log");
-    std::size_t at = 0;
-    for (const char* line : kAnswered) {
-        at = log.find(line, at);
-        ASSERT_NE(at, std::string::npos) << "no \"" << line << "\" in its place in\n" << log;
-    }
+    const std::string missing = FirstMissingInOrder(log, kAnswered);
+    ASSERT_EQ(missing, "") << "no \"" << missing << "\" in its place in\n" << log;
     for (const std::string& line : DumpLines(log))
         EXPECT_TRUE(LeftByTheShutdownOrder(line)) << "left at the end: " << line;
 
@@ -119,7 +116,7 @@ TEST(MainMenuTest, TheMenuIsPlayedWithMouseAndKeysThroughItsPagesAndTheDemoLevel
     for (const char* shot : {"menu.ppm", "back.ppm"}) {
         const FramePicture menu(shot);
         EXPECT_TRUE(Lit(menu, 330, 300)) << shot << ": the panel";
-        for (const int top : {276, 336, 396, 456})
+        for (const int top : {276, 336, 396, 456, 516})
             EXPECT_TRUE(Lit(menu, 418, top + 34)) << shot << ": the button at " << top;
         EXPECT_FALSE(Lit(menu, 290, 400)) << shot << ": left of the panel";
         EXPECT_FALSE(Lit(menu, 500, 620)) << shot << ": below the panel";

@@ -206,7 +206,7 @@ TEST_F(InterfaceLoadTest, TheDemoScreensLoadWithTheirFontAndCursor)
         const char* name;
         std::size_t elements, texts;
         const char* button;
-    } screensToLoad[] = {{"menu", 6, 6, "new_game"}, {"shop", 10, 7, "buy"}, {"options", 8, 9, "assign_key"}};
+    } screensToLoad[] = {{"menu", 7, 7, "new_game"}, {"shop", 15, 18, "buy"}, {"options", 8, 9, "assign_key"}};
     for (const auto& s : screensToLoad) {
         log.clear();
         CPInterface& screen = LoadScreen(s.name);

@@ -197,7 +197,7 @@ TEST_P(InterfacePixelTest, TheDemoMainMenuShowsItsPanelAndButtons)
     Draw(screen);
     const auto inside = [this](float x, float y) { return !Near(FirstPixel(ScreenX(x)), FirstPixel(ScreenY(y)), kBlack); };
     EXPECT_TRUE(inside(330, 300)) << "the panel";
-    for (const float top : {276.0f, 336.0f, 396.0f, 456.0f})
+    for (const float top : {276.0f, 336.0f, 396.0f, 456.0f, 516.0f})
         EXPECT_TRUE(inside(418, top + 34)) << "the button at " << top;
     EXPECT_FALSE(inside(300, 300)) << "left of the panel";
     EXPECT_FALSE(inside(500, 600)) << "below the panel";

@@ -24,7 +24,7 @@ inline const char* const kTexts[] = {
     "", " ", "box.rdf", "lid", "box", "wrong.rdf", "../../../etc/passwd", "..\\..\\x.rdf", "/etc/passwd", "click",
     "boom", "theme.ogg", "caller", "interface", "main", "https://kestrava.example", "file:///etc/passwd", "%s%s%n%d",
     "Space", "Enter", "undefined", "menu", "panel", "ok", "label", "arrow", "Fire", "Map", "a,b,\"c", "\"", ",,,", "12.5", "-7", "nan", "inf", "0x10",
-    "walker", "scout", "1", "2", "3", "fixed",
+    "walker", "scout", "1", "2", "3", "fixed", "mgun", "mine", "smart",
 };
 
 inline const double kNumbers[] = {0.0, -0.0, 0.5, -0.5, 2.7, -2.7, 1.0, 7.0, 65.0, 255.0, 256.0, 1e9, -1e9, 1e300, -1e300,

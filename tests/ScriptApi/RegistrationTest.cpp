@@ -58,13 +58,10 @@ const Names kScoreCarAndPlayOrder = {
 // screens, levels, enemies, the shop, saves and scores); every other
 // name of the order is registered.
 const std::set<std::string> kStillToCome = {
-    "SetKills", "GetWeaponInfo", "GetMineInfo", "GetSuperWeaponInfo",
-    "GetBumperInfo", "GetEquipmentInfo", "GetArmorInfo", "GetEngineInfo",
-    "GetWeaponNames", "GetMineNames", "GetSuperWeaponNames", "GetBumperNames", "GetEquipmentNames",
-    "GetArmorNames", "GetEngineNames", "GetCarInfo", "SetCarInfo", "SetMoney", "GetMoney", "IsValidGameDataName",
-    "CommitCarSettings", "SaveGame", "LoadGame", "GetSaves",
-    "AutoSetting", "AddScore", "GetScore",
-    "IsInTable", "SetScoreLine", "GetScoreLine", "UpdateScore", "UpdateTime", "GetRealCarInfo",
+    "SetKills",
+    "SaveGame", "LoadGame", "GetSaves",
+    "AddScore", "GetScore",
+    "IsInTable", "SetScoreLine", "GetScoreLine", "UpdateScore", "UpdateTime",
 };
 
 // The order without the names still to come.

@@ -39,6 +39,13 @@ TEST_F(ScriptArgumentFuzzTest, RandomArgumentsIntoEveryFunctionWithTheGamesServi
                                "text\r\nlabel menu,5,6,Hi\r\ncursor\r\narrow box.rdf\r\n");
     CPPtr<CPInterface> screen = MakeManaged<CPInterface>();
     screen->Load("menu", 0);
+    // Item tables and presets for the shop functions to find what the texts name.
+    TempWorkingFolder::PutFile("Data/w_info.dat", "mgun;w_mgun;100;1;0;0;10;4;100;8;0;w_mgun_d;0\n"
+                                                  "walker;;2147483647;1;0;0;1;1;1;1;0;;-7\n");
+    TempWorkingFolder::PutFile("Data/m_info.dat", "mine;m_mine;50;1;0;0.2;5;1;6;0;m_mine_d;1\n");
+    TempWorkingFolder::PutFile("Data/sw_info.dat", "smart;sw;500;sw_d;0\n");
+    TempWorkingFolder::PutFile("Data/shop.dat", "mgun;none;none;none;none;none;none;none;3;mine\nwalker;mgun\n");
+    CPGameData::Instance->Load();
     CPPtr<CPPlayerCar> car = MakeManaged<CPPlayerCar>();
     car->AddChild(box);
     for (CPManagedObject* object : std::initializer_list<CPManagedObject*>{box.Get(), lid.Get(), caller.Get(), script.Get(), timer.Get(),

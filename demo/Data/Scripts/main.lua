@@ -2,6 +2,9 @@
 -- buttons (the demo level's "New game" among them); then runs one step per frame to the end of
 -- the game, when it gives back the screen it created.
 PlayMusic('menu.wav')
+-- The purse of a new game: with what the car's guns sell for it buys the rocket launcher, the
+-- plasma gun and the gauss gun in the shop.
+SetMoney(12000)
 local menu = CreateInterface('menu', 0)
 ActivateInterface(menu)
 while true do

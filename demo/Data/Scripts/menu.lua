@@ -1,8 +1,9 @@
--- The menu script: the main menu, the settings page and the video page, one of them shown at a
--- time, or none while the demo level is played. Every screen whose file names this script sends
+-- The menu script: the main menu, the settings page, the video page and the shop page, one of them
+-- shown at a time, or none while the demo level is played; the shop script answers the shop's
+-- buttons and says "shop_closed" when the player leaves it. Every screen whose file names this script sends
 -- its clicks here; the first screen activated is the main menu, which then builds the other two
 -- and gives them back at the end. Each command it hears, but the mouse moves, goes to the log.
-local screens = {}  -- by page: main, options, video
+local screens = {}  -- by page: main, options, video, shop
 local shown         -- the page on the screen; nil while the level is played
 local playing = false
 local step = 0.1
@@ -53,6 +54,7 @@ local function Added(handleText)
         screens.main, shown = screen, 'main'
         screens.options = CreateInterface('options', 0)
         screens.video = CreateInterface('video', 0)
+        screens.shop = CreateInterface('shop', 0)
         screens.game = CreateInterface('game', 0)
     end
 end
@@ -84,6 +86,7 @@ local buttons = {
         new_game = NewGame,
         video = function() Show('video') PlayVideo('intro.avi') end,
         options = function() Show('options') ShowSettings() end,
+        shop = function() Show('shop') end,
         exit = function() KillAllTasks() end,
     },
     options = {
@@ -121,11 +124,14 @@ local function Heard(command, first)
         Show('main')
     elseif command == 'key_assign' and shown == 'options' then
         KeyAssigned(first)
+    elseif command == 'shop_closed' and shown == 'shop' then
+        Show('main')
     elseif command == 'key' and first == kEscape and playing then
         LeaveLevel()
     elseif command == 'release_all' then
         Release(screens.options)
         Release(screens.video)
+        Release(screens.shop)
         Release(screens.game)
     end
 end
