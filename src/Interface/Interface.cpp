@@ -327,3 +327,16 @@ bool CPInterface::SetItemText(const std::string& name, const std::string& text)
         CPFontManager::Instance->SetText(item.object, item.x, item.y, item.font, item.text);
     return true;
 }
+
+void CPInterface::SwitchCursor(const std::string& name)
+{
+    if (m_currentCursor)
+        m_currentCursor->SetVisible(false);
+    const CPPtr<CPGameObject> cursor = m_cursors[name];
+    SetCurrentCursor(cursor, name);
+    if (!cursor)
+        return;
+    cursor->SetVisible(true);
+    cursor->SetPosition({m_mouseX, m_mouseY, 0});
+    cursor->UpdateTransform();
+}

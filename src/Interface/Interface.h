@@ -80,6 +80,9 @@ public:
         m_currentCursor = cursor;
         m_currentCursorName = name;
     }
+    // Hides the current cursor and shows the one of that name at the mouse; an unknown name
+    // becomes the current name with no cursor shown (and an empty entry in Cursors).
+    void SwitchCursor(const std::string& name);
     float MouseX() const { return m_mouseX; }
     float MouseY() const { return m_mouseY; }
     Platform::GfxLight& Light() { return m_light; }

@@ -179,22 +179,12 @@ int GetString(lua_State* state)
     return 1;
 }
 
-// The old cursor is hidden; an unknown name becomes the current name with no cursor shown.
 int SetCursor(lua_State* state)
 {
     const char* name = ArgCheckedString(state, 2);
     CPInterface* screen = ArgInterface(state, 1);
-    if (!screen)
-        return 0;
-    if (const CPPtr<CPGameObject>& old = screen->CurrentCursor())
-        old->SetVisible(false);
-    const CPPtr<CPGameObject> cursor = screen->Cursors()[name];
-    screen->SetCurrentCursor(cursor, name);
-    if (cursor) {
-        cursor->SetVisible(true);
-        cursor->SetPosition({screen->MouseX(), screen->MouseY(), 0});
-        cursor->UpdateTransform();
-    }
+    if (screen)
+        screen->SwitchCursor(name);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "ScriptApi/CommandFunctions.h"
 #include "ScriptApi/EnemyFunctions.h"
 #include "ScriptApi/FunctionTables.h"
+#include "ScriptApi/GameInterfaceFunctions.h"
 #include "ScriptApi/InterfaceFunctions.h"
 #include "ScriptApi/KeyFunctions.h"
 #include "ScriptApi/LevelFunctions.h"
@@ -186,6 +187,7 @@ const luaL_Reg kScoreCarAndPlayFunctions[] = {
     {"GetRealCarInfo", GetRealCarInfo},
     {"GetWindowPosition", GetWindowPosition},
     {"InitGameInterface", InitGameInterface},
+    {"UpdateGameInterface", UpdateGameInterface},
     {"StopGlobalTimer", StopGlobalTimer},
     {"StartGlobalTimer", StartGlobalTimer},
     {"ClearGlobalTimer", ClearGlobalTimer},

@@ -120,6 +120,8 @@ public:
     std::size_t FlameTargetCount() const { return m_flameTargets.size(); }
 
     bool MineFitted() const { return m_mineFitted; }
+    const std::string& MineKey() const { return m_mineKey; }
+    const SPMineInfo& MineInfo() const { return m_mineInfo; }
     bool MineLocked() const { return m_mineLocked; }
     bool MineRequested() const { return m_mineRequested; }
     float MineCharge() const { return m_mineCharge; }

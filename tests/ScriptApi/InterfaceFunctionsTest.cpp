@@ -23,8 +23,7 @@ protected:
     {
         ScriptApiFixture::SetUp();
         TempWorkingFolder::PutFile("Data/Interface/test1024.int", kScreen);
-        ASSERT_EQ(Run("screen = CreateInterface('test', 0)"), "");
-        screen = GlobalObject<CPInterface>("screen");
+        screen = CreateScreen("screen", "test");
         ASSERT_NE(screen, nullptr);
         object = CPRenderObjectManager::Instance->Load("box.rdf", 20);
         SetHandle("obj", object.Get());

@@ -54,23 +54,6 @@ const Names kScoreCarAndPlayOrder = {
     "GetPlayerDirection", "GetMoveDirection", "GetRotateDirection",
 };
 
-// The names whose functions come with the parts of the game still to be built (interface
-// screens, levels, enemies, the shop, saves and scores); every other
-// name of the order is registered.
-const std::set<std::string> kStillToCome = {
-    "UpdateGameInterface",
-};
-
-// The order without the names still to come.
-Names Built(const Names& order)
-{
-    Names built;
-    for (const std::string& name : order)
-        if (!kStillToCome.count(name))
-            built.push_back(name);
-    return built;
-}
-
 // The functions a table registers, by name.
 std::map<std::string, lua_CFunction> Registered(const luaL_Reg* table)
 {
@@ -103,7 +86,7 @@ TEST(RegistrationTest, EveryTableKeepsTheRegistrationOrderOfItsNames)
     std::set<std::string> seen = {"Update"};
     for (const Table& table : tables) {
         SCOPED_TRACE(table.label);
-        EXPECT_EQ(NamesOf(table.functions), Built(table.order));
+        EXPECT_EQ(NamesOf(table.functions), table.order);
         for (const luaL_Reg* entry = table.functions; entry->name; ++entry) {
             EXPECT_NE(entry->func, nullptr) << entry->name;
             EXPECT_TRUE(seen.insert(entry->name).second) << entry->name << " registered twice";
@@ -120,8 +103,6 @@ TEST(RegistrationTest, TheOrderHoldsEveryNameOnce)
     for (const Names* order : {&kObjectCommandOrder, &kMenuLevelAndShopOrder, &kScoreCarAndPlayOrder})
         names.insert(order->begin(), order->end());
     EXPECT_EQ(names.size(), 163u);
-    for (const std::string& name : kStillToCome)
-        EXPECT_TRUE(names.count(name)) << name;
 }
 
 TEST(RegistrationTest, TheTwoSharedFunctionsAreOneFunctionEach)

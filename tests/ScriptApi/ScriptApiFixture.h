@@ -12,6 +12,7 @@
 
 #include "Core/GlobalTimer.h"
 #include "Input/NInput.h"
+#include "Interface/Interface.h"
 #include "Platform/Audio/OpenAL/LoopbackSoundOutput.h"
 #include "Platform/Shell/Recording/ShellRecorder.h"
 #include "Render/DescriptionFixture.h"
@@ -102,6 +103,17 @@ protected:
         std::string text = lua_tostring(state, -1);
         lua_pop(state, 1);
         return text;
+    }
+    // Creates the screen of Data\Interface\<name>1024.int into a global of the caller's state;
+    // the screen, or null when the call failed.
+    CPInterface* CreateScreen(const std::string& global, const std::string& name)
+    {
+        if (!Run(global + " = CreateInterface('" + name + "', 0)").empty())
+            return nullptr;
+        lua_getglobal(caller->State(), global.c_str());
+        CPInterface* screen = ArgObject<CPInterface>(caller->State(), -1);
+        lua_pop(caller->State(), 1);
+        return screen;
     }
     // Makes a global of the caller's state hold the object's handle.
     void SetHandle(const char* name, const CPManagedObject* object)

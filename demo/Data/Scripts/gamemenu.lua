@@ -1,17 +1,42 @@
--- The in-game interface's script, as far as the level needs it yet: it writes every change of the
--- money it hears to the log.
+-- The in-game display's script, named by game1024.int: while the demo level is played the menu
+-- script activates the display, which hands this script the screen. The display is set once a
+-- frame, at once when the engine asks for it, and drawn; the money the game data reports is
+-- written into it and to the log. The level's script, not this one, shows the next check point.
+local hud          -- the screen while it is shown
+local refreshed    -- set this frame already
+
+local function Refresh()
+    if hud and not refreshed then
+        UpdateGameInterface(hud)
+        refreshed = true
+    end
+end
+
+local function MoneyChanged(amount)
+    SaveLog('gamemenu: change_money ' .. (amount or ''))
+    if hud then SetText(hud, 'money', string.format('%d', tonumber(amount) or 0)) end
+end
+
 local function Heard(command, first)
     if command == 'add_object' then
-        -- The screen that names this script holds it: the reference activation hands over goes back.
-        Release(StringToPointer(first))
+        -- The menu script holds the screen: the reference that activation hands over goes back.
+        hud = StringToPointer(first)
+        Release(hud)
+    elseif command == 'delete_object' then
+        hud = nil
+    elseif command == 'update_game_interface' then
+        Refresh()
     elseif command == 'change_money' then
-        SaveLog('gamemenu: change_money ' .. (first or ''))
+        MoneyChanged(first)
     end
 end
 
 while true do
     Update()
+    refreshed = false
     while SetNextCommand(globalObject) do
         Heard(GetCurrentCommand(globalObject), GetCurrentParams(globalObject))
     end
+    Refresh()
+    if hud then UpdateInterface(hud) end
 end

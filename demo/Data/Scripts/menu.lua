@@ -63,15 +63,18 @@ local function Added(handleText)
         screens.shop = CreateInterface('shop', 0)
         screens.saves = CreateInterface('saves', 0)
         screens.scores = CreateInterface('scores', 0)
+        screens.game = CreateInterface('game', 0)
     end
 end
 
--- The demo level with the follow camera, and no screen over it.
+-- The demo level with the follow camera and its first check point, under the in-game display.
 local function PlayLevel()
     Hide()
     InitLevel('demo')
     LoadMissionInfo('demo.mis')
     StartLevel()
+    ShowCheckPoint()
+    ActivateInterface(screens.game)
     playing = true
 end
 
@@ -122,6 +125,7 @@ end
 -- first the high-score page when the score earns a line.
 local function LeaveLevel()
     StartGlobalTimer()
+    DeactivateInterface(screens.game)
     StopLevel()
     DeleteLevel()
     playing = false
@@ -236,6 +240,7 @@ local function Heard(command, first)
         Release(screens.shop)
         Release(screens.saves)
         Release(screens.scores)
+        Release(screens.game)
     end
 end
 

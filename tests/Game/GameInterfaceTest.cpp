@@ -1,0 +1,64 @@
+// The demo's in-game display in the real game under the offscreen driver, with the demo's own
+// scripts: "New game" starts the level under the display, whose check-point notice shows for the
+// first four seconds only; the machine gun's icon gives way to the heavy gun's when the next
+// weapon is chosen, and a dropped mine lowers the mine count. Escape and "Exit" end the game,
+// which must end cleanly.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "FramePicture.h"
+#include "GameProcess.h"
+#include "Support/TempWorkingFolder.h"
+
+using namespace GameProcess;
+
+namespace {
+// Frames of 20 ms of game time; the level starts as "New game" is released, in frame 12.
+const char* const kPlayback =
+    "10 click 512 296\n"  // New game
+    "40 shot start.ppm\n"
+    "60 key E\n"  // the next weapon
+    "80 shot weapon.ppm\n"
+    "90 key Space 2\n"  // a mine
+    "110 shot mine.ppm\n"
+    "280 shot later.ppm\n"
+    "290 key Esc\n"
+    "290 char 27\n"
+    "300 click 512 476\n";  // Exit
+
+const char* const kActions = "fire;Fire;LCtrl\r\nmine;Drop mine;Space\r\nnext_weapon;Next weapon;E\r\n";
+
+// Colours of the display's pieces (demo/tools/DemoInterface.cpp) and where they are on the
+// 1024 x 768 screen.
+constexpr SPRgb kNotice{176, 32, 32}, kMachineGun{192, 192, 192}, kHeavyGun{128, 128, 128};
+constexpr int kNoticeX = 700, kNoticeY = 150, kWeaponX = 64, kWeaponY = 728;
+
+// Pixels of the box that differ between the pictures by more than the tolerance in a channel.
+int Changed(const FramePicture& a, const FramePicture& b, int left, int top, int right, int bottom)
+{
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            count += a.Near(x, y, b.At(x, y), 40) ? 0 : 1;
+    return count;
+}
+}  // namespace
+
+TEST(GameInterfaceTest, TheDisplayShowsTheNoticeTheWeaponAndTheMinesDuringTheLevel)
+{
+    TempWorkingFolder folder;
+    const pid_t game = StartDemoGamePlaying(kActions, kPlayback);
+    ASSERT_GT(game, 0);
+    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(120)), 0) << "a clean end, with no leak the sanitizers saw";
+
+    const FramePicture start("start.ppm"), weapon("weapon.ppm"), mine("mine.ppm"), later("later.ppm");
+    for (const FramePicture* picture : {&start, &weapon, &mine, &later})
+        ASSERT_EQ(picture->Width(), 1024);
+    EXPECT_TRUE(start.Near(kNoticeX, kNoticeY, kNotice, 30)) << "the notice in the first seconds";
+    EXPECT_FALSE(later.Near(kNoticeX, kNoticeY, kNotice, 60)) << "no notice after four seconds";
+    EXPECT_TRUE(start.Near(kWeaponX, kWeaponY, kMachineGun, 20)) << "the first weapon's icon";
+    EXPECT_TRUE(weapon.Near(kWeaponX, kWeaponY, kHeavyGun, 20)) << "the next weapon's icon";
+    EXPECT_GT(Changed(weapon, mine, 240, 708, 300, 750), 10) << "the mine count changed";
+    EXPECT_EQ(Changed(start, weapon, 240, 708, 300, 750), 0) << "and only then";
+}
