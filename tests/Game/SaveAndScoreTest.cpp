@@ -1,6 +1,7 @@
 // Saves and high scores in the real game under the offscreen driver, played with the demo's menu
 // by scripted input. The level's script of the test scores 4321 and sets mission 4 when the level
-// starts. The first run starts the level, saves in slot 2 with S, leaves it with Escape (which
+// starts, and moves the first check point under the car, which passes it. The first run sells the
+// heavy machine gun in the shop and buys the rocket launcher, starts the level, saves in slot 2 with S, leaves it with Escape (which
 // autosaves) and types a name for the score, then loads slot 2, which restores the spent score and
 // plays on, and leaves again without a name. The second run, started afresh with another car in its
 // player file, shows both names in the table, loads slot 2 (the same money, mission, score and car
@@ -23,6 +24,9 @@ const char* const kLevelScript =
     "  while SetNextCommand(globalObject) do\n"
     "    if GetCurrentCommand(globalObject) == 'add_object' then\n"
     "      Release(StringToPointer(GetCurrentParams(globalObject))) SetKills(4321) SetCurrentMission(4)\n"
+    "      ChangeCheckpointPosition(GetPlayerPosition())\n"
+    "    elseif GetCurrentCommand(globalObject) == 'check_point' then\n"
+    "      SaveLog('test: check_point ' .. GetCurrentParams(globalObject))\n"
     "    end\n"
     "  end\n"
     "end\n";
@@ -30,40 +34,46 @@ const char* const kLevelScript =
 // Frames of 20 ms; a click takes three frames. Slot 2 and the pages' Back buttons are clicked at
 // their centres, the main menu's Load at 417,536 and High scores at 607,536.
 const char* const kFirstRun =
-    "10 click 512 296\n"  // New game
-    "40 char 115\n"       // s
-    "50 click 512 209\n"  // slot 2
-    "60 key Esc\n"
-    "60 char 27\n"
-    "70 char 65\n"
-    "71 char 110\n"
-    "72 char 120\n"
-    "73 char 8\n"  // the x goes again
-    "74 char 97\n"
-    "75 char 13\n"
-    "80 shot scores.ppm\n"
-    "80 click 512 640\n"  // Back
-    "90 click 417 536\n"  // Load
-    "95 shot saves.ppm\n"
-    "100 click 512 209\n"  // slot 2
-    "130 key Esc\n"
-    "130 char 27\n"
-    "140 char 13\n"
-    "150 click 512 640\n"
-    "160 click 512 476\n";  // Exit
+    "10 click 512 596\n"  // Shop
+    "20 click 712 242\n"  // the car's second slot: the heavy machine gun
+    "30 click 512 604\n"  // Sell
+    "40 click 332 242\n"  // the second offer: the rocket launcher
+    "50 click 262 604\n"  // Buy
+    "60 click 762 604\n"  // Back
+    "70 click 512 296\n"  // New game
+    "100 char 115\n"       // s
+    "110 click 512 209\n"  // slot 2
+    "120 key Esc\n"
+    "120 char 27\n"
+    "130 char 65\n"
+    "131 char 110\n"
+    "132 char 120\n"
+    "133 char 8\n"  // the x goes again
+    "134 char 97\n"
+    "135 char 13\n"
+    "140 shot scores.ppm\n"
+    "140 click 512 640\n"  // Back
+    "150 click 417 536\n"  // Load
+    "155 shot saves.ppm\n"
+    "160 click 512 209\n"  // slot 2
+    "190 key Esc\n"
+    "190 char 27\n"
+    "200 char 13\n"
+    "210 click 512 640\n"
+    "220 click 512 476\n";  // Exit
 
 const char* const kSecondRun =
-    "10 click 607 536\n"  // High scores
-    "20 click 512 640\n"
-    "30 click 417 536\n"
-    "40 click 512 209\n"
-    "70 key Esc\n"
-    "70 char 27\n"
-    "80 char 66\n"
-    "81 char 111\n"
-    "82 char 13\n"
-    "90 click 512 640\n"
-    "100 click 512 476\n";
+    "70 click 607 536\n"  // High scores
+    "80 click 512 640\n"
+    "90 click 417 536\n"
+    "100 click 512 209\n"
+    "130 key Esc\n"
+    "130 char 27\n"
+    "140 char 66\n"
+    "141 char 111\n"
+    "142 char 13\n"
+    "150 click 512 640\n"
+    "160 click 512 476\n";
 
 const char* const kOtherCar =
     "shotgun\nnone\nnone\nmine\narmor1\nbamper1\nengine1\nnone\n0\nnone\nnone\n";
@@ -126,12 +136,14 @@ TEST(SaveAndScoreTest, ASavedGameAndTheHighScoresOutliveARestart)
     PutData();
 
     const std::string first = Play(kFirstRun);
-    FindInOrder(first, {"menu: button new_game", "menu: key 115", "menu: button slot2", "menu: key 27",
+    FindInOrder(first, {"shop: bought rlauncher for 3000, money 11500", "menu: button new_game", "test: check_point 1",
+                        "menu: key 115", "menu: button slot2", "menu: key 27",
                         "menu: high score 1 Ana 4321", "menu: button load", "menu: button slot2",
                         "LoadGame: save2.sav, money ", "menu: key 27", "menu: high score 2 Player 4321",
                         "menu: button exit"});
     const std::string loaded = LineStarting(first, "LoadGame: save2.sav");
-    EXPECT_NE(loaded.find(", mission 4, score 4321, weapons mgun,hmgun,shotgun,"), std::string::npos) << loaded;
+    EXPECT_NE(loaded.find("money 11500, mission 4, score 4321, weapons mgun,rlauncher,shotgun,"), std::string::npos)
+        << loaded;
     EXPECT_TRUE(std::filesystem::is_regular_file("Data/Saves/save2.sav"));
     EXPECT_TRUE(std::filesystem::is_regular_file("Data/Saves/save13.sav")) << "the autosave on leaving the level";
     EXPECT_TRUE(std::filesystem::is_regular_file("Data/scores.dat"));
