@@ -101,7 +101,7 @@ template <class Lines>
 std::string FirstMissingInOrder(const std::string& log, const Lines& lines)
 {
     std::size_t at = 0;
-    for (const std::string line : lines) {
+    for (const auto& line : lines) {
         at = log.find(line, at);
         if (at == std::string::npos)
             return line;

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "FramePicture.h"
 #include "GameProcess.h"
@@ -106,19 +107,7 @@ std::string Play(const std::string& playback)
     return TempWorkingFolder::FileText("game.log");
 }
 
-// Each text is found after the one before it; the position of the last.
-std::size_t FindInOrder(const std::string& log, std::initializer_list<std::string> texts)
-{
-    std::size_t at = 0;
-    for (const std::string& text : texts) {
-        at = log.find(text, at);
-        if (at == std::string::npos) {
-            ADD_FAILURE() << "no \"" << text << "\" in its place in\n" << log;
-            return at;
-        }
-    }
-    return at;
-}
+using Lines = std::vector<std::string>;
 
 // The whole line of the log that starts with the text.
 std::string LineStarting(const std::string& log, const std::string& text)
@@ -136,11 +125,12 @@ TEST(SaveAndScoreTest, ASavedGameAndTheHighScoresOutliveARestart)
     PutData();
 
     const std::string first = Play(kFirstRun);
-    FindInOrder(first, {"shop: bought rlauncher for 3000, money 11500", "menu: button new_game", "test: check_point 1",
-                        "menu: key 115", "menu: button slot2", "menu: key 27",
-                        "menu: high score 1 Ana 4321", "menu: button load", "menu: button slot2",
-                        "LoadGame: save2.sav, money ", "menu: key 27", "menu: high score 2 Player 4321",
-                        "menu: button exit"});
+    const Lines firstLines = {"shop: bought rlauncher for 3000, money 11500", "menu: button new_game",
+                              "test: check_point 1", "menu: key 115", "menu: button slot2", "menu: key 27",
+                              "menu: high score 1 Ana 4321", "menu: button load", "menu: button slot2",
+                              "LoadGame: save2.sav, money ", "menu: key 27", "menu: high score 2 Player 4321",
+                              "menu: button exit"};
+    EXPECT_EQ(FirstMissingInOrder(first, firstLines), "") << first;
     const std::string loaded = LineStarting(first, "LoadGame: save2.sav");
     EXPECT_NE(loaded.find("money 11500, mission 4, score 4321, weapons mgun,rlauncher,shotgun,"), std::string::npos)
         << loaded;
@@ -153,8 +143,9 @@ TEST(SaveAndScoreTest, ASavedGameAndTheHighScoresOutliveARestart)
 
     TempWorkingFolder::PutFile("Data/player.dat", kOtherCar);
     const std::string second = Play(kSecondRun);
-    FindInOrder(second, {"menu: button scores", "menu: high score 1 Ana 4321", "menu: high score 2 Player 4321",
-                         "menu: high score 3 PLAYER 4000", "menu: button load", "menu: button slot2"});
+    const Lines secondLines = {"menu: button scores", "menu: high score 1 Ana 4321", "menu: high score 2 Player 4321",
+                               "menu: high score 3 PLAYER 4000", "menu: button load", "menu: button slot2",
+                               "menu: key 27", "menu: high score 3 Bo 4321", "menu: button exit"};
+    EXPECT_EQ(FirstMissingInOrder(second, secondLines), "") << second;
     EXPECT_EQ(LineStarting(second, "LoadGame: save2.sav"), loaded) << "the same game after a restart";
-    FindInOrder(second, {"menu: button slot2", "menu: key 27", "menu: high score 3 Bo 4321", "menu: button exit"});
 }
