@@ -29,21 +29,9 @@ std::string WholeTextAt(lua_State* state, int index)
     return text ? std::string(text, length) : std::string();
 }
 
-// Whether a script's save name may be used; other names are logged, never opened.
-bool IsAllowedSlotName(const char* function, const std::string& fileName)
+void LogRefusedLineIndex(const char* function, int index)
 {
-    if (IsSaveSlotName(fileName))
-        return true;
-    CPLog::Print(CPLog::Instance(), CPLog::kError, "%s: refused \"%s\", not a save slot\n", function, fileName.c_str());
-    return false;
-}
-
-bool IsAllowedLineIndex(const char* function, int index)
-{
-    if (index >= 0 && index < CPScoreTable::kLines)
-        return true;
     CPLog::Print(CPLog::Instance(), CPLog::kError, "%s: refused the line index %d\n", function, index);
-    return false;
 }
 
 // What a load restored, for the log: the money, the mission, the score and the car.
@@ -65,7 +53,7 @@ namespace ScriptApi {
 int SaveGame(lua_State* state)
 {
     const std::string fileName = WholeTextAt(state, 1);
-    if (Data() && IsAllowedSlotName("SaveGame", fileName))
+    if (Data())
         Data()->SaveGame(fileName);
     return 0;
 }
@@ -73,11 +61,11 @@ int SaveGame(lua_State* state)
 int LoadGame(lua_State* state)
 {
     const std::string fileName = WholeTextAt(state, 1);
-    if (!Data() || !IsAllowedSlotName("LoadGame", fileName))
+    if (!Data())
         return 0;
     if (Succeeded(Data()->LoadGame(fileName)))
         LogLoaded(fileName, *Data());
-    else
+    else if (IsSaveSlotName(fileName))
         CPLog::Print(CPLog::Instance(), CPLog::kError, "LoadGame: %s cannot be read whole, nothing changed\n",
                      fileName.c_str());
     return 0;
@@ -127,11 +115,13 @@ int SetScoreLine(lua_State* state)
     const std::string name = WholeTextAt(state, 1);
     const int score = ArgInteger(state, 2);
     const int index = ArgInteger(state, 3);
-    if (!Data() || !IsAllowedLineIndex("SetScoreLine", index))
+    if (!Data())
         return 0;
     const std::string shown = name == kNoName ? Data()->GetString(kNoName) : name;
-    Data()->SetScoreLine(index, {shown, score});
-    Data()->SaveScores();
+    if (Data()->SetScoreLine(index, {shown, score}))
+        Data()->SaveScores();
+    else
+        LogRefusedLineIndex("SetScoreLine", index);
     return 0;
 }
 
@@ -139,9 +129,13 @@ int GetScoreLine(lua_State* state)
 {
     const int index = ArgInteger(state, 1);
     SPScoreEntry line;
-    if (!Data() || !IsAllowedLineIndex("GetScoreLine", index) || !Data()->GetScoreLine(index, line))
+    if (!Data())
         return 0;
-    lua_pushlstring(state, line.name.data(), line.name.size());
+    if (!Data()->GetScoreLine(index, line)) {
+        LogRefusedLineIndex("GetScoreLine", index);
+        return 0;
+    }
+    PushText(state, line.name);
     lua_pushinteger(state, line.score);
     return 2;
 }

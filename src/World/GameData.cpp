@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "Core/DataFields.h"
+#include "Core/Log.h"
 #include "Core/FileReader.h"
 #include "Core/FileWriter.h"
 #include "Core/TextReader.h"
@@ -149,9 +150,20 @@ SPSaveRecord CPGameData::CurrentSaveRecord(const std::string& fileName)
     return record;
 }
 
+namespace {
+// Whether a save name may be used; other names are logged, never opened.
+bool IsAllowedSlotName(const char* caller, const std::string& fileName)
+{
+    if (IsSaveSlotName(fileName))
+        return true;
+    CPLog::Print(CPLog::Instance(), CPLog::kError, "%s: refused \"%s\", not a save slot\n", caller, fileName.c_str());
+    return false;
+}
+}  // namespace
+
 HResult CPGameData::SaveGame(const std::string& fileName)
 {
-    if (!IsSaveSlotName(fileName))
+    if (!IsAllowedSlotName("SaveGame", fileName))
         return HR_FAIL;
     CPFileWriter writer(SaveSlotPath(fileName), true);
     CurrentSaveRecord(fileName).Write(writer);
@@ -170,7 +182,7 @@ void CPGameData::Restore(const SPSaveRecord& record)
 
 HResult CPGameData::LoadGame(const std::string& fileName)
 {
-    if (!IsSaveSlotName(fileName))
+    if (!IsAllowedSlotName("LoadGame", fileName))
         return HR_FAIL;
     CPFileReader reader(SaveSlotPath(fileName), true);
     SPSaveRecord record;
