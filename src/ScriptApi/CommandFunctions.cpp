@@ -60,7 +60,7 @@ int GetCurrentCommand(lua_State* state)
     const SPScriptCommand* current = script ? script->CurrentCommand() : nullptr;
     if (!current)
         return 0;
-    lua_pushlstring(state, current->command.data(), current->command.size());
+    PushText(state, current->command);
     return 1;
 }
 

@@ -149,8 +149,6 @@ const SPPercentList* CheckpointKinds(int number)
     return checkpoint ? &checkpoint->enemies : nullptr;
 }
 
-void PushText(lua_State* state, const std::string& text) { lua_pushlstring(state, text.data(), text.size()); }
-
 int PushSpawnPoint(lua_State* state, bool found, float x, float y)
 {
     lua_pushboolean(state, found);

@@ -175,7 +175,7 @@ int SetTextString(lua_State* state)
 int GetString(lua_State* state)
 {
     const std::string text = StringTableText(ArgString(state, 1));
-    lua_pushlstring(state, text.data(), text.size());
+    PushText(state, text);
     return 1;
 }
 
@@ -192,7 +192,7 @@ int GetCursor(lua_State* state)
 {
     const CPInterface* screen = ArgInterface(state, 1);
     const std::string name = screen ? screen->CurrentCursorName() : std::string();
-    lua_pushlstring(state, name.data(), name.size());
+    PushText(state, name);
     return 1;
 }
 

@@ -25,7 +25,7 @@ void PushTable(lua_State* state, const std::vector<std::string>& texts)
 {
     lua_createtable(state, static_cast<int>(texts.size()), 0);
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        lua_pushlstring(state, texts[i].data(), texts[i].size());
+        PushText(state, texts[i]);
         lua_rawseti(state, -2, static_cast<int>(i + 1));
     }
 }

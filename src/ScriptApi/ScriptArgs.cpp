@@ -32,13 +32,15 @@ int TruncateToInt(double value)
     return static_cast<int>(value);
 }
 
+void PushText(lua_State* state, const std::string& text) { lua_pushlstring(state, text.data(), text.size()); }
+
 int PushStrings(lua_State* state, const std::vector<std::string>& texts)
 {
     const int count = static_cast<int>(texts.size());
     if (texts.size() > INT_MAX || !lua_checkstack(state, count))
         return 0;
     for (const std::string& text : texts)
-        lua_pushlstring(state, text.data(), text.size());
+        PushText(state, text);
     return count;
 }
 
@@ -48,8 +50,7 @@ int PushList(lua_State* state, const std::vector<std::string>& texts)
     lua_pushnumber(state, count);
     lua_createtable(state, count, 0);
     for (int i = 0; i < count; ++i) {
-        const std::string& text = texts[static_cast<std::size_t>(i)];
-        lua_pushlstring(state, text.data(), text.size());
+        PushText(state, texts[static_cast<std::size_t>(i)]);
         lua_rawseti(state, -2, i + 1);
     }
     return 2;

@@ -29,6 +29,8 @@ double ArgCheckedNumber(lua_State* state, int index);
 // A number truncated toward zero and held within the range of int; NaN gives 0.
 int TruncateToInt(double value);
 
+// Pushes the text as one string result, every byte of it.
+void PushText(lua_State* state, const std::string& text);
 // Pushes one string result per text, in order, and returns their number; none when the stack
 // cannot grow that far.
 int PushStrings(lua_State* state, const std::vector<std::string>& texts);

@@ -22,8 +22,6 @@ constexpr std::int32_t kMostSuperWeapons = 3;
 // The presets of one mission: those of mission m are 3m-3 to 3m-1.
 constexpr std::int64_t kPresetsPerMission = 3;
 
-void PushText(lua_State* state, const std::string& text) { lua_pushlstring(state, text.data(), text.size()); }
-
 // Pushes the numbers given and returns their count.
 int PushNumbers(lua_State* state, std::initializer_list<double> numbers)
 {

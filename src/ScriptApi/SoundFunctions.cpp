@@ -91,7 +91,7 @@ int GetMusicName(lua_State* state)
 {
     const std::string empty;
     const std::string& name = CPMusic::Instance ? CPMusic::Instance->FileName() : empty;
-    lua_pushlstring(state, name.data(), name.size());
+    PushText(state, name);
     return 1;
 }
 

@@ -51,7 +51,7 @@ int DumpObjects(lua_State* state)
 int PointerToString(lua_State* state)
 {
     const std::string text = HandleToText(ArgHandle(state, 1));
-    lua_pushlstring(state, text.data(), text.size());
+    PushText(state, text);
     return 1;
 }
 
