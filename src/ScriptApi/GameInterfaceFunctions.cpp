@@ -1,7 +1,5 @@
 #include "ScriptApi/GameInterfaceFunctions.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -55,14 +53,6 @@ void WriteNumber(CPInterface& screen, const std::string& item, const char* forma
     char text[16];
     std::snprintf(text, sizeof text, format, number);
     screen.SetItemText(item, text);
-}
-
-// Truncated toward zero; a value that is not finite gives 0 and one beyond what the display can
-// show its nearest end, so no conversion overflows.
-int Truncated(float value)
-{
-    constexpr float kLimit = 999999.0f;
-    return std::isfinite(value) ? static_cast<int>(std::clamp(value, -kLimit, kLimit)) : 0;
 }
 
 // The icon window takes the anchor window's place and is shown; an icon without an anchor stays
@@ -160,7 +150,7 @@ void UpdateMine(CPInterface& screen, const CPPlayerCar& car)
     }
     Show(screen, kMines, true);
     const float available = static_cast<float>(car.MineInfo().stockCapacity) * car.MineCharge();
-    WriteNumber(screen, kMines, "%02d", Truncated(available));
+    WriteNumber(screen, kMines, "%02d", TruncateToInt(available));
     ShowIconAt(screen, car.MineKey(), kMineAnchor);
 }
 
@@ -196,7 +186,7 @@ void UpdateCar(CPInterface& screen, const CPPlayerCar& car)
 {
     // A car without a maximum shows no armour rather than a division by zero.
     const float percent = car.MaxArmour() > 0 ? car.Armour() / car.MaxArmour() * 100.0f : 0.0f;
-    WriteNumber(screen, kLife, "%03d", Truncated(percent));
+    WriteNumber(screen, kLife, "%03d", TruncateToInt(percent));
     const std::string& weapon = WeaponKeyOfSlot(car.WeaponSlot());
     if (!weapon.empty())
         ShowIconAt(screen, weapon, kWeaponAnchor);
