@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -38,6 +39,44 @@ inline void LinkDemoDataBut(const std::string& leftOut)
         if (name != leftOut && name != "Saves")
             std::filesystem::create_symlink(entry.path(), "Data" / name);
     }
+}
+
+// The files a test brings into the working folder, by their paths there, with their texts.
+using SPFiles = std::map<std::string, std::string>;
+
+namespace Detail {
+// Links every entry of the demo's folder into the working folder's, but those the test brings and
+// the saves, whose folder is made empty: a folder holding one of the test's files is made anew with its other entries linked.
+inline void LinkDemoFolder(const std::filesystem::path& demo, const std::filesystem::path& here, const SPFiles& files)
+{
+    std::filesystem::create_directories(here);
+    for (const auto& entry : std::filesystem::directory_iterator(demo)) {
+        const std::filesystem::path path = here / entry.path().filename();
+        const std::string name = path.generic_string();
+        if (name == "Data/Saves") {
+            std::filesystem::create_directories(path);
+            continue;
+        }
+        bool holdsOne = false, isOne = false;
+        for (const auto& [file, text] : files) {
+            holdsOne = holdsOne || file.rfind(name + "/", 0) == 0;
+            isOne = isOne || file == name;
+        }
+        if (holdsOne)
+            LinkDemoFolder(entry.path(), path, files);
+        else if (!isOne)
+            std::filesystem::create_symlink(entry.path(), path);
+    }
+}
+}  // namespace Detail
+
+// The demo's data linked into the working folder with the test's own files in their places; the
+// saves folder is the working folder's own, so no game saves into the build's data.
+inline void LinkDemoDataWith(const SPFiles& files)
+{
+    Detail::LinkDemoFolder(std::filesystem::absolute(BinFolder()) / "Data", "Data", files);
+    for (const auto& [path, text] : files)
+        TempWorkingFolder::PutFile(path, text);
 }
 
 // The demo's data linked into the working folder, but the scripts of the test: the script list
@@ -82,6 +121,15 @@ inline pid_t StartGame(const std::string& display = {})
     return StartGameIn(BinFolder(), {display.empty() ? "SDL_VIDEODRIVER=offscreen" : "DISPLAY=" + display});
 }
 
+// Starts the game offscreen in the working folder with the test's timed input; its log goes to
+// game.log.
+inline pid_t StartPlaying(const std::string& playback)
+{
+    TempWorkingFolder::PutFile("play.txt", playback);
+    return StartGameIn(std::filesystem::current_path().string(),
+                       {"SDL_VIDEODRIVER=offscreen", "KESTRAVA_PLAYBACK=play.txt", "KESTRAVA_LOG=game.log"});
+}
+
 // Starts the game offscreen at 1024 x 768 in the working folder, which holds the demo's data, the
 // actions given and the test's timed input; its log goes to game.log.
 inline pid_t StartDemoGamePlaying(const std::string& actions, const std::string& playback)
@@ -90,9 +138,7 @@ inline pid_t StartDemoGamePlaying(const std::string& actions, const std::string&
     TempWorkingFolder::PutFile("Actions.cfg", actions);
     TempWorkingFolder::PutFile("config.cfg", "soundVolume = 0.5\r\nmusicVolume = 0.5\r\nscreenWidth = 1024\r\n"
                                              "screenHeight = 768\r\nscreenBPP = 32\r\n");
-    TempWorkingFolder::PutFile("play.txt", playback);
-    return StartGameIn(std::filesystem::current_path().string(),
-                       {"SDL_VIDEODRIVER=offscreen", "KESTRAVA_PLAYBACK=play.txt", "KESTRAVA_LOG=game.log"});
+    return StartPlaying(playback);
 }
 
 // The first of the lines that the log lacks after the ones before it; empty when all of them stand

@@ -6,8 +6,6 @@
 // "gamemenu: change_money"). A screen of the test names "gamemenu", so that script runs.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -17,29 +15,6 @@
 using namespace GameProcess;
 
 namespace {
-namespace fs = std::filesystem;
-using SPFiles = std::map<std::string, std::string>;
-
-// Links every entry of the demo's folder into the working folder's, but those the test brings:
-// a folder holding one of its files is made anew with its other entries linked.
-void LinkDemoFolder(const fs::path& demo, const fs::path& here, const SPFiles& files)
-{
-    fs::create_directories(here);
-    for (const auto& entry : fs::directory_iterator(demo)) {
-        const fs::path path = here / entry.path().filename();
-        const std::string name = path.generic_string();
-        bool holdsOne = false, isOne = false;
-        for (const auto& [file, text] : files) {
-            holdsOne = holdsOne || file.rfind(name + "/", 0) == 0;
-            isOne = isOne || file == name;
-        }
-        if (holdsOne)
-            LinkDemoFolder(entry.path(), path, files);
-        else if (!isOne)
-            fs::create_symlink(entry.path(), path);
-    }
-}
-
 const char* const kLogScreen = "gamemenu\ninterface.tga,256,256\nlight,off\n";
 // The demo's scripts but the menu; "main" also hears what the level scripts hear.
 const char* const kScriptList = "main t_system main level\ngamemenu t_interface interface\n"
@@ -52,14 +27,10 @@ std::string PlayWith(SPFiles files, const std::string& mainScript)
     files["Data/Scripts/main.lua"] = mainScript;
     files["Data/Interface/hudlog1024.int"] = kLogScreen;
     files["Data/Scripts/list.dat"] = kScriptList;
-    LinkDemoFolder(fs::absolute(BinFolder()) / "Data", "Data", files);
-    for (const auto& [path, text] : files)
-        TempWorkingFolder::PutFile(path, text);
+    LinkDemoDataWith(files);
     TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;LCtrl\r\n");
     // Timed input, for its game clock of 20 ms a frame.
-    TempWorkingFolder::PutFile("play.txt", "1 move 512 384\n");
-    const pid_t game = StartGameIn(fs::current_path().string(), {"SDL_VIDEODRIVER=offscreen", "KESTRAVA_PLAYBACK=play.txt",
-                                                                 "KESTRAVA_LOG=game.log"});
+    const pid_t game = StartPlaying("1 move 512 384\n");
     EXPECT_GT(game, 0);
     EXPECT_EQ(WaitForExit(game, std::chrono::seconds(180)), 0) << "a clean end, with no leak the sanitizers saw";
     return TempWorkingFolder::FileText("game.log");

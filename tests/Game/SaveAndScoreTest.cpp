@@ -83,15 +83,8 @@ const char* const kOtherCar =
 // changes, and the level's script.
 void PutData()
 {
-    const std::filesystem::path demo = std::filesystem::absolute(BinFolder()) / "Data";
-    LinkDemoDataBut("Scripts");
-    std::filesystem::remove("Data/player.dat");
-    std::filesystem::copy_file(demo / "player.dat", "Data/player.dat");
-    std::filesystem::create_directory("Data/Scripts");
-    for (const auto& entry : std::filesystem::directory_iterator(demo / "Scripts"))
-        if (entry.path().filename() != "demo.lua")
-            std::filesystem::create_symlink(entry.path(), "Data/Scripts" / entry.path().filename());
-    TempWorkingFolder::PutFile("Data/Scripts/demo.lua", kLevelScript);
+    const std::string demoCar = TempWorkingFolder::FileText(BinFolder() + "/Data/player.dat");
+    LinkDemoDataWith({{"Data/player.dat", demoCar}, {"Data/Scripts/demo.lua", kLevelScript}});
     TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;Space\r\n");
     TempWorkingFolder::PutFile("config.cfg", "screenWidth = 1024\r\nscreenHeight = 768\r\nscreenBPP = 32\r\n");
 }
@@ -99,9 +92,7 @@ void PutData()
 // Plays the input in the working folder; the log of the run.
 std::string Play(const std::string& playback)
 {
-    TempWorkingFolder::PutFile("play.txt", playback);
-    const pid_t game = StartGameIn(std::filesystem::current_path().string(),
-                                   {"SDL_VIDEODRIVER=offscreen", "KESTRAVA_PLAYBACK=play.txt", "KESTRAVA_LOG=game.log"});
+    const pid_t game = StartPlaying(playback);
     EXPECT_GT(game, 0);
     EXPECT_EQ(WaitForExit(game, std::chrono::seconds(120)), 0) << "a clean end";
     return TempWorkingFolder::FileText("game.log");
