@@ -61,4 +61,5 @@ TEST(GameInterfaceTest, TheDisplayShowsTheNoticeTheWeaponAndTheMinesDuringTheLev
     EXPECT_TRUE(weapon.Near(kWeaponX, kWeaponY, kHeavyGun, 20)) << "the next weapon's icon";
     EXPECT_GT(Changed(weapon, mine, 240, 708, 300, 750), 10) << "the mine count changed";
     EXPECT_EQ(Changed(start, weapon, 240, 708, 300, 750), 0) << "and only then";
+    EXPECT_GT(Changed(start, later, 484, 22, 592, 52), 10) << "the level's time left counts down";
 }

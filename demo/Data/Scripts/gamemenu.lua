@@ -1,13 +1,15 @@
 -- The in-game display's script, named by game1024.int: while the demo level is played the menu
 -- script activates the display, which hands this script the screen. The display is set once a
--- frame, at once when the engine asks for it, and drawn; the money the game data reports is
--- written into it and to the log. The level's script, not this one, shows the next check point.
+-- frame (with the score and the level's time left), at once when the engine asks for it, and
+-- drawn; the money the game data reports is written into it and to the log. The level's script, not this one, shows the next check point.
 local hud          -- the screen while it is shown
 local refreshed    -- set this frame already
 
 local function Refresh()
     if hud and not refreshed then
         UpdateGameInterface(hud)
+        UpdateScore(hud, GetScore())
+        UpdateTime(hud)
         refreshed = true
     end
 end
