@@ -1,5 +1,6 @@
 #include "DemoLevel.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -8,14 +9,25 @@
 
 namespace {
 
-constexpr float kHalfSize = 60.0f;
-
 struct SPLevelObject {
     const char* name;
     float x, y, z;
 };
 
-const SPLevelObject kObjects[] = {
+// A box of the level's own mesh, the road or track drawn over the ground tiles.
+struct SPRoadPiece {
+    SPVector3 centre, size;
+};
+
+// What tells one level from another: its name, half its side, its records and its road.
+struct SPLevelLayout {
+    const char* name;
+    float halfSize;
+    std::span<const SPLevelObject> objects;
+    std::span<const SPRoadPiece> road;
+};
+
+const SPLevelObject kDemoObjects[] = {
     {"player1", -40, -40, 0},
     {"chk1_1", -40, -20, 0},
     {"chk2_1", 0, 0, 0},
@@ -36,30 +48,79 @@ const SPLevelObject kObjects[] = {
     {"box4", 50, 40, 0.7f},
 };
 
+const SPRoadPiece kDemoRoad[] = {{{0, 0, 0.02f}, {116, 6, 0.04f}}};
+
+// The car faces -y: the track runs down the west side, across the middle and up the east side.
+const SPLevelObject kDunesObjects[] = {
+    {"player1", -40, 45, 0},
+    {"chk1_1", -40, 20, 0},
+    {"chk2_1", -10, -30, 0},
+    {"chk3_1", 25, -32, 0},
+    {"chk4_1", 40, 30, 0},
+    // 65 units from the car's start, as in the first level; their spawn points stay 20 units
+    // inside the border.
+    {"src_ridge", 25, 45, 0},
+    {"src_oasis", -40, -20, 0},
+    {"tree1", -50, 30, 0},
+    {"tree2", -28, 5, 0},
+    {"tree3", 0, -45, 0},
+    {"tree4", 35, 0, 0},
+    {"tree5", 10, 25, 0},
+    {"tree6", 55, -50, 0},
+    {"crate1", -32, 32, 0},
+    {"crate2", -5, -15, 0},
+    {"crate3", 45, 15, 0},
+    {"box1", -45, 38, 0.7f},
+    {"box2", -36, 40, 0.7f},
+    {"box3", 20, -30, 0.7f},
+    {"box4", 30, -42, 0.7f},
+    {"box5", 50, 50, 0.7f},
+};
+
+const SPRoadPiece kDunesTrack[] = {
+    {{-40, 10, 0.02f}, {6, 80, 0.04f}},
+    {{0, -30, 0.02f}, {86, 6, 0.04f}},
+    {{40, 5, 0.02f}, {6, 76, 0.04f}},
+};
+
+const SPLevelLayout kLevels[] = {
+    {"demo", 60, kDemoObjects, kDemoRoad},
+    {"dunes", 70, kDunesObjects, kDunesTrack},
+};
+
 // The light falls slanted from above; its matrix's third column gives the direction.
 const float kLightMatrix[12] = {1, 0, 0.3f, 0, 0, 1, -0.2f, 0, 0, 0, 0.93f, 0};
 constexpr std::uint32_t kLightColour = 0x00FFF0E0u;
 
 void Float(CPFileWriter& writer, float value) { writer.Write(&value, 4); }
 
-HResult WriteLevelFile()
+HResult WriteLevelFile(const SPLevelLayout& level)
 {
-    CPFileWriter writer("Data\\Levels\\demo.lvl", false);
+    CPFileWriter writer(std::string("Data\\Levels\\") + level.name + ".lvl", false);
     Float(writer, 0);
     Float(writer, 0);
-    Float(writer, kHalfSize);
-    Float(writer, kHalfSize);
+    Float(writer, level.halfSize);
+    Float(writer, level.halfSize);
     writer.WriteInt(1);
     writer.WriteInt(static_cast<std::int32_t>(kLightColour));
     for (const float e : kLightMatrix)
         Float(writer, e);
-    writer.WriteInt(static_cast<std::int32_t>(std::size(kObjects)));
-    for (const SPLevelObject& object : kObjects) {
+    writer.WriteInt(static_cast<std::int32_t>(level.objects.size()));
+    for (const SPLevelObject& object : level.objects) {
         writer.WriteString(object.name);
         for (const float value : {object.x, object.y, object.z, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f})
             Float(writer, value);
     }
     return writer.Save();
+}
+
+HResult WriteRoad(const SPLevelLayout& level)
+{
+    SPModelPart part;
+    part.name = level.name;
+    for (const SPRoadPiece& piece : level.road)
+        part.mesh.AddBox(piece.centre, piece.size);
+    return WritePlainMesh(std::string("Data\\Meshes\\") + level.name + ".msh", {part});
 }
 
 HResult WriteModel(const char* path, const char* name, const SPVector3& centre, const SPVector3& size)
@@ -87,12 +148,14 @@ HResult WriteBox()
 
 }  // namespace
 
-HResult WriteDemoLevel()
+HResult WriteDemoLevels()
 {
-    if (Failed(WriteLevelFile()) || Failed(WriteBox()) ||
+    for (const SPLevelLayout& level : kLevels)
+        if (Failed(WriteLevelFile(level)) || Failed(WriteRoad(level)))
+            return HR_FAIL;
+    if (Failed(WriteBox()) ||
         Failed(WriteModel("Data\\Meshes\\checkpoint.msh", "checkpoint", {0, 0, 2}, {0.6f, 0.6f, 4})) ||
-        Failed(WriteModel("Data\\Meshes\\fog.msh", "fog", {0, 0, 0.5f}, {10, 1, 1})) ||
-        Failed(WriteModel("Data\\Meshes\\demo.msh", "demo", {0, 0, 0.02f}, {116, 6, 0.04f})))
+        Failed(WriteModel("Data\\Meshes\\fog.msh", "fog", {0, 0, 0.5f}, {10, 1, 1})))
         return HR_FAIL;
     return HR_OK;
 }

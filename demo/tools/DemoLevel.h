@@ -1,11 +1,15 @@
-// The demo level "demo", written into Data\Levels\demo.lvl, with the models only a level uses:
-// the check point marker, the fog border pieces, the level's road mesh and a dynamic box. The
-// level is 120 x 120 units: the car's place in one corner, three check points toward the other,
-// two enemy sources, trees and crates as scenery, and boxes that move, near the car and far from
-// it. The level's colour and detail maps are in Data\Textures\demo.
+// The demo's two levels, each written from its layout into Data\Levels\<name>.lvl with its own
+// road mesh <name>.msh, and the models only a level uses: the check point marker, the fog border
+// pieces and a dynamic box.
+//
+// "demo" is 120 x 120 units: the car's place in one corner, three check points toward the other,
+// two enemy sources, trees and crates as scenery, and boxes that move, near the car and far from it.
+// "dunes" is 140 x 140 units: four check points winding from the car's corner across the sand,
+// two sources of its own, and its own trees, crates and boxes. A level's colour and detail maps
+// are in Data\Textures\<name>.
 #pragma once
 
 #include "Platform/Result.h"
 
 // HR_FAIL when a file cannot be written.
-HResult WriteDemoLevel();
+HResult WriteDemoLevels();

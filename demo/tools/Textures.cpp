@@ -75,6 +75,9 @@ HResult WriteDemoTextures()
         {"demo\\color.dds", Checker(0xFF4A7A20u, 0xFF5A8A28u)},
         {"demo\\detail1.dds", Solid(0xFFFFFFFFu)},
         {"demo\\detail2.dds", Solid(0xFFFFFFFFu)},
+        {"dunes\\color.dds", Checker(0xFFC8A860u, 0xFFB89850u)},
+        {"dunes\\detail1.dds", Solid(0xFFFFFFFFu)},
+        {"dunes\\detail2.dds", Solid(0xFFFFFFFFu)},
     };
     for (const auto& [name, pattern] : textures)
         if (Failed(WriteTga(name, pattern)))

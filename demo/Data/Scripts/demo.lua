@@ -1,9 +1,11 @@
--- The demo level's script, named by demo.rdf: the level's start activates its mesh, which hands
--- this script the mesh. Then, as a mission does, every source of the mission lying 60 to 70 units
--- from the car sends two enemies of its kind, a few units apart. A check point reached may drop a
--- bonus where its marker stood, by the chance and the list the mission gives it, and shows the
--- next marker. What the enemies report goes to the log, and so do the check points and the list of
--- live enemies, a second after the start and every four seconds after that.
+-- The script of both campaign levels, named by demo.rdf and dunes.rdf: the level's start activates
+-- its mesh, which hands this script the mesh. Then, as a mission does, every source of the mission
+-- lying 60 to 70 units from the car sends two enemies of its kind, a few units apart. A check point
+-- reached may drop a bonus where its marker stood, by the chance and the list the mission gives it,
+-- and shows the next marker; the last one (the mission lists one line per check point of its
+-- level) wins the level, which the menu hears as "level_won". What the enemies report goes to the
+-- log, and so do the check points and the list of live enemies, a second after the start and
+-- every four seconds after that.
 local kSpread = 3
 local kFirstDump, kDumpEvery = 1, 4
 local running = false
@@ -41,7 +43,12 @@ local function PointReached(number, x, y)
     if index and bonusX and bonusY then
         SetBonus(bonusX, bonusY, index - 1)
     end
-    ShowCheckPoint()
+    if index == GetCheckPointsCount() then
+        SaveLog('demo: level_won')
+        SendCommandByName('menu', 'level_won', '')
+    else
+        ShowCheckPoint()
+    end
 end
 
 local function Heard(command, first, second, third)

@@ -1,6 +1,7 @@
 -- The main script: starts the menu music and shows the main menu, whose script "menu" answers its
--- buttons (the demo level's "New game" among them); then runs one step per frame to the end of
--- the game, when it gives back the screen it created.
+-- buttons ("New game" among them); then runs one step per frame to the end of the game, when it
+-- gives back the screen it created. The level tells this script's category when its time has run
+-- out; the menu ends the game then.
 PlayMusic('menu.wav')
 -- The purse of a new game: with what the car's guns sell for it buys the rocket launcher, the
 -- plasma gun and the gauss gun in the shop.
@@ -10,6 +11,11 @@ ActivateInterface(menu)
 while true do
     Update()
     while SetNextCommand(globalObject) do
-        if GetCurrentCommand(globalObject) == 'release_all' then Release(menu) end
+        local command = GetCurrentCommand(globalObject)
+        if command == 'release_all' then
+            Release(menu)
+        elseif command == 'level_failed' then
+            SendCommandByName('menu', 'level_failed', '')
+        end
     end
 end

@@ -1,7 +1,8 @@
 -- The menu script: the main menu, the settings page, the video page, the shop page, the save and
--- load page and the high-score page, one of them shown at a time, or none while the demo level is
--- played; the shop script answers the shop's buttons and says "shop_closed" when the player leaves
--- it. Every screen whose file names this script sends its clicks here; the first screen activated
+-- load page and the high-score page, one of them shown at a time, or none while a level of the
+-- campaign is played; the shop script answers the shop's buttons and says "shop_closed" when the
+-- player leaves it. The level's script says "level_won" at its last check point, and the script
+-- "main" passes on "level_failed" when the level's time has run out. Every screen whose file names this script sends its clicks here; the first screen activated
 -- is the main menu, which then builds the others and gives them back at the end. Each command it
 -- hears, but the mouse moves, goes to the log, and so does each high-score line it shows.
 local screens = {}  -- by page: main, options, video, shop, saves, scores
@@ -14,6 +15,14 @@ local kSaveKeys = {['83'] = true, ['115'] = true}  -- S and s save from the leve
 local kSlots, kLongestName = 13, 16
 local savesMode             -- 'save' from the level, 'load' from the main menu
 local entry                 -- the name being typed for a new high score, or nil
+local betweenMissions       -- the shop is open between two missions: leaving it plays the next
+
+-- The campaign: each mission's level, its mission file and the seconds it gives the level.
+local kMissions = {
+    [0] = {level = 'demo', file = 'demo.mis', seconds = 180},
+    [1] = {level = 'dunes', file = 'dunes.mis', seconds = 240},
+}
+local kLastMission = #kMissions
 
 local function Percent(volume)
     return tostring(ToInt(volume * 100 + 0.5)) .. '%'
@@ -67,12 +76,22 @@ local function Added(handleText)
     end
 end
 
--- The demo level with the follow camera and its first check point, under the in-game display.
+-- The current mission of the campaign; a number beyond it (a save of another data set) plays
+-- the nearest one.
+local function CurrentMission()
+    local number = GetCurrentMission()
+    return kMissions[math.max(0, math.min(number, kLastMission))]
+end
+
+-- The current mission's level with the follow camera and its first check point, under the in-game
+-- display.
 local function PlayLevel()
+    local mission = CurrentMission()
     Hide()
-    InitLevel('demo')
-    LoadMissionInfo('demo.mis')
+    InitLevel(mission.level)
+    LoadMissionInfo(mission.file)
     StartLevel()
+    SetLevelTime(mission.seconds)
     ShowCheckPoint()
     ActivateInterface(screens.game)
     playing = true
@@ -80,6 +99,7 @@ end
 
 local function NewGame()
     SetKills(0)
+    SetCurrentMission(0)
     PlayLevel()
 end
 
@@ -121,18 +141,58 @@ local function TypeName(code)
     ShowEntry()
 end
 
--- Escape ends the level, keeps the game in the autosave slot and brings the main menu back, or
--- first the high-score page when the score earns a line.
-local function LeaveLevel()
+local function EndLevel()
     StartGlobalTimer()
     DeactivateInterface(screens.game)
     StopLevel()
     DeleteLevel()
     playing = false
+end
+
+-- The high-score page at the end of a game, with the line for the player's name when the score
+-- earns one.
+local function ShowFinalScores()
+    entry = IsInTable(GetScore()) and '' or nil
+    ShowScores()
+end
+
+-- Escape ends the level, keeps the game in the autosave slot and brings the main menu back, or
+-- first the high-score page when the score earns a line.
+local function LeaveLevel()
+    EndLevel()
     SaveGame('save13.sav')
     if IsInTable(GetScore()) then
-        entry = ''
-        ShowScores()
+        ShowFinalScores()
+    else
+        Show('main')
+    end
+end
+
+-- The last check point reached: the next mission, kept in the autosave slot, after the shop; the
+-- last mission won ends the game on the high-score page.
+local function LevelWon()
+    EndLevel()
+    local next = GetCurrentMission() + 1
+    if next > kLastMission then
+        ShowFinalScores()
+        return
+    end
+    SetCurrentMission(next)
+    SaveGame('save13.sav')
+    betweenMissions = true
+    Show('shop')
+end
+
+-- The time ran out: the game ends on the high-score page.
+local function LevelFailed()
+    EndLevel()
+    ShowFinalScores()
+end
+
+local function ShopClosed()
+    if betweenMissions then
+        betweenMissions = false
+        PlayLevel()
     else
         Show('main')
     end
@@ -227,7 +287,11 @@ local function Heard(command, first)
     elseif command == 'key_assign' and shown == 'options' then
         KeyAssigned(first)
     elseif command == 'shop_closed' and shown == 'shop' then
-        Show('main')
+        ShopClosed()
+    elseif command == 'level_won' and playing then
+        LevelWon()
+    elseif command == 'level_failed' and playing then
+        LevelFailed()
     elseif command == 'key' and first == kEscape and playing then
         LeaveLevel()
     elseif command == 'key' and kSaveKeys[first] and playing and not shown then

@@ -1,0 +1,101 @@
+// The demo's campaign of two levels in the real game under the offscreen driver, with the demo's
+// own scripts, played by scripted input. In the won campaign the crates' script of the test moves
+// every marker under the car as soon as it shows, so each level is won within a few frames; the
+// lost one keeps the demo's scripts whole and only shortens the level's time by its coefficient.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FramePicture.h"
+#include "GameProcess.h"
+#include "Support/TempWorkingFolder.h"
+
+using namespace GameProcess;
+
+namespace {
+// The crates' script, which runs while a level is played: every shown marker goes under the car.
+const char* const kMarkerMover =
+    "while true do\n"
+    "  Update()\n"
+    "  while SetNextCommand(globalObject) do\n"
+    "    if GetCurrentCommand(globalObject) == 'add_object' then\n"
+    "      Release(StringToPointer(GetCurrentParams(globalObject)))\n"
+    "    end\n"
+    "  end\n"
+    "  local x, y = GetPlayerPosition()\n"
+    "  if x and y then ChangeCheckpointPosition(x, y) end\n"
+    "end\n";
+
+// Frames of 20 ms; a click takes three frames. New game 512,296, the shop's Back 762,604, the
+// high-score page's Back 512,640, Load 417,536, the autosave slot 512,583, Exit 512,476.
+const char* const kWonCampaign =
+    "10 click 512 296\n"
+    "80 click 762 604\n"
+    "150 click 512 640\n"
+    "160 click 417 536\n"
+    "170 click 512 583\n"
+    "240 click 512 640\n"
+    "250 click 512 476\n";
+
+const char* const kLostLevel =
+    "10 click 512 296\n"
+    "190 shot scores.ppm\n"
+    "200 click 512 640\n"
+    "210 click 512 476\n";
+
+// The level's time a hundredth of the mission's: the first level's three minutes last 1.8 s.
+const char* const kShortTime = "1.0\n1.0\n1.0\n0.01\n";
+
+std::string Play(const SPFiles& files, const std::string& playback)
+{
+    LinkDemoDataWith(files);
+    TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;LCtrl\r\n");
+    TempWorkingFolder::PutFile("config.cfg", "screenWidth = 1024\r\nscreenHeight = 768\r\nscreenBPP = 32\r\n");
+    const pid_t game = StartPlaying(playback);
+    EXPECT_GT(game, 0);
+    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(180)), 0) << "a clean end, with no leak the sanitizers saw";
+    return TempWorkingFolder::FileText("game.log");
+}
+
+using Lines = std::vector<std::string>;
+
+constexpr SPRgb kBlack{0, 0, 0};
+}  // namespace
+
+// The first level's last check point opens the shop, whose Back plays the second level (four check
+// points where the first has three); its last one ends the campaign on the high-score page and
+// then the main menu. The autosave made between the levels holds the second mission, and loading
+// it plays the second level again.
+TEST(CampaignFlowTest, TheLastCheckPointOfEachLevelLeadsThroughTheShopToTheSecondLevelAndTheHighScores)
+{
+    TempWorkingFolder folder;
+    const std::string log = Play({{"Data/Scripts/crate.lua", kMarkerMover}}, kWonCampaign);
+    const Lines flow = {"menu: button new_game", "CHEECKPOINTS 3", "demo: check_point 3", "menu: level_won",
+                        "shop: open", "menu: shop_closed", "CHEECKPOINTS 4", "demo: check_point 4",
+                        "menu: level_won", "menu: high score 12 ", "menu: button back",
+                        "menu: button load", "menu: button slot13", "LoadGame: save13.sav, money ",
+                        "CHEECKPOINTS 4", "demo: check_point 4", "menu: level_won", "menu: high score 12",
+                        "menu: button back", "menu: button exit"};
+    EXPECT_EQ(FirstMissingInOrder(log, flow), "") << log;
+    const std::size_t loaded = log.find("LoadGame: save13.sav");
+    EXPECT_NE(log.find("mission 1,", loaded), std::string::npos) << "the second mission was autosaved";
+    EXPECT_EQ(log.find("CHEECKPOINTS 3", log.find("menu: shop_closed")), std::string::npos)
+        << "the first level is not played again";
+    for (const char* fault : {"MUST BE 100", "WRONG ENEMY"})
+        EXPECT_EQ(log.find(fault), std::string::npos) << "the missions' shares and kinds are sound: " << fault;
+}
+
+// The level's time running out ends the game on the high-score page, as leaving it does, and its
+// Back brings the main menu.
+TEST(CampaignFlowTest, TheLevelsTimeRunningOutEndsTheGameOnTheHighScorePage)
+{
+    TempWorkingFolder folder;
+    const std::string log = Play({{"Data/coeff.dat", kShortTime}}, kLostLevel);
+    const Lines flow = {"menu: button new_game", "CHEECKPOINTS 3", "menu: level_failed", "menu: high score 1 ",
+                        "menu: button back", "menu: button exit"};
+    EXPECT_EQ(FirstMissingInOrder(log, flow), "") << log;
+    EXPECT_EQ(log.find("menu: level_won"), std::string::npos);
+    const FramePicture scores("scores.ppm");
+    EXPECT_TRUE(!scores.Near(280, 400, kBlack, 8) && scores.Near(240, 400, kBlack, 8)) << "the scores panel";
+}
