@@ -2,9 +2,10 @@
 -- load page and the high-score page, one of them shown at a time, or none while a level of the
 -- campaign is played; the shop script answers the shop's buttons and says "shop_closed" when the
 -- player leaves it. The level's script says "level_won" at its last check point, and the script
--- "main" passes on "level_failed" when the level's time has run out. Every screen whose file names this script sends its clicks here; the first screen activated
--- is the main menu, which then builds the others and gives them back at the end. Each command it
--- hears, but the mouse moves, goes to the log, and so does each high-score line it shows.
+-- "main" passes on "level_failed" when the level's time has run out. Every screen whose file names
+-- this script sends its clicks here; the first screen activated is the main menu, which then
+-- builds the others and gives them back at the end. Each command it hears, but the mouse moves,
+-- goes to the log, and so does each high-score line it shows.
 local screens = {}  -- by page: main, options, video, shop, saves, scores
 local shown         -- the page on the screen; nil while the level is played
 local playing = false
@@ -17,7 +18,8 @@ local savesMode             -- 'save' from the level, 'load' from the main menu
 local entry                 -- the name being typed for a new high score, or nil
 local betweenMissions       -- the shop is open between two missions: leaving it plays the next
 
--- The campaign: each mission's level, its mission file and the seconds it gives the level.
+-- The campaign by mission number from 0: each mission's level, its mission file and the seconds
+-- it gives the level. The length operator counts from 1, so it gives the last number.
 local kMissions = {
     [0] = {level = 'demo', file = 'demo.mis', seconds = 180},
     [1] = {level = 'dunes', file = 'dunes.mis', seconds = 240},
