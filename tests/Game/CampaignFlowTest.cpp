@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FramePicture.h"
@@ -32,6 +33,7 @@ const char* const kMarkerMover =
 const char* const kWonCampaign =
     "10 click 512 296\n"
     "80 click 762 604\n"
+    "86 shot dunes.ppm\n"
     "150 click 512 640\n"
     "160 click 417 536\n"
     "170 click 512 583\n"
@@ -64,7 +66,7 @@ constexpr SPRgb kBlack{0, 0, 0};
 }  // namespace
 
 // The first level's last check point opens the shop, whose Back plays the second level (four check
-// points where the first has three); its last one ends the campaign on the high-score page and
+// points where the first has three, on its sand); its last one ends the campaign on the high-score page and
 // then the main menu. The autosave made between the levels holds the second mission, and loading
 // it plays the second level again.
 TEST(CampaignFlowTest, TheLastCheckPointOfEachLevelLeadsThroughTheShopToTheSecondLevelAndTheHighScores)
@@ -84,6 +86,13 @@ TEST(CampaignFlowTest, TheLastCheckPointOfEachLevelLeadsThroughTheShopToTheSecon
         << "the first level is not played again";
     for (const char* fault : {"MUST BE 100", "WRONG ENEMY"})
         EXPECT_EQ(log.find(fault), std::string::npos) << "the missions' shares and kinds are sound: " << fault;
+    // The second level's own colour map: sand, where the first level's ground is green.
+    const FramePicture dunes("dunes.ppm");
+    ASSERT_GT(dunes.Width(), 0);
+    for (const auto& [x, y] : {std::pair{100, 600}, {900, 600}, {512, 500}}) {
+        const SPRgb ground = dunes.At(x, y);
+        EXPECT_TRUE(ground.r > ground.g + 8 && ground.g > ground.b + 20) << "sand at " << x << "," << y;
+    }
 }
 
 // The level's time running out ends the game on the high-score page, as leaving it does, and its
