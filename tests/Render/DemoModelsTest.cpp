@@ -51,7 +51,8 @@ TEST_F(DemoModelsTest, TheJeepHasItsWheelsTurretWeaponsFlaresBumpersAndEntries)
     ASSERT_TRUE(turret);
     EXPECT_TRUE(turret->OwnChild("beacon"));
     // The car turns, shows and hides these by name; each starts hidden.
-    for (const char* weapon : {"mgun", "hmgun", "shotgun", "rlauncher", "plasma", "gauss"}) {
+    for (const char* weapon :
+         {"mgun", "hmgun", "shotgun", "rlauncher", "plasma", "gauss", "ssrlauncher", "lgun2x", "firethrower"}) {
         SCOPED_TRACE(weapon);
         const CPPtr<CPGameObject> node = jeep->OwnChild(weapon);
         ASSERT_TRUE(node) << "a direct child, placed relative to the car";
