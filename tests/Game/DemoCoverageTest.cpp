@@ -64,25 +64,26 @@ struct SPItemRoles {
 };
 
 const std::map<std::string, SPItemRoles> kRoles = {
-    {"trasser", {.keys = {8}, .effect = 6}},
-    {"gauss", {.keys = {8}, .effect = 6}},
-    {"plazma", {.keys = {11}, .effect = 6}},
-    {"s_plazma", {.keys = {13}, .effect = 6}},
-    {"rocket", {.keys = {5}, .mesh = 1, .templates = {6}}},
-    {"s_rocket", {.keys = {5}, .mesh = 1, .templates = {6}}},
-    {"mine", {.keys = {1}}},
-    {"s_explosion", {.keys = {2}, .templates = {15, 17, 19}}},
-    {"s_explosion1", {.keys = {2}, .templates = {15, 17, 19}}},
-    {"g_explosion", {.keys = {3}, .mesh = 1, .meshWithoutSuffix = true, .templates = {16, 18, 20}}},
-    {"bonus", {.keys = {2, 3, 4}, .mesh = 1, .meshWithoutSuffix = true}},
-    {"emp", {.mesh = 1, .meshWithoutSuffix = true}},
-    {"simple", {.mesh = 1}},
-    {"gib", {.mesh = 1, .systems = {3}}},
-    {"gib1", {.mesh = 1, .templates = {3}}},
-    {"sparks", {.templates = {1}}},
-    {"blood", {.templates = {1}}},
-    {"oil", {.templates = {1}}},
-    {"alien", {.templates = {1}}},
+    // type word: {keys, mesh, mesh named without ".rdf", templates, systems, effect}
+    {"trasser", {{8}, 0, false, {}, {}, 6}},
+    {"gauss", {{8}, 0, false, {}, {}, 6}},
+    {"plazma", {{11}, 0, false, {}, {}, 6}},
+    {"s_plazma", {{13}, 0, false, {}, {}, 6}},
+    {"rocket", {{5}, 1, false, {6}, {}, 0}},
+    {"s_rocket", {{5}, 1, false, {6}, {}, 0}},
+    {"mine", {{1}, 0, false, {}, {}, 0}},
+    {"s_explosion", {{2}, 0, false, {15, 17, 19}, {}, 0}},
+    {"s_explosion1", {{2}, 0, false, {15, 17, 19}, {}, 0}},
+    {"g_explosion", {{3}, 1, true, {16, 18, 20}, {}, 0}},
+    {"bonus", {{2, 3, 4}, 1, true, {}, {}, 0}},
+    {"emp", {{}, 1, true, {}, {}, 0}},
+    {"simple", {{}, 1, false, {}, {}, 0}},
+    {"gib", {{}, 1, false, {}, {3}, 0}},
+    {"gib1", {{}, 1, false, {3}, {}, 0}},
+    {"sparks", {{}, 0, false, {1}, {}, 0}},
+    {"blood", {{}, 0, false, {1}, {}, 0}},
+    {"oil", {{}, 0, false, {1}, {}, 0}},
+    {"alien", {{}, 0, false, {1}, {}, 0}},
 };
 
 std::string GameText(const std::string& path)
@@ -112,7 +113,10 @@ std::vector<std::string> Words(const std::string& line)
     return words;
 }
 
-std::vector<std::string> List(const std::string& field) { return SPDataFields(field, ",").Fields(); }
+std::vector<std::string> Split(const std::string& text, const char* separator)
+{
+    return SPDataFields(text, separator).Fields();
+}
 
 std::string FileName(const std::filesystem::path& path) { return path.filename().string(); }
 
@@ -271,7 +275,7 @@ protected:
             return names;
         const std::vector<std::string> items = ParameterItems(line.parameters);
         for (const int number : roles->second.*role)
-            for (const std::string& name : List(ShotItem(items, static_cast<std::size_t>(number))))
+            for (const std::string& name : Split(ShotItem(items, static_cast<std::size_t>(number)), ","))
                 if (!name.empty())
                     names.push_back(name);
         return names;
@@ -324,12 +328,15 @@ TEST_F(DemoCoverageTest, EveryTypeWordIsPlayedAndEveryLineIsReachedAndNamesItsMe
         for (const std::string& next : ItemsOfRole(line, &SPItemRoles::keys))
             EXPECT_EQ(m_weapons.lines.count(next), 1u) << key << " names the missing key " << next;
         const auto roles = kRoles.find(line.typeWord);
-        if (roles != kRoles.end() && roles->second.mesh > 0)
-            for (const std::string& mesh : List(Item(line, roles->second.mesh)))
+        if (roles != kRoles.end() && roles->second.mesh > 0) {
+            for (const std::string& mesh : Split(Item(line, roles->second.mesh), ",")) {
                 EXPECT_TRUE(Exists("Data/Meshes/" + mesh + (roles->second.meshWithoutSuffix ? ".rdf" : "")))
                     << key << " names the mesh " << mesh;
-        if (line.typeWord == "mine")
+            }
+        }
+        if (line.typeWord == "mine") {
             EXPECT_TRUE(Exists("Data/Meshes/" + key + ".rdf")) << "a mine is drawn by its key's description";
+        }
     }
 }
 
@@ -357,10 +364,11 @@ TEST_F(DemoCoverageTest, EveryEnemyWeaponWordIsAKindsAttackAndEveryKindIsWhole)
     for (const std::filesystem::path& mission : FilesOf("Data/Levels", ".mis"))
         for (const std::string& line : Lines(mission.string()))
             for (const std::string& word : Words(line))
-                for (const std::string& entry : SPDataFields(word, ";").Fields()) {
+                for (const std::string& entry : Split(word, ";")) {
                     const std::string name = SPDataFields(entry, ",").Text(0);
-                    if (entry.find(',') != std::string::npos && !m_weapons.lines.count(name))
+                    if (entry.find(',') != std::string::npos && !m_weapons.lines.count(name)) {
                         EXPECT_EQ(kindNames.count(name), 1u) << FileName(mission) << " sends the unknown kind " << name;
+                    }
                 }
 }
 
@@ -437,7 +445,7 @@ TEST_F(DemoCoverageTest, EveryEffectParticleEntryFlameSystemVertexEffectAndScree
     }
     const std::vector<std::string> flames = Lines("Data/flames.dat");
     for (const std::string& line : flames)
-        for (const std::string& record : List(SPDataFields(line, ";").Text(0)))
+        for (const std::string& record : Split(SPDataFields(line, ";").Text(0), ","))
             systems.insert(record);
     for (const std::string& record : systemRecords)
         EXPECT_EQ(systems.count(record), 1u) << "no one runs the particle system " << record;
@@ -449,7 +457,7 @@ TEST_F(DemoCoverageTest, EveryEffectParticleEntryFlameSystemVertexEffectAndScree
 
     Names vertexEffects;
     for (const std::string& value : ValuesOf(rdf, "vertexeffect"))
-        for (const std::string& effect : SPDataFields(value, ";").Fields())
+        for (const std::string& effect : Split(value, ";"))
             vertexEffects.insert(Words(effect).at(0));
     for (const char* effect : kVertexEffects)
         EXPECT_EQ(vertexEffects.count(effect), 1u) << "no description animates its vertices with " << effect;
