@@ -182,18 +182,23 @@ Names Named()
     return named;
 }
 
-// "name = value" lines of every description, by name.
+// "name = value" lines of every description, by name; an animated description ("model = anim") takes no
+// entries, so its particle-system lines name nothing.
 std::multimap<std::string, std::string> DescriptionValues()
 {
     std::multimap<std::string, std::string> values;
-    for (const std::filesystem::path& file : FilesOf("Data/Meshes", ".rdf"))
+    for (const std::filesystem::path& file : FilesOf("Data/Meshes", ".rdf")) {
+        std::multimap<std::string, std::string> own;
         for (const std::string& line : Lines(file.string())) {
-            const std::size_t equals = line.find('=');
-            if (equals == std::string::npos)
+            if (line.find('=') == std::string::npos)
                 continue;
             const SPDataFields sides(line, "=");
-            values.emplace(sides.Text(0), sides.Text(1));
+            own.emplace(sides.Text(0), sides.Text(1));
         }
+        if (own.count("model"))
+            own.erase("psystem");
+        values.merge(own);
+    }
     return values;
 }
 
