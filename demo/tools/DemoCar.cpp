@@ -84,6 +84,35 @@ SPModelPart GaussGun()
                     .AddBox({0.1f, -0.8f, 0}, {0.06f, 1.4f, 0.1f}));
 }
 
+// The smart-rocket launcher carries two tubes side by side, the double gun two light barrels, the
+// flame thrower a squat tank with a wide nozzle.
+SPModelPart SmartRocketLauncher()
+{
+    return Part("ssrlauncher", kWeaponMount,
+                SPModelMesh()
+                    .AddBox({0, 0, 0}, {0.5f, 0.4f, 0.3f})
+                    .AddBox({-0.13f, -0.55f, 0.05f}, {0.2f, 0.9f, 0.2f})
+                    .AddBox({0.13f, -0.55f, 0.05f}, {0.2f, 0.9f, 0.2f}));
+}
+
+SPModelPart DoubleGun()
+{
+    return Part("lgun2x", kWeaponMount,
+                SPModelMesh()
+                    .AddBox({0, 0, 0}, {0.4f, 0.4f, 0.25f})
+                    .AddBox({-0.1f, -0.8f, 0.02f}, {0.08f, 1.2f, 0.08f})
+                    .AddBox({0.1f, -0.8f, 0.02f}, {0.08f, 1.2f, 0.08f}));
+}
+
+SPModelPart FlameThrower()
+{
+    return Part("firethrower", kWeaponMount,
+                SPModelMesh()
+                    .AddBox({0, 0.05f, 0}, {0.45f, 0.5f, 0.4f})
+                    .AddBox({0, -0.5f, 0}, {0.15f, 0.6f, 0.15f})
+                    .AddBox({0, -0.85f, 0}, {0.25f, 0.12f, 0.25f}));
+}
+
 // The plain bumper is a bar across the front; the thorn bumper carries three spikes forward.
 SPModelPart PlainBumper()
 {
@@ -127,6 +156,9 @@ HResult WriteJeep()
                      RocketLauncher(),
                      PlasmaGun(),
                      GaussGun(),
+                     SmartRocketLauncher(),
+                     DoubleGun(),
+                     FlameThrower(),
                      PlainBumper(),
                      ThornBumper()};
     return WriteP3dMesh("Data\\Meshes\\jeep.p3d", {jeep});

@@ -86,6 +86,18 @@ HResult WriteBonus()
     return WriteP3dMesh("Data\\Meshes\\bonus.p3d", {bonus});
 }
 
+// The EMP's pulse: a flat disc of light that spreads from its centre, frame by frame.
+HResult WriteEmp()
+{
+    SPMorphPart pulse;
+    pulse.name = "emp";
+    for (int i = 0; i < 6; ++i) {
+        const float side = 1.0f + 2.0f * static_cast<float>(i);
+        pulse.frames.push_back(SPModelMesh().AddBox({0, 0, 0.3f}, {side, side, 0.1f}));
+    }
+    return WriteMorphAnimation("Data\\Meshes\\emp_pulse.anm", pulse, 0.1f);
+}
+
 // The walker's pose: legs and arms swung about the hips and shoulders, the whole body tipped
 // back about its feet.
 struct SPPose {
@@ -163,7 +175,8 @@ HResult WriteWalker()
 
 HResult WriteDemoModels()
 {
-    for (HResult (*write)() : {WriteCrate, WriteTree, WriteLand, WriteWrong, WriteGib, WriteBonus, WriteWalker})
+    for (HResult (*write)() :
+         {WriteCrate, WriteTree, WriteLand, WriteWrong, WriteGib, WriteBonus, WriteEmp, WriteWalker})
         if (Failed(write()))
             return HR_FAIL;
     return HR_OK;

@@ -30,7 +30,10 @@ TEST_F(AiTaskTest, TheLevelLoadBuildsOnePrototypePerKindOnce)
         const char* kind;
         float height;
         float maxSpeed;
-    } cases[] = {{"walker", 0.2f, 2.5f}, {"scout", 0.5f, 9.0f}};
+    } cases[] = {{"walker", 0.2f, 2.5f},   {"scout", 0.5f, 9.0f},    {"bomber", 0.2f, 3.5f},
+                 {"gunner", 0.5f, 7.0f},   {"heavy", 0.5f, 5.0f},    {"rocketeer", 0.5f, 6.0f},
+                 {"launcher", 0.5f, 5.0f}, {"plasmoid", 0.5f, 6.0f}, {"sniper", 0.5f, 8.0f},
+                 {"raider", 0.5f, 8.0f}};
     ASSERT_EQ(ai->Prototypes().size(), std::size(cases));
     for (const auto& c : cases) {
         const CPPtr<AI_Entity>& prototype = ai->Prototypes().at(c.kind);

@@ -51,7 +51,8 @@ TEST_F(DemoModelsTest, TheJeepHasItsWheelsTurretWeaponsFlaresBumpersAndEntries)
     ASSERT_TRUE(turret);
     EXPECT_TRUE(turret->OwnChild("beacon"));
     // The car turns, shows and hides these by name; each starts hidden.
-    for (const char* weapon : {"mgun", "hmgun", "shotgun", "rlauncher", "plasma", "gauss"}) {
+    for (const char* weapon :
+         {"mgun", "hmgun", "shotgun", "rlauncher", "plasma", "gauss", "ssrlauncher", "lgun2x", "firethrower"}) {
         SCOPED_TRACE(weapon);
         const CPPtr<CPGameObject> node = jeep->OwnChild(weapon);
         ASSERT_TRUE(node) << "a direct child, placed relative to the car";
@@ -112,6 +113,8 @@ TEST_F(DemoModelsTest, TheEnemiesHaveTheAnimationsTheyAskForOnEveryPart)
     } cases[] = {
         {"walker.rdf", "head", {{"run", 8}, {"melee1", 6}, {"death1", 6}, {"death2", 6}}},
         {"scout.rdf", nullptr, {{"run", 4}, {"fire", 4}, {"death1", 6}, {"death2", 6}}},
+        {"bomber.rdf", "head", {{"run", 8}, {"melee1", 6}, {"death1", 6}, {"death2", 6}}},
+        {"plasmoid.rdf", nullptr, {{"run", 4}, {"fire", 4}, {"death1", 6}, {"death2", 6}}},
     };
     for (const auto& c : cases) {
         const CPPtr<CPGameObject> model = Load(c.model);
@@ -128,6 +131,32 @@ TEST_F(DemoModelsTest, TheEnemiesHaveTheAnimationsTheyAskForOnEveryPart)
             EXPECT_EQ(body->GetDrawMode(), CPRenderable::kDrawAnimated) << c.model;
         }
     }
+}
+
+// The models that show the vertex effects: each part keeps the effect its description names.
+TEST_F(DemoModelsTest, TheEffectModelsCarryTheirVertexEffects)
+{
+    const struct {
+        const char* model;
+        std::size_t effects;
+    } cases[] = {{"checkpoint.rdf", 1}, {"bonus.rdf", 1}, {"debris.rdf", 1}};
+    for (const auto& c : cases) {
+        const CPPtr<CPGameObject> model = Load(c.model);
+        ASSERT_TRUE(model) << c.model;
+        auto* body = dynamic_cast<CPRenderObject*>(model->Body().Get());
+        ASSERT_NE(body, nullptr) << c.model;
+        EXPECT_EQ(body->VertexEffects().size(), c.effects) << c.model;
+    }
+    const CPPtr<CPGameObject> glow = Load("checkpoint.rdf")->OwnChild("glow");
+    ASSERT_TRUE(glow) << "the light puffs on the marker";
+    EXPECT_EQ(glow->GetKind(), CPGameObject::kParticleSystem);
+    const CPPtr<CPGameObject> emp = Load("emp.rdf");
+    ASSERT_TRUE(emp);
+    auto* pulse = dynamic_cast<CPAnimatedObject*>(emp->Body().Get());
+    ASSERT_NE(pulse, nullptr);
+    EXPECT_EQ(pulse->Animations().at("exp")->FrameCount(), 6);
+    EXPECT_EQ(pulse->VertexEffects().size(), 1u) << "its sheet steps through its cells";
+    EXPECT_EQ(Load("tree.rdf")->FlameType(), 1);
 }
 
 TEST_F(DemoModelsTest, AMissingModelIsTheWrongBox)
