@@ -12,6 +12,7 @@
 #include "DemoInterface.h"
 #include "DemoLevel.h"
 #include "DemoModels.h"
+#include "DemoMusic.h"
 #include "DemoSounds.h"
 #include "DemoVideo.h"
 #include "Textures.h"
@@ -25,7 +26,8 @@ int main()
         std::filesystem::create_directories(folder, error);
     if (Succeeded(WriteDemoTextures()) && Succeeded(WriteDemoModels()) && Succeeded(WriteDemoCar()) &&
         Succeeded(WriteDemoFont()) && Succeeded(WriteDemoInterface()) && Succeeded(WriteDemoVideo()) &&
-        Succeeded(WriteDemoLevel()) && Succeeded(WriteDemoSounds()) && Succeeded(WriteDemoEnemies()))
+        Succeeded(WriteDemoLevel()) && Succeeded(WriteDemoSounds()) && Succeeded(WriteDemoMusic()) &&
+        Succeeded(WriteDemoEnemies()))
         return 0;
     std::fprintf(stderr, "demo_generator: a demo file could not be written\n");
     return 1;

@@ -73,6 +73,7 @@ local function PlayLevel()
     InitLevel('demo')
     LoadMissionInfo('demo.mis')
     StartLevel()
+    PlayMusic('level.wav')
     ShowCheckPoint()
     ActivateInterface(screens.game)
     playing = true
@@ -128,6 +129,7 @@ local function LeaveLevel()
     DeactivateInterface(screens.game)
     StopLevel()
     DeleteLevel()
+    PlayMusic('menu.wav')
     playing = false
     SaveGame('save13.sav')
     if IsInTable(GetScore()) then
