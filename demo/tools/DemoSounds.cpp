@@ -33,8 +33,13 @@ bool WriteWave(const char* path, const std::vector<std::int16_t>& samples)
     PutLittleEndian(bytes, 16, 2);
     bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
     PutLittleEndian(bytes, dataBytes, 4);
-    for (const std::int16_t sample : samples)
-        PutLittleEndian(bytes, static_cast<std::uint16_t>(sample), 2);
+    const std::size_t header = bytes.size();
+    bytes.resize(header + dataBytes);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const auto sample = static_cast<std::uint16_t>(samples[i]);
+        bytes[header + 2 * i] = static_cast<char>(sample & 0xFF);
+        bytes[header + 2 * i + 1] = static_cast<char>(sample >> 8);
+    }
     std::ofstream file(path, std::ios::binary);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(file);
