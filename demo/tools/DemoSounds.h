@@ -1,6 +1,7 @@
-// The demo's sounds, synthesised at build time as 16-bit mono WAVE files: the menu's click (a
-// short decaying 1.2 kHz blip) in Data\Sounds and the menu music (an eight-note arpeggio of soft
-// tones, four seconds, looped by the game) in Data\Music.
+// The demo's sounds, synthesised at build time as 16-bit mono WAVE files in Data\Sounds: the
+// menu's click, the shots, explosions and pick-ups that weapons.dat names, the enemies' loops and
+// the sounds of their states, and the words the level sends to the main script. Sounds.dat names
+// those the game asks for by name. Each is a fraction of a second to two seconds long.
 #pragma once
 
 #include <cstdint>
@@ -16,5 +17,5 @@ bool WriteWave(const char* path, const std::vector<std::int16_t>& samples);
 // A sample from a value in [-1, 1].
 std::int16_t Sample(double value);
 
-// Writes Data\Sounds\click.wav and Data\Music\menu.wav; HR_FAIL when one cannot be written.
+// Writes every sound into Data\Sounds; HR_FAIL when one cannot be written.
 HResult WriteDemoSounds();

@@ -12,6 +12,7 @@
 #include "DemoInterface.h"
 #include "DemoLevel.h"
 #include "DemoModels.h"
+#include "DemoMusic.h"
 #include "DemoSounds.h"
 #include "DemoVideo.h"
 #include "Textures.h"
@@ -24,7 +25,8 @@ int main()
         std::filesystem::create_directories(folder, error);
     if (Succeeded(WriteDemoTextures()) && Succeeded(WriteDemoModels()) && Succeeded(WriteDemoCar()) &&
         Succeeded(WriteDemoFont()) && Succeeded(WriteDemoInterface()) && Succeeded(WriteDemoVideo()) &&
-        Succeeded(WriteDemoLevels()) && Succeeded(WriteDemoSounds()) && Succeeded(WriteDemoEnemies()))
+        Succeeded(WriteDemoLevels()) && Succeeded(WriteDemoSounds()) && Succeeded(WriteDemoMusic()) &&
+        Succeeded(WriteDemoEnemies()))
         return 0;
     std::fprintf(stderr, "demo_generator: a demo file could not be written\n");
     return 1;

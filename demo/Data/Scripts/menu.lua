@@ -94,6 +94,7 @@ local function PlayLevel()
     LoadMissionInfo(mission.file)
     StartLevel()
     SetLevelTime(mission.seconds)
+    PlayMusic('level.wav')
     ShowCheckPoint()
     ActivateInterface(screens.game)
     playing = true
@@ -148,6 +149,7 @@ local function EndLevel()
     DeactivateInterface(screens.game)
     StopLevel()
     DeleteLevel()
+    PlayMusic('menu.wav')
     playing = false
 end
 
