@@ -3,29 +3,96 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 
 #include "Core/Config.h"
 #include "Core/Kernel.h"
 #include "Core/Log.h"
 #include "Game/FrameShot.h"
+#include "Input/KeyNames.h"
 #include "Input/NInput.h"
+#include "Level/Level.h"
 #include "Platform/Clock/Manual/ManualClock.h"
 #include "Platform/Input/Scripted/ScriptedInput.h"
 #include "Platform/Window.h"
 
+namespace {
+// A drive ends this near its point, well inside a check point's reach.
+constexpr float kArrived = 1.0f;
+// The car goes straight while its point lies within this angle of its front, in radians.
+constexpr float kStraightAhead = 0.08f;
+// Farther round than this, a point counts as behind the car.
+constexpr float kNearlyBehind = 2.8f;
+
+std::uint8_t ArrowKey(const char* name) { return FindKeyCode(name).value_or(0); }
+
+double ThreadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+}  // namespace
+
 CPInputPlayback::CPInputPlayback(std::vector<SPPlaybackEvent> events, Platform::ScriptedInput& devices,
-                                 Platform::ManualClock& clock)
-    : m_events(std::move(events)), m_devices(devices), m_clock(clock)
+                                 Platform::ManualClock& clock, SPFrameCost& longestFrame)
+    : m_events(std::move(events)), m_devices(devices), m_clock(clock), m_longestFrame(longestFrame)
 {
     SetPriority(kPriority);
 }
 
 void CPInputPlayback::Update()
 {
+    MeasureFrame();
     ++m_frame;
     m_clock.Advance(kFrameSeconds);
     for (; m_next < m_events.size() && m_events[m_next].frame <= m_frame; ++m_next)
         Play(m_events[m_next]);
+    SteerCar();
+}
+
+// From this task's update to the next is one whole frame of the main thread.
+void CPInputPlayback::MeasureFrame()
+{
+    const double now = ThreadMilliseconds();
+    if (m_frameStartMs >= 0.0 && now - m_frameStartMs > m_longestFrame.milliseconds)
+        m_longestFrame = {m_frame, now - m_frameStartMs};
+    m_frameStartMs = now;
+}
+
+void CPInputPlayback::SteerCar()
+{
+    if (!m_drive)
+        return;
+    const CPLevel* level = CPLevel::Instance;
+    if (m_frame > m_drive->lastFrame) {
+        EndDrive();
+        return;
+    }
+    if (!level || !level->Car())
+        return;  // the level may still be coming
+    const CPPlayerCar& car = *level->Car();
+    const SPVector3 front = Vec3TransformNormal({0, -1, 0}, MatrixRotationQuaternion(car.GetRotation()));
+    const float toX = m_drive->x - car.GetPosition().x, toY = m_drive->y - car.GetPosition().y;
+    if (toX * toX + toY * toY < kArrived * kArrived) {
+        EndDrive();
+        return;
+    }
+    // Positive when the point lies the way the Left key turns the car. Nearly behind, the sign
+    // flips from frame to frame: the car keeps turning the way it turned, so that it swings round.
+    const float angle = std::atan2(front.y * toX - front.x * toY, front.x * toX + front.y * toY);
+    if (std::fabs(angle) < kNearlyBehind || m_drive->turn == 0)
+        m_drive->turn = angle > kStraightAhead ? 1 : angle < -kStraightAhead ? -1 : 0;
+    m_devices.SetKey(ArrowKey("Up"), true);
+    m_devices.SetKey(ArrowKey("Left"), m_drive->turn > 0);
+    m_devices.SetKey(ArrowKey("Right"), m_drive->turn < 0);
+}
+
+void CPInputPlayback::EndDrive()
+{
+    for (const char* name : {"Up", "Left", "Right"})
+        m_devices.SetKey(ArrowKey(name), false);
+    m_drive.reset();
 }
 
 void CPInputPlayback::Play(const SPPlaybackEvent& event)
@@ -47,6 +114,9 @@ void CPInputPlayback::Play(const SPPlaybackEvent& event)
         if (CPKernel::Instance)
             Platform::PostMessage({CPKernel::Instance->MainWindow(), Platform::MsgChar,
                                    static_cast<std::uintptr_t>(event.code), 0});
+        break;
+    case Kind::Drive:
+        m_drive = SPDrive{static_cast<float>(event.x), static_cast<float>(event.y), m_frame + event.code};
         break;
     case Kind::Shot:
         if (Failed(WriteFrameShot(event.path)))

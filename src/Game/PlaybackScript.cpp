@@ -12,6 +12,7 @@ using Kind = SPPlaybackEvent::Kind;
 
 constexpr int kLastFrame = 10'000'000;
 constexpr int kLastPixel = 32767;
+constexpr int kFarthestPoint = 32767;
 constexpr int kLeftButton = 0;
 
 std::optional<int> Number(const std::string& field, int least, int most)
@@ -75,6 +76,18 @@ bool AddLineEvents(int frame, const std::vector<std::string>& fields, std::vecto
             return false;
         }
         events.push_back({frame, Kind::Char, 0, 0, *code, {}});
+        return true;
+    }
+    if (what == "drive" && arguments == 3) {
+        const std::optional<int> x = Number(fields[2], -kFarthestPoint, kFarthestPoint),
+                                 y = Number(fields[3], -kFarthestPoint, kFarthestPoint),
+                                 frames = Number(fields[4], 1, kLastFrame);
+        if (!x || !y || !frames) {
+            error = "a drive goes to a point of whole units from -32767 to 32767 for 1 to " +
+                    std::to_string(kLastFrame) + " frames";
+            return false;
+        }
+        events.push_back({frame, Kind::Drive, *x, *y, *frames, {}});
         return true;
     }
     if (what == "shot" && arguments == 1) {

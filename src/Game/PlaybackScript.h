@@ -7,6 +7,8 @@
 //               (the next frame without N)
 //   char CODE   a typed character, code 1 to 255, as the window hands it on
 //   shot PATH   the picture on the screen as the frame begins, written to PATH (binary PPM)
+//   drive X Y N the player's car steered by the arrow keys toward the level point (X, Y), whole
+//               units from -32767 to 32767, for at most N frames or until it is within reach
 //
 // Comments and blank lines follow the rules of every text format. A line that does not fit
 // refuses the whole file, so a test never plays half of what it meant.
@@ -28,6 +30,7 @@ struct SPPlaybackEvent {
         KeyUp,       // and released
         Char,        // character `code` typed
         Shot,        // the shown picture written to `path`
+        Drive,       // the car steered toward (x, y) for at most `code` frames
     };
 
     int frame = 0;

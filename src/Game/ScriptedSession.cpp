@@ -22,6 +22,9 @@ CPScriptedSession::~CPScriptedSession()
     m_useDevices.reset();
     if (m_logPath.empty())
         return;
+    if (m_played)
+        CPLog::Print(CPLog::Instance(), CPLog::kProgress, "Playback: the longest frame, %d, took %.1f ms of the main thread\n",
+                     m_longestFrame.frame, m_longestFrame.milliseconds);
     CPLog::SetSink({});
     CPFileWriter file(m_logPath, false);
     file.Write(m_log.data(), static_cast<int>(m_log.size()));
@@ -57,6 +60,8 @@ void CPScriptedSession::LoadPlayback(const char* path)
 
 void CPScriptedSession::AddPlayback()
 {
-    if (m_useDevices && CPKernel::Instance)
-        CPKernel::Instance->AddTask(MakeManaged<CPInputPlayback>(std::move(m_events), m_devices, m_clock));
+    if (m_useDevices && CPKernel::Instance) {
+        CPKernel::Instance->AddTask(MakeManaged<CPInputPlayback>(std::move(m_events), m_devices, m_clock, m_longestFrame));
+        m_played = true;
+    }
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/InputPlayback.h"
 #include "Game/PlaybackScript.h"
 #include "Platform/Clock.h"
 #include "Platform/Clock/Manual/ManualClock.h"
@@ -31,7 +32,8 @@ public:
 
     // Catches the log and installs the scripted devices and the clock, as the switches ask.
     CPScriptedSession();
-    // Puts the real devices and clock back and writes the log file.
+    // Puts the real devices and clock back and writes the log file, with the played frames'
+    // costliest one last.
     ~CPScriptedSession();
     CPScriptedSession(const CPScriptedSession&) = delete;
     CPScriptedSession& operator=(const CPScriptedSession&) = delete;
@@ -49,6 +51,8 @@ private:
     std::string m_log;
     bool m_refused = false;
     std::vector<SPPlaybackEvent> m_events;
+    SPFrameCost m_longestFrame;
+    bool m_played = false;
     Platform::ScriptedInput m_devices;
     Platform::ManualClock m_clock;
     std::optional<Platform::ScopedBackend<Platform::InputBackend>> m_useDevices;

@@ -99,19 +99,19 @@ inline std::string ConfigValue(const std::string& text, const std::string& key)
     return {};
 }
 
-// Starts the game in a working folder, with no sound card, leak checks on and the given variables;
-// the opener of web pages is out of reach unless they give a PATH.
+// Starts the game in a working folder, with no sound card, leak checks on and the given variables,
+// which take the place of a default of the same name; the opener of web pages is out of reach
+// unless they give a PATH.
 inline pid_t StartGameIn(const std::string& folder, std::vector<std::string> variables)
 {
     std::vector<std::string> env = ChildProcess::LeakCheckVariables();
     env.push_back("SDL_AUDIODRIVER=dummy");
-    bool hasPath = false;
+    env.push_back("PATH=/nonexistent");
     for (std::string& variable : variables) {
-        hasPath = hasPath || variable.rfind("PATH=", 0) == 0;
+        const std::string name = variable.substr(0, variable.find('=') + 1);
+        std::erase_if(env, [&](const std::string& given) { return given.rfind(name, 0) == 0; });
         env.push_back(std::move(variable));
     }
-    if (!hasPath)
-        env.push_back("PATH=/nonexistent");
     return Spawn(BinFolder() + "/game", {}, env, folder);
 }
 
@@ -121,13 +121,24 @@ inline pid_t StartGame(const std::string& display = {})
     return StartGameIn(BinFolder(), {display.empty() ? "SDL_VIDEODRIVER=offscreen" : "DISPLAY=" + display});
 }
 
-// Starts the game offscreen in the working folder with the test's timed input; its log goes to
-// game.log.
-inline pid_t StartPlaying(const std::string& playback)
+// Starts the game offscreen in the working folder with the test's timed input and any further
+// variables; its log goes to game.log.
+inline pid_t StartPlaying(const std::string& playback, std::vector<std::string> variables = {})
 {
     TempWorkingFolder::PutFile("play.txt", playback);
-    return StartGameIn(std::filesystem::current_path().string(),
-                       {"SDL_VIDEODRIVER=offscreen", "KESTRAVA_PLAYBACK=play.txt", "KESTRAVA_LOG=game.log"});
+    variables.insert(variables.begin(),
+                     {"SDL_VIDEODRIVER=offscreen", "KESTRAVA_PLAYBACK=play.txt", "KESTRAVA_LOG=game.log"});
+    return StartGameIn(std::filesystem::current_path().string(), std::move(variables));
+}
+
+// The variables that give the game OpenAL Soft's wave writer for its sound card: what it plays is
+// written to the file of the working folder (mono 16-bit, at the writer's own rate).
+inline std::vector<std::string> SoundToWaveFile(const std::string& path)
+{
+    const std::string folder = std::filesystem::current_path().string();
+    TempWorkingFolder::PutFile("alsoft.conf", "[general]\nchannels = mono\nsample-type = int16\n[wave]\nfile = " +
+                                                  folder + "/" + path + "\n");
+    return {"ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + folder + "/alsoft.conf"};
 }
 
 // Starts the game offscreen at 1024 x 768 in the working folder, which holds the demo's data, the

@@ -8,16 +8,18 @@
 // the game or the sanitizers.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "FramePicture.h"
+#include "GameLog.h"
 #include "GameProcess.h"
 #include "Support/TempWorkingFolder.h"
 
 using namespace GameProcess;
+using GameLog::DumpLines;
+using GameLog::LeftByTheShutdownOrder;
 
 namespace {
 // Frames of 20 ms of game time. Buttons are clicked at their centres on the 1024 x 768 screen;
@@ -53,38 +55,6 @@ const char* const kAnswered[] = {
 
 constexpr SPRgb kBlack{0, 0, 0};
 constexpr SPRgb kGround{82, 130, 36}, kCarBody{78, 107, 42}, kWheel{40, 40, 40};
-
-// The lines of the report of managed objects at the end of the log, without its frame.
-std::vector<std::string> DumpLines(const std::string& log)
-{
-    std::vector<std::string> lines;
-    const std::size_t start = log.find("Start dump memory managed objects");
-    const std::size_t end = log.find("End dump memory managed objects", start);
-    EXPECT_NE(end, std::string::npos) << "no report at the end of\n" << log;
-    if (end == std::string::npos)
-        return lines;
-    std::istringstream report(log.substr(start, end - start));
-    std::string line;
-    std::getline(report, line);
-    while (std::getline(report, line))
-        if (!line.empty())
-            lines.push_back(line);
-    return lines;
-}
-
-// The objects the fixed shutdown order itself releases after its last collection: the music
-// task, the settings' bindings, the video player and its texture, reported as deleted (and so
-// never a live count of a class).
-bool LeftByTheShutdownOrder(const std::string& line)
-{
-    const std::string deleted = "\xD3\xE4\xE0\xEB\xE5\xED\xED\xFB\xE9";  // "deleted" in code page 1251
-    const std::string classIs = "\xEA\xEB\xE0\xF1\xF1 - ";          // "class - "
-    const std::size_t at = line.find(classIs);
-    if (line.rfind(deleted, 0) != 0 || at == std::string::npos)
-        return false;
-    const std::string name = line.substr(at + classIs.size(), line.find(", ", at) - at - classIs.size());
-    return name == "CPMusic" || name == "CPDator" || name == "CPAVIPlayer" || name == "CPTexture - VIDEO";
-}
 
 // The layout's point on the 1024 x 768 screen is not black.
 bool Lit(const FramePicture& picture, int x, int y) { return !picture.Near(x, y, kBlack, 8); }

@@ -19,7 +19,7 @@ std::optional<std::vector<SPPlaybackEvent>> Read(const std::string& text, std::s
 // One event written as "frame kind x y code path".
 std::string Describe(const SPPlaybackEvent& event)
 {
-    static const char* const kKinds[] = {"move", "down", "up", "keydown", "keyup", "char", "shot"};
+    static const char* const kKinds[] = {"move", "down", "up", "keydown", "keyup", "char", "shot", "drive"};
     return std::to_string(event.frame) + " " + kKinds[static_cast<int>(event.kind)] + " " + std::to_string(event.x) +
            " " + std::to_string(event.y) + " " + std::to_string(event.code) + " " + event.path;
 }
@@ -35,7 +35,8 @@ TEST(PlaybackScriptTest, LinesBecomeEventsInFrameOrder)
         "13 key Up 5\n"
         "\n"
         "12 char 27\n"
-        "3 move 0 32767\n";
+        "3 move 0 32767\n"
+        "14 drive -40 25 300\n";
     std::string error;
     const auto events = Read(text, error);
     ASSERT_TRUE(events) << error;
@@ -51,6 +52,7 @@ TEST(PlaybackScriptTest, LinesBecomeEventsInFrameOrder)
         "12 keyup 0 0 37 ",
         "12 char 0 0 27 ",
         "13 keydown 0 0 200 ",
+        "14 drive -40 25 300 ",
         "18 keyup 0 0 200 ",
         "20 shot 0 0 0 Shots\\menu.ppm",
     };
@@ -81,6 +83,10 @@ TEST(PlaybackScriptTest, ALineThatDoesNotFitRefusesTheFile)
         {"5 char 0", "a character is a code from 1 to 255"},
         {"5 char 256", "a character is a code from 1 to 255"},
         {"5 shot", "no event \"shot\" with 0 arguments"},
+        {"5 drive 1 1", "no event \"drive\" with 2 arguments"},
+        {"5 drive 1 32768 10", "a drive goes to a point of whole units"},
+        {"5 drive 1 -2.5 10", "a drive goes to a point of whole units"},
+        {"5 drive 1 2 0", "a drive goes to a point of whole units"},
         {"5 jump 1 1", "no event \"jump\""},
     };
     for (const auto& c : cases) {
@@ -94,8 +100,8 @@ TEST(PlaybackScriptTest, ALineThatDoesNotFitRefusesTheFile)
 TEST(PlaybackScriptTest, FuzzedFilesAreReadOrRefusedWithoutHarm)
 {
     SPFuzzInput input;
-    input.valid = "10 click 512 416\n20 key Esc\n20 char 27\n30 shot a.ppm\n40 move 0 0\n";
-    input.fragments = {"move", "click", "key", "char", "shot", " 4294967296", " -", "//", "/*", "*/", "\r\n"};
+    input.valid = "10 click 512 416\n20 key Esc\n20 char 27\n30 shot a.ppm\n40 move 0 0\n50 drive -4 9 60\n";
+    input.fragments = {"move", "click", "key", "char", "shot", "drive", " 4294967296", " -", "//", "/*", "*/", "\r\n"};
     input.symbols = "\n 0123456789/*[]";
     FuzzReader(input, [](const std::vector<char>& bytes) {
         std::string error;

@@ -17,6 +17,7 @@ local kSlots, kLongestName = 13, 16
 local savesMode             -- 'save' from the level, 'load' from the main menu
 local entry                 -- the name being typed for a new high score, or nil
 local betweenMissions       -- the shop is open between two missions: leaving it plays the next
+local kWinScore = 1000      -- what winning a level adds to the score
 
 -- The campaign by mission number from 0: each mission's level, its mission file and the seconds
 -- it gives the level. The length operator counts from 1, so it gives the last number.
@@ -175,6 +176,7 @@ end
 -- The last check point reached: the next mission, kept in the autosave slot, after the shop; the
 -- last mission won ends the game on the high-score page.
 local function LevelWon()
+    SetKills(GetScore() + kWinScore)
     EndLevel()
     local next = GetCurrentMission() + 1
     if next > kLastMission then
