@@ -1,6 +1,9 @@
 #include "Game/InputPlayback.h"
 
+#include <time.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 
@@ -13,15 +16,27 @@
 #include "Platform/Input/Scripted/ScriptedInput.h"
 #include "Platform/Window.h"
 
+namespace {
+SPFrameClock ReadFrameClock()
+{
+    timespec cpu{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    const std::chrono::duration<double> now = std::chrono::steady_clock::now().time_since_epoch();
+    return {now.count(), static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) * 1e-9};
+}
+}  // namespace
+
 CPInputPlayback::CPInputPlayback(std::vector<SPPlaybackEvent> events, Platform::ScriptedInput& devices,
-                                 Platform::ManualClock& clock)
-    : m_events(std::move(events)), m_devices(devices), m_clock(clock)
+                                 Platform::ManualClock& clock, std::vector<SPFrameClock>* frameClocks)
+    : m_events(std::move(events)), m_devices(devices), m_clock(clock), m_frameClocks(frameClocks)
 {
     SetPriority(kPriority);
 }
 
 void CPInputPlayback::Update()
 {
+    if (m_frameClocks)
+        m_frameClocks->push_back(ReadFrameClock());
     ++m_frame;
     m_clock.Advance(kFrameSeconds);
     for (; m_next < m_events.size() && m_events[m_next].frame <= m_frame; ++m_next)

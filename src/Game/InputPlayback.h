@@ -2,7 +2,8 @@
 // between the frame timer and the input task, it moves a settable clock on by a fixed step (so
 // that the game's time, videos included, depends on frames only), then does the frame's events:
 // pointer moves, buttons and keys through scripted device states, typed characters through the
-// window's message queue, and shots of the picture the frame begins with.
+// window's message queue, and shots of the picture the frame begins with. Asked to, it notes the
+// clocks as each frame begins, before any of its events.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,13 @@ class ManualClock;
 class ScriptedInput;
 }  // namespace Platform
 
+// The clocks as a frame begins: the steady clock, and the CPU time of the main thread alone (the
+// graphics driver's own threads are not the game's cost).
+struct SPFrameClock {
+    double seconds = 0;
+    double cpuSeconds = 0;
+};
+
 //==================================================================================================
 // CPInputPlayback
 //==================================================================================================
@@ -28,8 +36,10 @@ public:
     // The game time of one frame.
     static constexpr double kFrameSeconds = 0.02;
 
-    // The devices and the clock are installed by the caller and outlive the task.
-    CPInputPlayback(std::vector<SPPlaybackEvent> events, Platform::ScriptedInput& devices, Platform::ManualClock& clock);
+    // The devices and the clock are installed by the caller and outlive the task, as does the
+    // list of frame clocks when one is given.
+    CPInputPlayback(std::vector<SPPlaybackEvent> events, Platform::ScriptedInput& devices, Platform::ManualClock& clock,
+                    std::vector<SPFrameClock>* frameClocks = nullptr);
 
     void Update() override;
     int Kind() const override { return 0; }
@@ -44,4 +54,5 @@ private:
     int m_frame = 0;
     Platform::ScriptedInput& m_devices;
     Platform::ManualClock& m_clock;
+    std::vector<SPFrameClock>* m_frameClocks;
 };

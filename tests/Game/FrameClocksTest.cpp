@@ -1,0 +1,91 @@
+// The frame clocks the real game notes for the benchmarks under a playback: one line a frame in
+// order, both clocks moving forward, the main thread's CPU clock catching the frame whose script
+// works hard, and a path outside the working folder left unwritten while the game plays on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "GameProcess.h"
+#include "Support/TempWorkingFolder.h"
+
+using namespace GameProcess;
+
+namespace {
+// Ten frames, of which the fifth spends a while in the script, then the end of the game.
+const char* const kMainScript =
+    "for i = 1, 4 do Update() end\n"
+    "local sum = 0 for i = 1, 20000000 do sum = sum + i end\n"
+    "for i = 1, 6 do Update() end\n"
+    "KillAllTasks()\n"
+    "while true do Update() end\n";
+constexpr int kBusyFrame = 5;
+
+struct SPClock {
+    double seconds = 0, cpuSeconds = 0;
+};
+
+std::vector<SPClock> ReadClocks(const std::string& text, int& framesOutOfOrder)
+{
+    std::istringstream lines(text);
+    std::vector<SPClock> clocks;
+    int frame = 0;
+    SPClock clock;
+    while (lines >> frame >> clock.seconds >> clock.cpuSeconds) {
+        framesOutOfOrder += frame == static_cast<int>(clocks.size()) + 1 ? 0 : 1;
+        clocks.push_back(clock);
+    }
+    return clocks;
+}
+
+pid_t StartWithFrames(const TempWorkingFolder& folder, const std::string& framesPath)
+{
+    return StartGameIn(folder.Folder().string(), {"SDL_VIDEODRIVER=offscreen", "KESTRAVA_PLAYBACK=play.txt",
+                                                  "KESTRAVA_LOG=game.log", "KESTRAVA_FRAMES=" + framesPath});
+}
+}  // namespace
+
+TEST(FrameClocksTest, EachFrameBeginsWithBothClocksNotedInOrder)
+{
+    TempWorkingFolder folder;
+    PutDemoDataWithMainScript(kMainScript);
+    TempWorkingFolder::PutFile("play.txt", "1 move 5 5\n");
+    const pid_t game = StartWithFrames(folder, "frames.txt");
+    ASSERT_GT(game, 0);
+    ASSERT_EQ(WaitForExit(game, std::chrono::seconds(90)), 0);
+
+    int outOfOrder = 0;
+    const std::vector<SPClock> clocks = ReadClocks(TempWorkingFolder::FileText("frames.txt"), outOfOrder);
+    ASSERT_GE(clocks.size(), 10u) << TempWorkingFolder::FileText("game.log");
+    EXPECT_EQ(outOfOrder, 0);
+    int busiest = 0;
+    double busiestCpu = 0;
+    for (std::size_t n = 1; n < clocks.size(); ++n) {
+        const double wall = clocks[n].seconds - clocks[n - 1].seconds;
+        const double cpu = clocks[n].cpuSeconds - clocks[n - 1].cpuSeconds;
+        EXPECT_GE(wall, 0) << "frame " << n;
+        EXPECT_GE(cpu, 0) << "frame " << n;
+        if (cpu > busiestCpu) {
+            busiestCpu = cpu;
+            busiest = static_cast<int>(n);
+        }
+    }
+    EXPECT_EQ(busiest, kBusyFrame);
+    EXPECT_GT(busiestCpu, 0.5 * (clocks[kBusyFrame].seconds - clocks[kBusyFrame - 1].seconds));
+}
+
+TEST(FrameClocksTest, AFileOutsideTheWorkingFolderIsNotWritten)
+{
+    TempWorkingFolder folder;
+    PutDemoDataWithMainScript(kMainScript);
+    TempWorkingFolder::PutFile("play.txt", "1 move 5 5\n");
+    const std::string outside = (folder.Folder().parent_path() / (folder.Folder().filename().string() + ".txt")).string();
+    const pid_t game = StartWithFrames(folder, outside);
+    ASSERT_GT(game, 0);
+    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(90)), 0);
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    EXPECT_NE(TempWorkingFolder::FileText("game.log").find("File - " + outside), std::string::npos)
+        << TempWorkingFolder::FileText("game.log");
+}
