@@ -7,10 +7,13 @@
 //             of the first frames; a timed run checks the picture of its own)
 //   level     the frame in which a main script of ours does what the menu's "New game" does
 //             (InitLevel, LoadMissionInfo with the level's own .mis, StartLevel), for each .lvl of
-//             Data/Levels; the frame's other work is counted too, so the figure is an upper bound
+//             Data/Levels: once followed by DeleteLevel in the same frame (the load alone, an upper
+//             bound), and once drawn in that frame (with its programs built by Mesa)
 //   frame     the main thread's CPU time of each frame of the demo level started from the real
 //             menu, from one second after its start (its start-up spawns alive) for five seconds,
 //             the car standing while the enemies come for it
+//
+// The game runs in the game tests' environment (no HOME, so Mesa keeps no shader cache).
 //
 //   bench_game_figures [--runs N]   N runs of each, 7 unless told (5 to 100)
 #include <algorithm>
@@ -184,16 +187,33 @@ bool MeasureStartUp(int runs)
     return true;
 }
 
-// A main script that loads the level as the menu's "New game" does in its sixth frame, plays a few
-// frames of it and ends the game.
-std::string LevelLoadScript(const std::string& level, bool withMission)
+// A main script that loads the level as the menu's "New game" does in its sixth frame, then plays
+// a few frames of it, or deletes it in the same frame (so that its first drawing is not counted),
+// and ends the game.
+std::string LevelLoadScript(const std::string& level, bool withMission, bool deleteAtOnce)
 {
     std::string script = "for i = 1, " + std::to_string(kLevelLoadFrame - 1) + " do Update() end\n";
     script += "InitLevel('" + level + "')\n";
     if (withMission)
         script += "LoadMissionInfo('" + level + ".mis')\n";
-    script += "StartLevel()\nfor i = 1, 5 do Update() end\nKillAllTasks()\nwhile true do Update() end\n";
-    return script;
+    script += "StartLevel()\n";
+    if (deleteAtOnce)
+        script += "DeleteLevel()\n";
+    return script + "for i = 1, 5 do Update() end\nKillAllTasks()\nwhile true do Update() end\n";
+}
+
+// The wall and CPU times of the level's loading frame over the runs; false when a run failed.
+bool TimeLevelLoad(int runs, const std::string& script, std::vector<double>& wall, std::vector<double>& cpu)
+{
+    for (int i = 0; i < runs; ++i) {
+        TempWorkingFolder folder;
+        const SPRun run = RunGame(folder, {{"Data/Scripts/main.lua", script}}, "1 move 0 0\n");
+        if (run.frames.size() <= kLevelLoadFrame + 1)
+            return false;
+        wall.push_back(run.WallMs(kLevelLoadFrame));
+        cpu.push_back(run.CpuMs(kLevelLoadFrame));
+    }
+    return true;
 }
 
 bool MeasureLevelLoads(int runs)
@@ -207,22 +227,23 @@ bool MeasureLevelLoads(int runs)
         std::fprintf(stderr, "no level in Data/Levels\n");
         return false;
     }
+    const struct {
+        const char* what;
+        bool deleteAtOnce;
+    } variants[] = {
+        {"loaded and deleted in one frame", true},
+        {"loaded and drawn in one frame", false},
+    };
     for (const std::filesystem::path& file : levels) {
         const std::string level = file.stem().string();
         const bool withMission = std::filesystem::exists(std::filesystem::path(file).replace_extension(".mis"));
-        std::vector<double> wall, cpu, next;
-        for (int i = 0; i < runs; ++i) {
-            TempWorkingFolder folder;
-            const SPRun run = RunGame(folder, {{"Data/Scripts/main.lua", LevelLoadScript(level, withMission)}}, "1 move 0 0\n");
-            if (run.frames.size() <= kLevelLoadFrame + 1)
+        for (const auto& variant : variants) {
+            std::vector<double> wall, cpu;
+            if (!TimeLevelLoad(runs, LevelLoadScript(level, withMission, variant.deleteAtOnce), wall, cpu))
                 return false;
-            wall.push_back(run.WallMs(kLevelLoadFrame));
-            cpu.push_back(run.CpuMs(kLevelLoadFrame));
-            next.push_back(run.WallMs(kLevelLoadFrame + 1));
+            std::printf("level %s%s, %s: %s; CPU %s\n", level.c_str(), withMission ? "" : " (no mission of its own)",
+                        variant.what, Summary(wall).c_str(), Summary(cpu).c_str());
         }
-        std::printf("level %s%s, its loading frame: %s; CPU %s; the frame after it: %s\n", level.c_str(),
-                    withMission ? "" : " (no mission of its own)", Summary(wall).c_str(), Summary(cpu).c_str(),
-                    Summary(next).c_str());
     }
     return true;
 }
