@@ -172,7 +172,7 @@ bool MeasureStartUp(int runs)
     }
     // The picture of the menu frame is taken after the next frame's clocks.
     const int next = menuFrame + 1;
-    std::vector<double> values;
+    std::vector<double> values, cpu;
     for (int i = 0; i < runs; ++i) {
         TempWorkingFolder folder;
         const SPRun run = RunGame(folder, {}, StartUpPlayback(next, next));
@@ -181,9 +181,11 @@ bool MeasureStartUp(int runs)
             return false;
         }
         values.push_back((run.frames[menuFrame].seconds - run.started) * 1e3);
+        // The main thread's CPU clock starts with the process.
+        cpu.push_back(run.frames[menuFrame].cpuSeconds * 1e3);
     }
-    std::printf("start-up to the first presented frame of the main menu (frame %d): %s\n", menuFrame,
-                Summary(values).c_str());
+    std::printf("start-up to the first presented frame of the main menu (frame %d): %s; main thread CPU %s\n",
+                menuFrame, Summary(values).c_str(), Summary(cpu).c_str());
     return true;
 }
 
