@@ -1,9 +1,11 @@
 #include "Game/InputPlayback.h"
 
+#include <time.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <ctime>
 
 #include "Core/Config.h"
 #include "Core/Kernel.h"
@@ -26,38 +28,31 @@ constexpr float kNearlyBehind = 2.8f;
 
 std::uint8_t ArrowKey(const char* name) { return FindKeyCode(name).value_or(0); }
 
-double ThreadMilliseconds()
+SPFrameClock ReadFrameClock()
 {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+    timespec cpu{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    const std::chrono::duration<double> now = std::chrono::steady_clock::now().time_since_epoch();
+    return {now.count(), static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) * 1e-9};
 }
 }  // namespace
 
 CPInputPlayback::CPInputPlayback(std::vector<SPPlaybackEvent> events, Platform::ScriptedInput& devices,
-                                 Platform::ManualClock& clock, SPFrameCost& longestFrame)
-    : m_events(std::move(events)), m_devices(devices), m_clock(clock), m_longestFrame(longestFrame)
+                                 Platform::ManualClock& clock, std::vector<SPFrameClock>* frameClocks)
+    : m_events(std::move(events)), m_devices(devices), m_clock(clock), m_frameClocks(frameClocks)
 {
     SetPriority(kPriority);
 }
 
 void CPInputPlayback::Update()
 {
-    MeasureFrame();
+    if (m_frameClocks)
+        m_frameClocks->push_back(ReadFrameClock());
     ++m_frame;
     m_clock.Advance(kFrameSeconds);
     for (; m_next < m_events.size() && m_events[m_next].frame <= m_frame; ++m_next)
         Play(m_events[m_next]);
     SteerCar();
-}
-
-// From this task's update to the next is one whole frame of the main thread.
-void CPInputPlayback::MeasureFrame()
-{
-    const double now = ThreadMilliseconds();
-    if (m_frameStartMs >= 0.0 && now - m_frameStartMs > m_longestFrame.milliseconds)
-        m_longestFrame = {m_frame, now - m_frameStartMs};
-    m_frameStartMs = now;
 }
 
 void CPInputPlayback::SteerCar()

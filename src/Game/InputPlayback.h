@@ -3,8 +3,8 @@
 // that the game's time, videos included, depends on frames only), then does the frame's events:
 // pointer moves, buttons and keys through scripted device states, typed characters through the
 // window's message queue, shots of the picture the frame begins with, and drives of the player's
-// car toward a point through the arrow keys. It also keeps the longest frame's cost in processor
-// time of the main thread, for the session to report.
+// car toward a point through the arrow keys. Asked to, it notes the clocks as each frame begins,
+// before any of its events.
 #pragma once
 
 #include <cstddef>
@@ -19,10 +19,11 @@ class ManualClock;
 class ScriptedInput;
 }  // namespace Platform
 
-// The costliest frame played so far: its number and the main thread's processor time it took.
-struct SPFrameCost {
-    int frame = 0;
-    double milliseconds = 0.0;
+// The clocks as a frame begins: the steady clock, and the CPU time of the main thread alone (the
+// graphics driver's own threads are not the game's cost).
+struct SPFrameClock {
+    double seconds = 0;
+    double cpuSeconds = 0;
 };
 
 //==================================================================================================
@@ -37,9 +38,10 @@ public:
     // The game time of one frame.
     static constexpr double kFrameSeconds = 0.02;
 
-    // The devices, the clock and the cost record are the caller's and outlive the task.
+    // The devices and the clock are installed by the caller and outlive the task, as does the
+    // list of frame clocks when one is given.
     CPInputPlayback(std::vector<SPPlaybackEvent> events, Platform::ScriptedInput& devices, Platform::ManualClock& clock,
-                    SPFrameCost& longestFrame);
+                    std::vector<SPFrameClock>* frameClocks = nullptr);
 
     void Update() override;
     int Kind() const override { return 0; }
@@ -51,7 +53,6 @@ private:
     // One frame of the drive under way: the arrow keys that bring the car toward its point.
     void SteerCar();
     void EndDrive();
-    void MeasureFrame();
 
     struct SPDrive {
         float x = 0.0f;
@@ -65,7 +66,6 @@ private:
     int m_frame = 0;
     Platform::ScriptedInput& m_devices;
     Platform::ManualClock& m_clock;
-    SPFrameCost& m_longestFrame;
-    double m_frameStartMs = -1.0;
+    std::vector<SPFrameClock>* m_frameClocks;
     std::optional<SPDrive> m_drive;
 };

@@ -1,5 +1,6 @@
 #include "Game/ScriptedSession.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "Core/FileReader.h"
@@ -14,17 +15,19 @@ CPScriptedSession::CPScriptedSession()
         CatchLog(path);
     if (const char* path = std::getenv(kPlaybackVariable))
         LoadPlayback(path);
+    if (const char* path = std::getenv(kFramesVariable)) {
+        m_framesPath = path;
+        m_frameClocks.reserve(kReservedFrames);
+    }
 }
 
 CPScriptedSession::~CPScriptedSession()
 {
     m_useClock.reset();
     m_useDevices.reset();
+    WriteFrameClocks();
     if (m_logPath.empty())
         return;
-    if (m_played)
-        CPLog::Print(CPLog::Instance(), CPLog::kProgress, "Playback: the longest frame, %d, took %.1f ms of the main thread\n",
-                     m_longestFrame.frame, m_longestFrame.milliseconds);
     CPLog::SetSink({});
     CPFileWriter file(m_logPath, false);
     file.Write(m_log.data(), static_cast<int>(m_log.size()));
@@ -60,8 +63,24 @@ void CPScriptedSession::LoadPlayback(const char* path)
 
 void CPScriptedSession::AddPlayback()
 {
-    if (m_useDevices && CPKernel::Instance) {
-        CPKernel::Instance->AddTask(MakeManaged<CPInputPlayback>(std::move(m_events), m_devices, m_clock, m_longestFrame));
-        m_played = true;
+    if (m_useDevices && CPKernel::Instance)
+        CPKernel::Instance->AddTask(MakeManaged<CPInputPlayback>(std::move(m_events), m_devices, m_clock,
+                                                                 m_framesPath.empty() ? nullptr : &m_frameClocks));
+}
+
+// Written before the log, so that a refused path still reaches it.
+void CPScriptedSession::WriteFrameClocks() const
+{
+    if (m_framesPath.empty())
+        return;
+    std::string text;
+    char line[96];
+    for (std::size_t i = 0; i < m_frameClocks.size(); ++i) {
+        const SPFrameClock& clock = m_frameClocks[i];
+        const int n = std::snprintf(line, sizeof line, "%zu %.6f %.6f\n", i + 1, clock.seconds, clock.cpuSeconds);
+        text.append(line, static_cast<std::size_t>(n));
     }
+    CPFileWriter file(m_framesPath, false);
+    file.Write(text.data(), static_cast<int>(text.size()));
+    file.Save();
 }

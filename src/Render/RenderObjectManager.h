@@ -115,10 +115,14 @@ private:
 
     void BindMaterials(CPGameObject& object, const SPSection& section, int baseOrder) const;
     void BindFlags(CPGameObject& object, const SPSection& section) const;
-    void BindFireMaterial(CPGameObject& object, const SPSection& section) const;
+    void BindFireMaterial(CPGameObject& object, const SPSection& section);
+    bool FireTextureExists(const std::string& fire);
     void BindDrawing(CPGameObject& object, const SPSection& section) const;
     void BindPartAnimations(CPGameObject& object, const std::string& value);
 
     std::uint32_t m_vertexColour = kDefaultVertexColour;
     std::string m_meshName;
+    // Whether each fire texture asked for is in the data: a level's hundreds of ground tiles ask
+    // for the same missing one, and each miss searches the texture folder.
+    std::unordered_map<std::string, bool> m_fireTextures;
 };

@@ -184,12 +184,21 @@ void CPRenderObjectManager::BindFlags(CPGameObject& object, const SPSection& sec
 }
 
 // Only a loose fire texture counts, its name matched in any letter case.
-void CPRenderObjectManager::BindFireMaterial(CPGameObject& object, const SPSection& section) const
+void CPRenderObjectManager::BindFireMaterial(CPGameObject& object, const SPSection& section)
 {
     const std::string fire = FireTexture(Value(section, "texturefile1"));
-    Platform::ReadOnlyFile file;
-    if (file.Open(kTextureFolder + fire))
+    if (FireTextureExists(fire))
         object.SetFireMaterial(CacheMaterial(kFireOrder, kFireEffect, {fire}));
+}
+
+bool CPRenderObjectManager::FireTextureExists(const std::string& fire)
+{
+    const auto [known, added] = m_fireTextures.try_emplace(fire, false);
+    if (added) {
+        Platform::ReadOnlyFile file;
+        known->second = file.Open(kTextureFolder + fire);
+    }
+    return known->second;
 }
 
 // Without vertex effects a mesh part is drawn alone from the chunk of its mesh file and part

@@ -147,7 +147,9 @@ TEST(CampaignTest, TheDemoIsPlayedThroughEveryPageAndLevelWithoutAFault)
 {
     TempWorkingFolder folder;
     PutDemoGame();
-    const pid_t game = StartPlaying(kPlayback, SoundToWaveFile("sound.wav"));
+    std::vector<std::string> variables = SoundToWaveFile("sound.wav");
+    variables.push_back("KESTRAVA_FRAMES=frames.txt");
+    const pid_t game = StartPlaying(kPlayback, std::move(variables));
     ASSERT_GT(game, 0);
     EXPECT_EQ(WaitForExit(game, std::chrono::seconds(600)), 0) << "a clean end, with no leak the sanitizers saw";
 
@@ -158,9 +160,10 @@ TEST(CampaignTest, TheDemoIsPlayedThroughEveryPageAndLevelWithoutAFault)
         ADD_FAILURE() << "a failure in the log: " << line;
     for (const std::string& line : GameLog::DumpLines(log))
         EXPECT_TRUE(GameLog::LeftByTheShutdownOrder(line)) << "left at the end: " << line;
-    const double longest = GameLog::LongestFrameMilliseconds(log);
-    EXPECT_GT(longest, 0.0) << "the playback measured its frames";
-    EXPECT_LT(longest, kFrameBoundMs) << "the costliest frame";
+    const std::vector<FrameClock> clocks = ReadFrameClocks(TempWorkingFolder::FileText("frames.txt"));
+    EXPECT_GT(clocks.size(), 3000u) << "the clocks of every frame";
+    const CostliestFrame costliest = FindCostliestFrame(clocks);
+    EXPECT_LT(costliest.cpuSeconds * 1000.0, kFrameBoundMs) << "frame " << costliest.frame;
 
     const std::string config = TempWorkingFolder::FileText("config.cfg");
     EXPECT_NEAR(std::stod("0" + ConfigValue(config, "soundVolume")), 0.6, 1e-6) << config;

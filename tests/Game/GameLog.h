@@ -1,5 +1,5 @@
-// Reading the game's log file (KESTRAVA_LOG): the lines of its failure reports, the managed
-// objects it reported alive at the end, and the costliest frame its playback measured.
+// Reading the game's log file (KESTRAVA_LOG): the lines of its failure reports and the managed
+// objects it reported alive at the end.
 #pragma once
 
 #include <sstream>
@@ -68,15 +68,4 @@ inline bool LeftByTheShutdownOrder(const std::string& line)
     return name == "CPMusic" || name == "CPDator" || name == "CPAVIPlayer" || name == "CPTexture - VIDEO";
 }
 
-// The main thread's processor time of the costliest frame the playback measured; negative when
-// the log does not tell.
-inline double LongestFrameMilliseconds(const std::string& log)
-{
-    const std::string mark = "Playback: the longest frame, ";
-    const std::size_t at = log.find(mark);
-    if (at == std::string::npos)
-        return -1.0;
-    const std::size_t took = log.find(" took ", at);
-    return took == std::string::npos ? -1.0 : std::stod(log.substr(took + 6));
-}
 }  // namespace GameLog

@@ -166,6 +166,45 @@ std::string FirstMissingInOrder(const std::string& log, const Lines& lines)
     return {};
 }
 
+// The clocks the game noted as a frame began (KESTRAVA_FRAMES).
+struct FrameClock {
+    double seconds = 0;
+    double cpuSeconds = 0;
+};
+
+// The clocks of a frames file, frame 1 first; empty when a frame is out of its place.
+inline std::vector<FrameClock> ReadFrameClocks(const std::string& text)
+{
+    std::istringstream lines(text);
+    std::vector<FrameClock> clocks;
+    std::size_t frame = 0;
+    FrameClock clock;
+    while (lines >> frame >> clock.seconds >> clock.cpuSeconds) {
+        if (frame != clocks.size() + 1)
+            return {};
+        clocks.push_back(clock);
+    }
+    return clocks;
+}
+
+// The frame between two noted clocks that cost the main thread the most processor time: its
+// number (from 1, the frame whose clocks come second) and that time in seconds.
+struct CostliestFrame {
+    int frame = 0;
+    double cpuSeconds = 0;
+};
+
+inline CostliestFrame FindCostliestFrame(const std::vector<FrameClock>& clocks)
+{
+    CostliestFrame costliest;
+    for (std::size_t n = 1; n < clocks.size(); ++n) {
+        const double cpu = clocks[n].cpuSeconds - clocks[n - 1].cpuSeconds;
+        if (cpu > costliest.cpuSeconds)
+            costliest = {static_cast<int>(n), cpu};
+    }
+    return costliest;
+}
+
 // Waits until the process catches the signal (SDL has installed its handlers), so the signal
 // tests the game's own shutdown rather than the default action.
 inline bool WaitUntilCatching(pid_t child, int signal, std::chrono::seconds limit)

@@ -10,7 +10,11 @@ namespace Platform {
 template <class Interface>
 GfxBufferCore<Interface>::GfxBufferCore(std::shared_ptr<GfxResourceHome> home, std::uint32_t length,
                                         std::uint32_t usage, GfxPool pool)
-    : m_home(std::move(home)), m_data(length), m_usage(usage), m_pool(pool)
+    : m_home(std::move(home)),
+      m_data(static_cast<std::uint8_t*>(std::calloc(std::max<std::uint32_t>(length, 1), 1))),
+      m_length(m_data ? length : 0),
+      m_usage(usage),
+      m_pool(pool)
 {
     if (m_pool == GfxPool::Default)
         ++m_home->liveDefaultPool;
@@ -41,12 +45,12 @@ HResult GfxBufferCore<Interface>::Lock(std::uint32_t offset, std::uint32_t size,
         return injected;
     // Discard only means something for dynamic buffers; elsewhere it is ignored.
     if ((flags & GfxLock::Discard) && IsDynamic())
-        OnDiscard(m_data.data(), length);
+        OnDiscard(m_data.get(), length);
     m_locked = true;
     m_lockOffset = offset;
     m_lockSize = size;
     m_lockFlags = flags;
-    *data = m_data.data() + offset;
+    *data = m_data.get() + offset;
     return HR_OK;
 }
 

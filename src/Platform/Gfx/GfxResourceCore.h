@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -32,14 +33,14 @@ public:
 
     HResult Lock(std::uint32_t offset, std::uint32_t size, void** data, std::uint32_t flags) override;
     HResult Unlock() override;
-    std::uint32_t Length() const override { return static_cast<std::uint32_t>(m_data.size()); }
+    std::uint32_t Length() const override { return m_length; }
     std::uint32_t Usage() const override { return m_usage; }
     GfxPool Pool() const override { return m_pool; }
     const GfxResourceHome* Home() const override { return m_home.get(); }
 
     bool IsLocked() const { return m_locked; }
     bool IsDynamic() const { return (m_usage & GfxUsage::Dynamic) != 0; }
-    const std::uint8_t* Data() const { return m_data.data(); }
+    const std::uint8_t* Data() const { return m_data.get(); }
 
 protected:
     // A failure the backend adds to a lock (the recording device's injected failures).
@@ -50,8 +51,15 @@ protected:
     virtual void OnUnlock(std::uint32_t offset, std::uint32_t size, bool discard) = 0;
 
 private:
+    struct FreeBytes {
+        void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+    };
+
     std::shared_ptr<GfxResourceHome> m_home;
-    std::vector<std::uint8_t> m_data;
+    // Zeroed by calloc, whose large blocks are fresh pages: the big dynamic buffers cost nothing
+    // until their bytes are written, where a vector would write every byte at creation.
+    std::unique_ptr<std::uint8_t[], FreeBytes> m_data;
+    std::uint32_t m_length;
     std::uint32_t m_usage;
     GfxPool m_pool;
     bool m_locked = false;
