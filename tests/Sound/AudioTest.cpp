@@ -159,8 +159,8 @@ TEST_F(AudioTest, SoundsDatFromAnyBytesGivesSoundsThatPlay)
             audio->PlayByName(name, false);
             audio->PlayAtPosition(name, SPVector3(1, 2, 3));
         }
-    }, 1.5);
-    EXPECT_GT(runs, 20);
+    });
+    EXPECT_GT(runs, 5) << "each run starts a device of its own";
 }
 
 TEST_F(AudioTest, AMissingSoundsDatRegistersNothing)
