@@ -5,6 +5,7 @@
 
 #include "Platform/Effect.h"
 #include "Platform/Gfx/Recording/GfxRecorder.h"
+#include "Support/Fuzz.h"
 
 using namespace Platform;
 
@@ -252,6 +253,46 @@ TEST_F(EffectTest, BrokenFilesDoNotCompile)
     EXPECT_EQ(errors, "line 1: true or false expected, found 'maybe'");
     EXPECT_EQ(GfxCreateEffect(m_device.get(), nullptr, 0, &effect, &errors), HR_GFX_INVALID_DATA);
     EXPECT_EQ(GfxCreateEffect(nullptr, broken.data(), 4, &effect, &errors), HR_GFX_INVALID_CALL);
+}
+
+// Any bytes as an effect file: refused, or every technique it gives begins, applies each pass to
+// the device and draws, and End puts the device's states back.
+TEST_F(EffectTest, EffectFilesFromAnyBytesCompileAndApplyOrAreRefused)
+{
+    const SPFuzzInput input{kTwoPasses,
+                            {"Texture[", "ColorOp[", "MinFilter[", "[99999999999]", "[-1]", "= 4294967295;",
+                             "= -2147483648;", "<tex9>", "PixelShader = ", "glsl ", "{", "}", ";", "technique T ",
+                             "pass ", "texture t;"},
+                            "{}[]<>=; \n"};
+    int applied = 0;
+    const int runs = FuzzReader(input, [&](const std::vector<char>& bytes) {
+        std::unique_ptr<GfxEffect> effect;
+        std::string errors;
+        if (Failed(GfxCreateEffect(m_device.get(), bytes.data(), static_cast<std::uint32_t>(bytes.size()), &effect,
+                                   &errors)))
+            return;
+        ASSERT_TRUE(effect);
+        const std::uint32_t cull = Render(GfxRenderState::CullMode);
+        GfxEffectDesc desc;
+        effect->GetDesc(&desc);
+        for (std::uint32_t t = 0; t < desc.techniques; ++t) {
+            if (Failed(effect->SetTechnique(effect->GetTechnique(t))))
+                continue;
+            std::uint32_t passes = 0;
+            if (Failed(effect->Begin(&passes, 0)))
+                continue;
+            for (std::uint32_t p = 0; p < passes; ++p) {
+                applied += Succeeded(effect->BeginPass(p));
+                DrawAndRecord();
+                effect->EndPass();
+            }
+            effect->End();
+            EXPECT_EQ(Render(GfxRenderState::CullMode), cull);
+        }
+        m_recorder->ClearRecords();
+    });
+    EXPECT_GT(runs, 50);
+    EXPECT_GT(applied, 1) << "only the valid file applied";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "Platform/Audio.h"
 #include "Platform/Audio/OpenAL/LoopbackSoundOutput.h"
 #include "Platform/Media.h"
+#include "Support/Fuzz.h"
 #include "Support/LoopbackMeter.h"
 #include "Support/OggTone.h"
 #include "Support/WaveBytes.h"
@@ -173,4 +174,29 @@ TEST_F(MusicGraphTest, RefusesWhatItCannotPlay)
     EXPECT_EQ(MusicGraph::RenderFile(nullptr, "Data\\Music\\Tone.ogg", graph), HR_MEDIA_NO_AUDIO_HARDWARE);
     EXPECT_STREQ(MediaResults().Find(HR_MEDIA_NOT_FOUND).name, "VFW_E_NOT_FOUND");
 }
+// Any bytes as a music file: the graph is refused, or it plays, pumps and rewinds without a
+// fault; a damaged track ends or plays on, but every pump returns.
+TEST_F(MusicGraphTest, MusicFilesFromAnyBytesPlayOrAreRefused)
+{
+    const SPFuzzInput input{TempWorkingFolder::FileText("Data/Music/Tone.ogg"),
+                            {"OggS", "\x01vorbis", "\x03vorbis", "\x05vorbis", "OpusHead", std::string(4, '\xFF'),
+                             std::string(4, '\0'), std::string(27, '\0')}};
+    ASSERT_FALSE(input.valid.empty());
+    const int runs = FuzzReader(input, [this](const std::vector<char>& bytes) {
+        TempWorkingFolder::PutFile("Data/Music/fuzz.ogg", std::string(bytes.begin(), bytes.end()));
+        std::unique_ptr<MusicGraph> graph;
+        if (Failed(MusicGraph::RenderFile(device.get(), "Data\\Music\\fuzz.ogg", graph))) {
+            EXPECT_FALSE(graph);
+            return;
+        }
+        ASSERT_TRUE(graph);
+        graph->Run();
+        FramesUntilComplete(*graph, 0.3);
+        graph->SetPosition(0.0);
+        graph->Pump();
+        graph->Stop();
+    });
+    EXPECT_GT(runs, 5);
+}
+
 }  // namespace

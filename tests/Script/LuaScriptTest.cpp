@@ -6,6 +6,7 @@
 #include "Platform/CodePage.h"
 #include "Script/ScriptHandle.h"
 #include "ScriptFixture.h"
+#include "Support/Fuzz.h"
 
 namespace {
 // "Error!" in code page 1251, as the run-time and compile failures are logged.
@@ -198,4 +199,23 @@ TEST_F(LuaScriptTest, ShutdownQueuesReleaseAllPastTheLimitAndResumesOnce)
     EXPECT_EQ(Global(*running, "frames"), 2);
     EXPECT_EQ(idle->Commands().size(), 1u);
     EXPECT_EQ(Global(*idle, "frames"), -1) << "a script never started never runs";
+}
+
+// Any bytes as a script file load into a state or a refusal the first resume reports; the chunk
+// is not run, as a loop without Update never gives the frame back.
+TEST_F(LuaScriptTest, ScriptFilesFromAnyBytesLoadOrAreRefused)
+{
+    CPLog::SetSink([](int, const std::string&) {});
+    const SPFuzzInput input{"frames = 0\nwhile true do\n  frames = frames + 1 -- count\n  Update()\nend\n",
+                            {"\x1bLua", "\x1bLuaQ", "end", "function", "[[", "]]", "--[[", "[==[", "\"", "\\", "..",
+                             std::string(1, '\0')}};
+    const int runs = FuzzReader(input, [](const std::vector<char>& bytes) {
+        PutScript("fuzz", std::string(bytes.begin(), bytes.end()));
+        CPPtr<CPLuaScript> script = MakeManaged<CPLuaScript>();
+        EXPECT_EQ(script->Load("fuzz"), 0);
+        EXPECT_NE(script->State(), nullptr);
+        script = nullptr;
+        CPManagedObject::CollectGarbage();
+    }, 1.5);
+    EXPECT_GT(runs, 20);
 }

@@ -1,6 +1,7 @@
 #include "Script/ScriptManager.h"
 
 #include "ScriptFixture.h"
+#include "Support/Fuzz.h"
 
 namespace {
 const char* kLoop = "while true do Update() end";
@@ -117,4 +118,27 @@ TEST_F(ScriptManagerTest, ShutdownGivesEveryScriptALastReleaseAll)
     ASSERT_FALSE(counter->Commands().empty());
     EXPECT_EQ(counter->Commands().back().command, "release_all");
     EXPECT_EQ(counter->RefCount(), 1) << "the manager gave back its references";
+}
+
+// Whatever list.dat holds, the list loads what it names (paths outside the scripts folder stay
+// out of reach) and the scripts it filed take commands by category.
+TEST_F(ScriptManagerTest, ListFilesFromAnyBytesLoadCleanly)
+{
+    CPLog::SetSink([](int, const std::string&) {});
+    for (const char* name : {"main", "lvl", "bare"})
+        PutScript(name, kLoop);
+    const SPFuzzInput input{"// scripts\nMain t_system Main Interface\nlvl T_LEVEL level\nbare\n",
+                            {" ", "t_system ", "t_interface ", "t_level ", "main", "../", "..\\", "/*", "*/", "//",
+                             "[", "]", "\"", "\r\n"},
+                            "\n \"[]/*t_"};
+    const int runs = FuzzReader(input, [this](const std::vector<char>& bytes) {
+        delete manager;
+        manager = new CPScriptManager;
+        PutList(std::string(bytes.begin(), bytes.end()));
+        manager->LoadList();
+        for (const char* category : {"main", "interface", "level", "t_system"})
+            manager->SendCommandByCategory(category, "probe", "1");
+        CPManagedObject::CollectGarbage();
+    }, 1.5);
+    EXPECT_GT(runs, 20);
 }

@@ -11,6 +11,7 @@
 #include "Platform/Audio/OpenAL/LoopbackSoundOutput.h"
 #include "Platform/ScopedBackend.h"
 #include "Sound/Audio.h"
+#include "Support/Fuzz.h"
 #include "Support/LoopbackMeter.h"
 #include "Sound/Music.h"
 #include "Support/WaveBytes.h"
@@ -139,6 +140,27 @@ TEST_F(AudioTest, SoundsDatNamesTheSounds)
     EXPECT_EQ(audio->Sounds().size(), 6u);
     audio->ClearSounds();
     EXPECT_TRUE(audio->Sounds().empty());
+}
+
+// Whatever Sounds.dat holds, the table registers what it names (files outside the sounds
+// folder stay unread) and every sound it registered plays, stops and plays again.
+TEST_F(AudioTest, SoundsDatFromAnyBytesGivesSoundsThatPlay)
+{
+    CPLog::SetSink([](int, const std::string&) {});
+    const SPFuzzInput input{"// sounds of the game\nshot;blip.wav;3D\nclick;\"tone.wav\"\nengine;longer.wav;2d\n",
+                            {";", "\"", "3d", "2d", "tone.wav", "../", "..\\", "/etc/passwd", "//", "/*", "*/",
+                             "\r\n"},
+                            "\n;\"/3d"};
+    const int runs = FuzzReader(input, [this](const std::vector<char>& bytes) {
+        audio.reset();
+        Start(std::string(bytes.begin(), bytes.end()));
+        for (const auto& [name, sound] : audio->Sounds()) {
+            audio->PlayByName(name, false);
+            audio->PlayByName(name, false);
+            audio->PlayAtPosition(name, SPVector3(1, 2, 3));
+        }
+    });
+    EXPECT_GT(runs, 5) << "each run starts a device of its own";
 }
 
 TEST_F(AudioTest, AMissingSoundsDatRegistersNothing)
