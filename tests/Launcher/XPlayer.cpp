@@ -13,6 +13,17 @@ namespace {
 // Time for the program to see one input event before the next.
 constexpr std::chrono::milliseconds kEventGap(150);
 
+XErrorHandler g_otherErrors = nullptr;
+
+// A window may close between listing the windows and asking about one: Xlib's own handler would
+// end the test program there, leaving the launcher behind. Such a question just fails.
+int IgnoreVanishedWindows(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow)
+        return 0;
+    return g_otherErrors ? g_otherErrors(display, error) : 0;
+}
+
 bool HasTitle(Display* display, Window window, const std::string& title)
 {
     char* name = nullptr;
@@ -78,7 +89,12 @@ bool AwaitTrue(Question question, std::chrono::seconds limit)
 }
 }  // namespace
 
-XPlayer::XPlayer(const std::string& display) : m_display(XOpenDisplay(display.c_str())) {}
+XPlayer::XPlayer(const std::string& display) : m_display(XOpenDisplay(display.c_str()))
+{
+    const XErrorHandler before = XSetErrorHandler(IgnoreVanishedWindows);
+    if (before != IgnoreVanishedWindows)
+        g_otherErrors = before;
+}
 
 XPlayer::~XPlayer()
 {
