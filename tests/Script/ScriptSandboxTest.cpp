@@ -7,6 +7,7 @@
 #include "Core/Kernel.h"
 #include "Platform/Window.h"
 #include "ScriptFixture.h"
+#include "Support/Fuzz.h"
 
 namespace {
 struct SandboxCase {
@@ -92,4 +93,36 @@ TEST_F(ScriptSandboxTest, APrecompiledScriptFileIsRefusedWithALogLine)
     EXPECT_TRUE(Logged(CPLog::kError, "Precompiled script refused - Data\\Scripts\\compiled.lua"));
     EXPECT_TRUE(script->IsDone());
     EXPECT_TRUE(script->IsKilled()) << "it fails at its first resume, as a script that did not compile";
+}
+
+// Every wrapper that takes a path, given paths and modes made from any bytes: each call is answered
+// or refused inside the working folder. Files are only created, never filled, so what dofile may
+// find runs nothing; loadstring only compiles.
+TEST_F(ScriptSandboxTest, TheFileFunctionsTakeAnyPathAndModeWithoutHarm)
+{
+    const char* const kCalls =
+        "local path, mode = ...\n"
+        "pcall(function() local f = io.open(path, mode) if f then f:close() end end)\n"
+        "pcall(io.lines, path) pcall(io.input, path) pcall(io.output, path)\n"
+        "pcall(loadfile, path) pcall(dofile, path) pcall(loadstring, path)\n"
+        "pcall(os.rename, path, mode) pcall(os.remove, path) pcall(os.remove, mode)\n"
+        "io.input(io.stdin) io.output(io.stdout)\n";
+    lua_State* state = luaL_newstate();
+    luaL_openlibs(state);
+    ConfineScriptLibraries(state);
+    SPFuzzInput input;
+    input.valid = "Data/notes.txt\nw";
+    input.fragments = {"../", "/", "\\", "..", "Data", "data\\", "w", "r", "a+", "rb", "w+b", ".lua", "\n"};
+    input.symbols = "\n/\\.:rwab+";
+    FuzzReader(input, [&](const std::vector<char>& bytes) {
+        const std::string text(bytes.begin(), bytes.end());
+        const std::size_t split = text.find('\n');
+        ASSERT_EQ(luaL_loadstring(state, kCalls), 0);
+        lua_pushstring(state, text.substr(0, split).c_str());
+        lua_pushstring(state, split == std::string::npos ? "r" : text.substr(split + 1).c_str());
+        EXPECT_EQ(lua_pcall(state, 2, 0, 0), 0) << lua_tostring(state, -1);
+        lua_settop(state, 0);
+    });
+    lua_close(state);
+    EXPECT_FALSE(std::filesystem::exists("../notes.txt"));
 }
