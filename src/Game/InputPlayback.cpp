@@ -26,7 +26,7 @@ constexpr float kStraightAhead = 0.08f;
 // Farther round than this, a point counts as behind the car.
 constexpr float kNearlyBehind = 2.8f;
 
-std::uint8_t ArrowKey(const char* name) { return FindKeyCode(name).value_or(0); }
+std::uint8_t KeyCode(const char* name) { return FindKeyCode(name).value_or(0); }
 
 SPFrameClock ReadFrameClock()
 {
@@ -39,7 +39,8 @@ SPFrameClock ReadFrameClock()
 
 CPInputPlayback::CPInputPlayback(std::vector<SPPlaybackEvent> events, Platform::ScriptedInput& devices,
                                  Platform::ManualClock& clock, std::vector<SPFrameClock>* frameClocks)
-    : m_events(std::move(events)), m_devices(devices), m_clock(clock), m_frameClocks(frameClocks)
+    : m_events(std::move(events)), m_devices(devices), m_clock(clock), m_frameClocks(frameClocks),
+      m_upKey(KeyCode("Up")), m_leftKey(KeyCode("Left")), m_rightKey(KeyCode("Right"))
 {
     SetPriority(kPriority);
 }
@@ -78,15 +79,15 @@ void CPInputPlayback::SteerCar()
     const float angle = std::atan2(front.y * toX - front.x * toY, front.x * toX + front.y * toY);
     if (std::fabs(angle) < kNearlyBehind || m_drive->turn == 0)
         m_drive->turn = angle > kStraightAhead ? 1 : angle < -kStraightAhead ? -1 : 0;
-    m_devices.SetKey(ArrowKey("Up"), true);
-    m_devices.SetKey(ArrowKey("Left"), m_drive->turn > 0);
-    m_devices.SetKey(ArrowKey("Right"), m_drive->turn < 0);
+    m_devices.SetKey(m_upKey, true);
+    m_devices.SetKey(m_leftKey, m_drive->turn > 0);
+    m_devices.SetKey(m_rightKey, m_drive->turn < 0);
 }
 
 void CPInputPlayback::EndDrive()
 {
-    for (const char* name : {"Up", "Left", "Right"})
-        m_devices.SetKey(ArrowKey(name), false);
+    for (const std::uint8_t key : {m_upKey, m_leftKey, m_rightKey})
+        m_devices.SetKey(key, false);
     m_drive.reset();
 }
 

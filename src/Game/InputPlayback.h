@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -67,5 +68,7 @@ private:
     Platform::ScriptedInput& m_devices;
     Platform::ManualClock& m_clock;
     std::vector<SPFrameClock>* m_frameClocks;
+    // The arrow keys a drive holds, looked up once.
+    std::uint8_t m_upKey, m_leftKey, m_rightKey;
     std::optional<SPDrive> m_drive;
 };
