@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DemoSounds.h"
+#include "DemoSynth.h"
 #include "ModelFiles.h"
 #include "Textures.h"
 
@@ -203,17 +204,11 @@ std::vector<std::int16_t> Engine(double from, double to, double seconds, double 
     return samples;
 }
 
-// Noise from a fixed linear congruential sequence, fading at `decay` per second.
+// Noise from the synthesiser's fixed sequence, fading at `decay` per second.
 std::vector<std::int16_t> Burst(double seconds, double decay, double volume)
 {
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(seconds * kSampleRate));
-    std::uint32_t state = 20261216u;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        state = state * 1664525u + 1013904223u;
-        const double noise = static_cast<double>(state >> 8) / static_cast<double>(1u << 24) * 2.0 - 1.0;
-        samples[i] = Sample(volume * std::exp(-decay * static_cast<double>(i) / kSampleRate) * noise);
-    }
-    return samples;
+    SPNoise noise(20261216u);
+    return Render(seconds, [&](double t) { return volume * Decay(t, decay) * noise.Next(); });
 }
 
 // Two short blips, the second higher: a weapon clicking into place.
