@@ -21,12 +21,15 @@
 namespace {
 constexpr int kEnemies = 200;
 
+// The demo's first level sends walkers and scouts; the benchmark's enemies are of those kinds.
+bool HasBenchKinds(const AI_Task& ai) { return ai.Prototypes().count("walker") && ai.Prototypes().count("scout"); }
+
 void BM_TwoHundredEnemiesTwoFrames(benchmark::State& state)
 {
     LevelBed bed;
     CPPtr<AI_Task> ai = MakeManaged<AI_Task>();
     CPLevel& level = NewLevel();
-    if (!bed.Started() || !level.Load("demo") || ai->Prototypes().size() != 2) {
+    if (!bed.Started() || !level.Load("demo") || !HasBenchKinds(*ai)) {
         state.SkipWithError("no demo level with its enemy kinds");
         return;
     }
@@ -51,7 +54,7 @@ void BM_TwoHundredEnemiesHuntingTheCarTwoFrames(benchmark::State& state)
     CPWeaponsSystem::Instance->Start();
     CPPtr<AI_Task> ai = MakeManaged<AI_Task>();
     CPLevel& level = NewLevel();
-    if (!bed.Started() || !level.Load("demo") || ai->Prototypes().size() != 2 || !level.Car()) {
+    if (!bed.Started() || !level.Load("demo") || !HasBenchKinds(*ai) || !level.Car()) {
         state.SkipWithError("no demo level with its car and enemy kinds");
         return;
     }
