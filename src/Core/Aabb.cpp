@@ -77,17 +77,3 @@ void SPAabb::Transform()
     }
 }
 
-bool SPAabb::IntersectSphere(const SPVector3& point, float radius) const
-{
-    float sum = 0.0f;
-    const float p[3] = {point.x, point.y, point.z};
-    const float lo[3] = {minimum.x, minimum.y, minimum.z};
-    const float hi[3] = {maximum.x, maximum.y, maximum.z};
-    for (int axis = 0; axis < 3; ++axis) {
-        if (p[axis] < lo[axis])
-            sum += (p[axis] - lo[axis]) * (p[axis] - lo[axis]);
-        else if (p[axis] > hi[axis])
-            sum += (p[axis] - hi[axis]) * (p[axis] - hi[axis]);
-    }
-    return sum <= radius * radius;
-}

@@ -29,6 +29,7 @@ struct SPAabb {
     void Transform();
     // Separating axes of the box and the segment; inline, as the level's ray queries test many boxes.
     bool IntersectSegment(const SPVector3& origin, const SPVector3& direction, float length) const;
+    // Inline too: the level tests every enemy's box against each enemy's look-ahead sphere.
     bool IntersectSphere(const SPVector3& point, float radius) const;
 };
 
@@ -130,4 +131,19 @@ typename SPBoxLanes<N>::Masks SPSegmentTest::TouchesLanes(const SPBoxLanes<N>& b
 inline bool SPAabb::IntersectSegment(const SPVector3& origin, const SPVector3& direction, float length) const
 {
     return SPSegmentTest(origin, direction, length).Touches(centre, halfExtents);
+}
+
+inline bool SPAabb::IntersectSphere(const SPVector3& point, float radius) const
+{
+    float sum = 0.0f;
+    const float p[3] = {point.x, point.y, point.z};
+    const float lo[3] = {minimum.x, minimum.y, minimum.z};
+    const float hi[3] = {maximum.x, maximum.y, maximum.z};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (p[axis] < lo[axis])
+            sum += (p[axis] - lo[axis]) * (p[axis] - lo[axis]);
+        else if (p[axis] > hi[axis])
+            sum += (p[axis] - hi[axis]) * (p[axis] - hi[axis]);
+    }
+    return sum <= radius * radius;
 }

@@ -378,9 +378,14 @@ void CPGameObject::CopyFrom(const CPGameObject& source)
 
 bool CPGameObject::CrossRay(SPRayQuery& query)
 {
+    return CrossRay(query, SPSegmentTest(query.origin, query.direction, query.length));
+}
+
+bool CPGameObject::CrossRay(SPRayQuery& query, const SPSegmentTest& segment)
+{
     if (!m_collision || query.ignore.Get() == this)
         return false;
-    if (!m_collisionBox.IntersectSegment(query.origin, query.direction, query.length))
+    if (!segment.Touches(m_collisionBox.centre, m_collisionBox.halfExtents))
         return false;
     bool hitHere = false;
     for (const CPObb& box : m_boxes)

@@ -162,6 +162,9 @@ public:
     // Whether this object or a descendant is hit nearer than the query's length; the query is
     // shortened to the nearest hit and names it.
     bool CrossRay(SPRayQuery& query);
+    // The same with the segment test set up by the caller for the query as it stands, so that a
+    // list of objects shares one.
+    bool CrossRay(SPRayQuery& query, const SPSegmentTest& segment);
     // Asks the memory for what CrossRay reads first, ahead of a test soon to come.
     void AskAheadForRays() const
     {
