@@ -66,6 +66,9 @@ struct SPSegmentTest {
     SPSegmentTest(const SPVector3& origin, const SPVector3& direction, float length);
     // Separating axes of the segment and the box of this centre and half extents.
     bool Touches(const SPVector3& centre, const SPVector3& halfExtents) const;
+    // The same answer, the axes in turn up to the first that parts them: for lists of boxes that
+    // the segment mostly misses.
+    bool TouchesMostlyMissed(const SPVector3& centre, const SPVector3& halfExtents) const;
     // The same test of every lane's box: all ones in the lanes touched.
     template <int N>
     typename SPBoxLanes<N>::Masks TouchesLanes(const SPBoxLanes<N>& boxes) const;
@@ -99,6 +102,14 @@ inline bool SPSegmentTest::Touches(const SPVector3& centre, const SPVector3& e) 
                        (std::fabs(d.z * direction.x - d.x * direction.z) > e.x * w.z + e.z * w.x) |
                        (std::fabs(d.x * direction.y - d.y * direction.x) > e.x * w.y + e.y * w.x);
     return !apart;
+}
+
+inline bool SPSegmentTest::TouchesMostlyMissed(const SPVector3& centre, const SPVector3& e) const
+{
+    const SPVector3 d = centre - mid;
+    if (std::fabs(d.x) > reach.x + e.x || std::fabs(d.y) > reach.y + e.y || std::fabs(d.z) > reach.z + e.z)
+        return false;
+    return Touches(centre, e);
 }
 
 template <int N>

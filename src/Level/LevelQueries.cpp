@@ -31,7 +31,7 @@ bool CrossEach(const std::vector<CPPtr<CPGameObject>>& objects, SPRayQuery& quer
         if (segment.length != query.length)
             segment = SPSegmentTest(query.origin, query.direction, query.length);
         const SPAabb& box = object->CollisionBox();
-        if (object->HasCollision() && segment.Touches(box.centre, box.halfExtents))
+        if (object->HasCollision() && segment.TouchesMostlyMissed(box.centre, box.halfExtents))
             hit = object->CrossRay(query, segment) || hit;
     }
     return hit;

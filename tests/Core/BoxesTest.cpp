@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "Core/Aabb.h"
@@ -107,6 +108,25 @@ TEST(AabbTest, SegmentAndSphereTests)
     EXPECT_TRUE(box.IntersectSphere({0.2f, 0, 0}, 0));
     EXPECT_TRUE(box.IntersectSphere({3, 0, 0}, 2));
     EXPECT_FALSE(box.IntersectSphere({3, 3, 0}, 2));
+}
+
+// The level's lists take the early-out form; it must never part from the full test, grazing
+// boxes and a NaN among the figures included.
+TEST(AabbTest, MostlyMissedTestAgreesWithTheFullOne)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> place(-4.0f, 4.0f), size(0.0f, 2.0f);
+    for (int i = 0; i < 20000; ++i) {
+        const SPVector3 direction = Vec3Normalize({place(random), place(random), place(random)});
+        const SPSegmentTest segment({place(random), place(random), place(random)}, direction, size(random) * 3);
+        SPVector3 centre{place(random), place(random), place(random)};
+        const SPVector3 half{size(random), size(random), size(random)};
+        if (i % 5 == 0)  // flush with the segment's reach along x
+            centre.x = segment.mid.x + segment.reach.x + half.x;
+        if (i % 997 == 0)
+            centre.y = std::nanf("");
+        ASSERT_EQ(segment.TouchesMostlyMissed(centre, half), segment.Touches(centre, half)) << i;
+    }
 }
 
 TEST(AabbTest, ShadowTransformStaysFiniteWithoutALevelAndCoversTheShadowWithOne)
