@@ -51,14 +51,6 @@ std::string& ToLower(std::string& text)
     return text;
 }
 
-float RayPlaneDistance(const SPVector3& origin, const SPVector3& direction, const SPPlane& plane)
-{
-    const float den = PlaneDotNormal(plane, direction);
-    if (!(den < 0.0f))
-        return -1.0f;
-    return -PlaneDotCoord(plane, origin) / den;
-}
-
 namespace {
 struct Point2 {
     float first, second;

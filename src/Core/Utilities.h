@@ -26,7 +26,14 @@ bool IsPlainFileName(const std::string& name);
 
 // Distance along `direction` (in units of its length) from `origin` to a plane that faces the
 // ray; -1 when the plane does not face it. Negative when the origin lies behind the plane.
-float RayPlaneDistance(const SPVector3& origin, const SPVector3& direction, const SPPlane& plane);
+// Inline: a box's segment test asks it of every face.
+inline float RayPlaneDistance(const SPVector3& origin, const SPVector3& direction, const SPPlane& plane)
+{
+    const float den = PlaneDotNormal(plane, direction);
+    if (!(den < 0.0f))
+        return -1.0f;
+    return -PlaneDotCoord(plane, origin) / den;
+}
 // Whether a point in the plane of the triangle lies inside it.
 bool PointInTriangle(const SPVector3& point, const SPVector3& a, const SPVector3& b, const SPVector3& c);
 

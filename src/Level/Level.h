@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -198,5 +199,6 @@ CPLevel& NewLevel();
 // Deletes the current level, stopping it first; nothing without one.
 void DeleteLevel();
 // Whether the object is one of the level's ground tiles ("land"), which lie under every point:
-// never an obstacle, never in the way of a spawn point.
-inline bool IsGroundTile(const CPGameObject& object) { return object.Name() == "land"; }
+// never an obstacle, never in the way of a spawn point. Asked of every obstacle an enemy looks
+// at, so the lengths are compared before the letters.
+inline bool IsGroundTile(const CPGameObject& object) { return object.Name() == std::string_view("land"); }
