@@ -21,8 +21,7 @@ void AppendTouching(const std::vector<CPPtr<CPGameObject>>& objects, const SPVec
             result.push_back(object);
 }
 
-// One segment test serves the list until a hit shortens the query, and an object whose box it
-// misses is passed over here, without a call: most of an enemy list lies off any one segment.
+// One segment test serves the list until a hit shortens the query.
 bool CrossEach(const std::vector<CPPtr<CPGameObject>>& objects, SPRayQuery& query)
 {
     SPSegmentTest segment(query.origin, query.direction, query.length);
@@ -30,9 +29,7 @@ bool CrossEach(const std::vector<CPPtr<CPGameObject>>& objects, SPRayQuery& quer
     for (const CPPtr<CPGameObject>& object : objects) {
         if (segment.length != query.length)
             segment = SPSegmentTest(query.origin, query.direction, query.length);
-        const SPAabb& box = object->CollisionBox();
-        if (object->HasCollision() && segment.TouchesMostlyMissed(box.centre, box.halfExtents))
-            hit = object->CrossRay(query, segment) || hit;
+        hit = object->CrossRay(query, segment) || hit;
     }
     return hit;
 }

@@ -381,11 +381,9 @@ bool CPGameObject::CrossRay(SPRayQuery& query)
     return CrossRay(query, SPSegmentTest(query.origin, query.direction, query.length));
 }
 
-bool CPGameObject::CrossRay(SPRayQuery& query, const SPSegmentTest& segment)
+bool CPGameObject::CrossRayInBox(SPRayQuery& query)
 {
-    if (!m_collision || query.ignore.Get() == this)
-        return false;
-    if (!segment.Touches(m_collisionBox.centre, m_collisionBox.halfExtents))
+    if (query.ignore.Get() == this)
         return false;
     bool hitHere = false;
     for (const CPObb& box : m_boxes)

@@ -163,8 +163,13 @@ public:
     // shortened to the nearest hit and names it.
     bool CrossRay(SPRayQuery& query);
     // The same with the segment test set up by the caller for the query as it stands, so that a
-    // list of objects shares one.
-    bool CrossRay(SPRayQuery& query, const SPSegmentTest& segment);
+    // list of objects shares one. Inline up to the collision box, which most objects of a list
+    // lie off.
+    bool CrossRay(SPRayQuery& query, const SPSegmentTest& segment)
+    {
+        return m_collision && segment.TouchesMostlyMissed(m_collisionBox.centre, m_collisionBox.halfExtents) &&
+               CrossRayInBox(query);
+    }
     // Asks the memory for what CrossRay reads first, ahead of a test soon to come.
     void AskAheadForRays() const
     {
@@ -218,6 +223,8 @@ protected:
     ~CPGameObject() override;
 
 private:
+    // The segment meets the collision box: the object's own boxes, then its children's.
+    bool CrossRayInBox(SPRayQuery& query);
     CPTask* ParticleTask() const;
     void StartParticleTask(int priority);
     void SendToScript(const char* command) const;
