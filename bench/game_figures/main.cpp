@@ -55,7 +55,7 @@ double SteadySeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-std::vector<GameProcess::FrameClock> ReadFrameClocks()
+std::vector<SPFrameClock> ReadFrameClocks()
 {
     return GameProcess::ReadFrameClocks(TempWorkingFolder::FileText("frames.txt"));
 }
@@ -64,7 +64,7 @@ std::vector<GameProcess::FrameClock> ReadFrameClocks()
 // noted no frame leaves `frames` empty and says why.
 struct SPRun {
     double started = 0;
-    std::vector<GameProcess::FrameClock> frames;
+    std::vector<SPFrameClock> frames;
     std::string log;
 
     // Wall and CPU milliseconds of frame n (from 1), from its start to the next one's.

@@ -160,7 +160,7 @@ TEST(CampaignTest, TheDemoIsPlayedThroughEveryPageAndLevelWithoutAFault)
         ADD_FAILURE() << "a failure in the log: " << line;
     for (const std::string& line : GameLog::DumpLines(log))
         EXPECT_TRUE(GameLog::LeftByTheShutdownOrder(line)) << "left at the end: " << line;
-    const std::vector<FrameClock> clocks = ReadFrameClocks(TempWorkingFolder::FileText("frames.txt"));
+    const std::vector<SPFrameClock> clocks = ReadFrameClocks(TempWorkingFolder::FileText("frames.txt"));
     EXPECT_GT(clocks.size(), 3000u) << "the clocks of every frame";
     const CostliestFrame costliest = FindCostliestFrame(clocks);
     EXPECT_LT(costliest.cpuSeconds * 1000.0, kFrameBoundMs) << "frame " << costliest.frame;

@@ -40,7 +40,7 @@ TEST(FrameClocksTest, EachFrameBeginsWithBothClocksNotedInOrder)
     ASSERT_GT(game, 0);
     ASSERT_EQ(WaitForExit(game, std::chrono::seconds(90)), 0);
 
-    const std::vector<FrameClock> clocks = ReadFrameClocks(TempWorkingFolder::FileText("frames.txt"));
+    const std::vector<SPFrameClock> clocks = ReadFrameClocks(TempWorkingFolder::FileText("frames.txt"));
     ASSERT_GE(clocks.size(), 10u) << "frames numbered in order\n" << TempWorkingFolder::FileText("game.log");
     for (std::size_t n = 1; n < clocks.size(); ++n) {
         EXPECT_GE(clocks[n].seconds - clocks[n - 1].seconds, 0) << "frame " << n;

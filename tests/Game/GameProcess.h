@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "Game/InputPlayback.h"
 #include "Support/ChildProcess.h"
 #include "Support/TempWorkingFolder.h"
 
@@ -166,19 +167,13 @@ std::string FirstMissingInOrder(const std::string& log, const Lines& lines)
     return {};
 }
 
-// The clocks the game noted as a frame began (KESTRAVA_FRAMES).
-struct FrameClock {
-    double seconds = 0;
-    double cpuSeconds = 0;
-};
-
-// The clocks of a frames file, frame 1 first; empty when a frame is out of its place.
-inline std::vector<FrameClock> ReadFrameClocks(const std::string& text)
+// The clocks of a frames file (KESTRAVA_FRAMES), frame 1 first; empty when a frame is out of its place.
+inline std::vector<SPFrameClock> ReadFrameClocks(const std::string& text)
 {
     std::istringstream lines(text);
-    std::vector<FrameClock> clocks;
+    std::vector<SPFrameClock> clocks;
     std::size_t frame = 0;
-    FrameClock clock;
+    SPFrameClock clock;
     while (lines >> frame >> clock.seconds >> clock.cpuSeconds) {
         if (frame != clocks.size() + 1)
             return {};
@@ -194,7 +189,7 @@ struct CostliestFrame {
     double cpuSeconds = 0;
 };
 
-inline CostliestFrame FindCostliestFrame(const std::vector<FrameClock>& clocks)
+inline CostliestFrame FindCostliestFrame(const std::vector<SPFrameClock>& clocks)
 {
     CostliestFrame costliest;
     for (std::size_t n = 1; n < clocks.size(); ++n) {
