@@ -1,7 +1,5 @@
 #include "Game/InputPlayback.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -14,6 +12,7 @@
 #include "Input/KeyNames.h"
 #include "Input/NInput.h"
 #include "Level/Level.h"
+#include "Platform/Clock.h"
 #include "Platform/Clock/Manual/ManualClock.h"
 #include "Platform/Input/Scripted/ScriptedInput.h"
 #include "Platform/Window.h"
@@ -30,10 +29,8 @@ std::uint8_t KeyCode(const char* name) { return FindKeyCode(name).value_or(0); }
 
 SPFrameClock ReadFrameClock()
 {
-    timespec cpu{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
     const std::chrono::duration<double> now = std::chrono::steady_clock::now().time_since_epoch();
-    return {now.count(), static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) * 1e-9};
+    return {now.count(), Platform::ThreadCpuSeconds()};
 }
 }  // namespace
 

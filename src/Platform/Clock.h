@@ -23,4 +23,8 @@ public:
     static const Clock* Install(const Clock* clock);
 };
 
+// The processor time the calling thread has used, in seconds: always the real one, whatever
+// clock is installed, for measuring what a frame cost.
+double ThreadCpuSeconds();
+
 }  // namespace Platform
