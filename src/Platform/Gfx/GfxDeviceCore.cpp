@@ -508,6 +508,8 @@ HResult GfxDeviceCore::CreateVertexBuffer(std::uint32_t length, std::uint32_t us
     std::shared_ptr<GfxVertexBufferCore> made;
     if (Succeeded(hr))
         hr = MakeVertexBuffer(length, usage, fvf, pool, &made);
+    if (Succeeded(hr) && made->Length() != length)
+        hr = HR_OUT_OF_MEMORY;  // its bytes could not be had
     if (Succeeded(hr))
         *buffer = std::move(made);
     return Done(GfxCall::CreateVertexBuffer, hr, length, usage, fvf, static_cast<std::uint32_t>(pool));
@@ -525,6 +527,8 @@ HResult GfxDeviceCore::CreateIndexBuffer(std::uint32_t length, std::uint32_t usa
     std::shared_ptr<GfxIndexBufferCore> made;
     if (Succeeded(hr))
         hr = MakeIndexBuffer(length, usage, pool, &made);
+    if (Succeeded(hr) && made->Length() != length)
+        hr = HR_OUT_OF_MEMORY;  // its bytes could not be had
     if (Succeeded(hr))
         *buffer = std::move(made);
     return Done(GfxCall::CreateIndexBuffer, hr, length, usage, GfxCallArg(format), static_cast<std::uint32_t>(pool));
