@@ -264,6 +264,39 @@ TEST_F(LevelBranchTest, SegmentsThroughTheTreeHitWhatTheNodeWalkAndEveryObjectIn
     EXPECT_EQ(touched.size(), 1u);
 }
 
+// A hit shortens the segment for the rest of the walk, which then enters only the nodes the
+// shorter segment touches. The tree's boxes are the bounding boxes, so an object whose collision
+// box lies apart from its bounding box is hit only while the walk still reaches its leaf: here
+// the far crate's bounding box lies beyond the near crate, but its collision box before it.
+TEST_F(LevelBranchTest, AHitPrunesTheRestOfTheWalkAtTheShorterLength)
+{
+    const CPPtr<CPGameObject> near = UnitCrate(5, 0);
+    const CPPtr<CPGameObject> hidden = UnitCrate(3, 0);
+    hidden->SetBoundingBox(CPObb(SPVector4(7, 0, 0, 1), SPVector4(0.5f, 0.5f, 0.5f, 0)));
+    hidden->SetPosition({3, 0, 0.5f});
+    hidden->UpdateTransform();
+    ASSERT_NEAR(hidden->BoundingBox().centre.x, 10, 1e-4f);
+
+    std::vector<CPPtr<CPGameObject>> alone{near, hidden}, crowded{near, hidden};
+    std::mt19937 random(3);
+    // Off the segment's line around the near crate, so that it lies deep in the lower branch of
+    // the root while the far one is the root's upper leaf, tested only once that branch is done.
+    std::uniform_real_distribution<float> along(2, 6), aside(1.5f, 3.5f);
+    for (int i = 0; i < 300; ++i)
+        crowded.push_back(UnitCrate(along(random), (i % 2 ? 1.0f : -1.0f) * aside(random)));
+    for (const auto* objects : {&alone, &crowded}) {
+        const CPPtr<CPLevelBranch> root = Tree(*objects);
+        SPRayQuery query = Segment({0, 0, 0.5f}, {1, 0, 0}, 20), walked = query;
+        ASSERT_TRUE(WalkedCrossRay(*root, walked));
+        ASSERT_EQ(walked.hitObject, near) << "the walk reaches the near crate first and then misses the far one's box";
+        if (objects == &crowded)
+            ASSERT_TRUE(root->Upper()->IsLeaf() && root->Upper()->Objects()[0] == hidden);
+        ASSERT_TRUE(root->CrossRay(query));
+        EXPECT_EQ(query.hitObject, near) << objects->size() << " objects";
+        EXPECT_NEAR(query.length, 4.5f, 1e-4f);
+    }
+}
+
 TEST_F(LevelBranchTest, SpheresThroughTheTreeFindWhatTheNodeWalkFindsInItsOrder)
 {
     std::mt19937 random(11);
