@@ -33,25 +33,10 @@ struct SPAabb {
     bool IntersectSphere(const SPVector3& point, float radius) const;
 };
 
-// Floats and their masks, a few side by side.
-template <int N>
-struct SPLaneTypes;
-template <>
-struct SPLaneTypes<2> {
-    using Lanes = float __attribute__((vector_size(8)));
-    using Masks = std::int32_t __attribute__((vector_size(8)));
-};
-template <>
-struct SPLaneTypes<4> {
+// Four boxes side by side, one per lane, so that one segment test covers them all.
+struct SPBoxLanes {
     using Lanes = float __attribute__((vector_size(16)));
     using Masks = std::int32_t __attribute__((vector_size(16)));
-};
-
-// A few boxes side by side, one per lane, so that one segment test covers them all.
-template <int N>
-struct SPBoxLanes {
-    using Lanes = typename SPLaneTypes<N>::Lanes;
-    using Masks = typename SPLaneTypes<N>::Masks;
 
     void Set(int lane, const SPAabb& box);
 
@@ -69,9 +54,6 @@ struct SPSegmentTest {
     // The same answer, the axes in turn up to the first that parts them: for lists of boxes that
     // the segment mostly misses.
     bool TouchesMostlyMissed(const SPVector3& centre, const SPVector3& halfExtents) const;
-    // The same test of every lane's box: all ones in the lanes touched.
-    template <int N>
-    typename SPBoxLanes<N>::Masks TouchesLanes(const SPBoxLanes<N>& boxes) const;
 
     float length;
     SPVector3 direction;
@@ -112,8 +94,33 @@ inline bool SPSegmentTest::TouchesMostlyMissed(const SPVector3& centre, const SP
     return Touches(centre, e);
 }
 
-template <int N>
-void SPBoxLanes<N>::Set(int lane, const SPAabb& box)
+// One bit per lane: the lane's sign bit, which is set in the lanes of a mask that are all ones.
+inline unsigned LaneBits(const SPBoxLanes::Masks& masks)
+{
+#if defined(__SSE__)
+    return static_cast<unsigned>(__builtin_ia32_movmskps(reinterpret_cast<SPBoxLanes::Lanes>(masks)));
+#else
+    return (masks[0] < 0 ? 1u : 0u) | (masks[1] < 0 ? 2u : 0u) | (masks[2] < 0 ? 4u : 0u) | (masks[3] < 0 ? 8u : 0u);
+#endif
+}
+
+// A segment test spread over the four lanes once, for a walk that tests many groups of boxes.
+struct SPSegmentLanes {
+    using Lanes = SPBoxLanes::Lanes;
+    using Masks = SPBoxLanes::Masks;
+
+    SPSegmentLanes(const SPVector3& origin, const SPVector3& direction, float length);
+    // The segment test of every lane's box: all ones in the lanes touched.
+    Masks Touches(const SPBoxLanes& boxes) const;
+
+    float length;
+    Lanes directionX, directionY, directionZ;
+    Lanes midX, midY, midZ;
+    Lanes spreadX, spreadY, spreadZ;
+    Lanes reachX, reachY, reachZ;
+};
+
+inline void SPBoxLanes::Set(int lane, const SPAabb& box)
 {
     centreX[lane] = box.centre.x;
     centreY[lane] = box.centre.y;
@@ -123,19 +130,26 @@ void SPBoxLanes<N>::Set(int lane, const SPAabb& box)
     halfZ[lane] = box.halfExtents.z;
 }
 
-template <int N>
-typename SPBoxLanes<N>::Masks SPSegmentTest::TouchesLanes(const SPBoxLanes<N>& b) const
+inline SPSegmentLanes::SPSegmentLanes(const SPVector3& origin, const SPVector3& direction, float length_)
+    : length(length_)
 {
-    using Lanes = typename SPBoxLanes<N>::Lanes;
-    using Masks = typename SPBoxLanes<N>::Masks;
+    const SPSegmentTest segment(origin, direction, length);
+    const auto spread = [](float value) { return Lanes{value, value, value, value}; };
+    directionX = spread(direction.x), directionY = spread(direction.y), directionZ = spread(direction.z);
+    midX = spread(segment.mid.x), midY = spread(segment.mid.y), midZ = spread(segment.mid.z);
+    spreadX = spread(segment.spread.x), spreadY = spread(segment.spread.y), spreadZ = spread(segment.spread.z);
+    reachX = spread(segment.reach.x), reachY = spread(segment.reach.y), reachZ = spread(segment.reach.z);
+}
+
+// SPSegmentTest::Touches lane by lane, step for step.
+inline SPSegmentLanes::Masks SPSegmentLanes::Touches(const SPBoxLanes& b) const
+{
     const auto abs = [](Lanes v) { return reinterpret_cast<Lanes>(reinterpret_cast<Masks>(v) & 0x7fffffff); };
-    const Lanes dx = b.centreX - mid.x, dy = b.centreY - mid.y, dz = b.centreZ - mid.z;
-    const SPVector3& w = spread;
-    const Masks apart = (abs(dx) > reach.x + b.halfX) | (abs(dy) > reach.y + b.halfY) |
-                        (abs(dz) > reach.z + b.halfZ) |
-                        (abs(dy * direction.z - dz * direction.y) > b.halfY * w.z + b.halfZ * w.y) |
-                        (abs(dz * direction.x - dx * direction.z) > b.halfX * w.z + b.halfZ * w.x) |
-                        (abs(dx * direction.y - dy * direction.x) > b.halfX * w.y + b.halfY * w.x);
+    const Lanes dx = b.centreX - midX, dy = b.centreY - midY, dz = b.centreZ - midZ;
+    const Masks apart = (abs(dx) > reachX + b.halfX) | (abs(dy) > reachY + b.halfY) | (abs(dz) > reachZ + b.halfZ) |
+                        (abs(dy * directionZ - dz * directionY) > b.halfY * spreadZ + b.halfZ * spreadY) |
+                        (abs(dz * directionX - dx * directionZ) > b.halfX * spreadZ + b.halfZ * spreadX) |
+                        (abs(dx * directionY - dy * directionX) > b.halfX * spreadY + b.halfY * spreadX);
     return ~apart;
 }
 

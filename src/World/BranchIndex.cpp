@@ -1,5 +1,7 @@
 #include "World/BranchIndex.h"
 
+#include <bit>
+
 std::uint32_t CPBranchIndex::AddLeaf(const SPAabb& box, std::span<const CPPtr<CPGameObject>> objects)
 {
     Node node;
@@ -28,6 +30,22 @@ void CPBranchIndex::Seal()
         MakeBlock(0);
 }
 
+void CPBranchIndex::BoxPair::Set(int lane, const SPAabb& box)
+{
+    centreX[lane] = box.centre.x;
+    centreY[lane] = box.centre.y;
+    centreZ[lane] = box.centre.z;
+    halfX[lane] = box.halfExtents.x;
+    halfY[lane] = box.halfExtents.y;
+    halfZ[lane] = box.halfExtents.z;
+}
+
+SPBoxLanes CPBranchIndex::BoxPair::Lanes() const
+{
+    const auto widen = [](const float (&pair)[2]) { return SPBoxLanes::Lanes{pair[0], pair[1], 0, 0}; };
+    return {widen(centreX), widen(centreY), widen(centreZ), widen(halfX), widen(halfY), widen(halfZ)};
+}
+
 // Blocks come depth first, each before the blocks of its grandchildren.
 std::uint32_t CPBranchIndex::MakeBlock(std::uint32_t node)
 {
@@ -40,16 +58,18 @@ std::uint32_t CPBranchIndex::MakeBlock(std::uint32_t node)
     for (int c = 0; c < 2; ++c) {
         Node& child = m_nodes[children[c]];
         m_blocks[index].children.Set(c, m_boxes[children[c]]);
-        m_blocks[index].ways[c] = child.way;
-        if (child.way.end != kInner)
+        if (child.way.end != kInner) {
+            m_blocks[index].leaves |= static_cast<std::uint8_t>(1u << c);
+            m_blocks[index].turns[2 * c] = child.way;
             continue;
+        }
         child.block = index;
         child.lane = c;
         const std::uint32_t grandchildren[2] = {children[c] + 1, child.lower};
         for (int g = 0; g < 2; ++g) {
             const int lane = 2 * c + g;
             m_blocks[index].grandchildren.Set(lane, m_boxes[grandchildren[g]]);
-            m_blocks[index].ways[2 + lane] = m_nodes[grandchildren[g]].way;
+            m_blocks[index].turns[lane] = m_nodes[grandchildren[g]].way;
             if (m_nodes[grandchildren[g]].way.end == kInner)
                 below[belowCount++] = static_cast<std::uint32_t>(lane);
         }
@@ -58,7 +78,7 @@ std::uint32_t CPBranchIndex::MakeBlock(std::uint32_t node)
         const std::uint32_t child = children[lane / 2];
         const std::uint32_t grandchild = lane % 2 == 0 ? child + 1 : m_nodes[child].lower;
         const std::uint32_t made = MakeBlock(grandchild);
-        m_blocks[index].ways[2 + lane].first = made;
+        m_blocks[index].turns[lane].first = made;
     }
     return index;
 }
@@ -70,37 +90,33 @@ std::span<const CPPtr<CPGameObject>> CPBranchIndex::Objects(const Way& leaf) con
 
 bool CPBranchIndex::CrossRay(std::uint32_t node, SPRayQuery& query) const
 {
-    SPSegmentTest segment(query.origin, query.direction, query.length);
     const SPAabb& box = m_boxes[node];
-    if (!segment.Touches(box.centre, box.halfExtents))
+    if (!box.IntersectSegment(query.origin, query.direction, query.length))
         return false;
     const Node& here = m_nodes[node];
     if (here.way.end != kInner)
         return CrossObjects(Objects(here.way), query);
-    if (here.lane == kBlockRoot)
-        return CrossBlock(here.block, query, segment);
-    return CrossChild(Enter(m_blocks[here.block], query, segment), here.lane, query, segment);
+    Walk walk{query, SPSegmentLanes(query.origin, query.direction, query.length)};
+    return CrossBlock(walk, here.block, here.lane);
 }
 
-CPBranchIndex::Visit CPBranchIndex::Enter(const Block& block, const SPRayQuery& query,
-                                          const SPSegmentTest& segment) const
+// A grandchild's turn is its lane; a leaf child's is its upper grandchild's lane.
+unsigned CPBranchIndex::Turns(const Block& block, const SPSegmentLanes& segment, unsigned enteredChildren)
 {
-    const SPBoxLanes<4>& boxes = block.grandchildren;
-    const SPVector3& o = query.origin;
-    const SPVector3& d = query.direction;
-    return {block, segment.TouchesLanes(block.children), segment.TouchesLanes(boxes),
-            (boxes.centreX - o.x) * d.x + (boxes.centreY - o.y) * d.y + (boxes.centreZ - o.z) * d.z,
-            segment.length};
+    const unsigned leaves = block.leaves;
+    const unsigned children = (LaneBits(segment.Touches(block.children.Lanes())) & 3u) | enteredChildren;
+    const unsigned inner = children & ~leaves & 3u;
+    const unsigned below = ((inner & 1u) * 3u | (inner & 2u) * 6u) & LaneBits(segment.Touches(block.grandchildren));
+    const unsigned leavesTouched = children & leaves;
+    return below | (leavesTouched & 1u) | (leavesTouched & 2u) << 1;
 }
 
-// The touched grandchildren's blocks and the touched leaves' objects are asked for at once, so
-// that their misses overlap each other and the walk down to them.
-void CPBranchIndex::AskAhead(const Visit& visit) const
+// The blocks and leaves the walk will enter are asked for at once, so that their misses overlap
+// each other and the walk down to the first of them.
+void CPBranchIndex::AskAhead(const Block& block, unsigned turns) const
 {
-    for (int lane = 0; lane < 4; ++lane) {
-        const Way& way = visit.block.ways[2 + lane];
-        if (!visit.grandchildTouched[lane] || !visit.childTouched[lane / 2])
-            continue;
+    for (; turns != 0; turns &= turns - 1) {
+        const Way& way = block.turns[std::countr_zero(turns)];
         if (way.end == kInner) {
             const char* bytes = reinterpret_cast<const char*>(&m_blocks[way.first]);
             for (std::size_t line = 0; line < sizeof(Block); line += 64)
@@ -109,65 +125,38 @@ void CPBranchIndex::AskAhead(const Visit& visit) const
             m_objects[way.first]->AskAheadForRays();
         }
     }
-    for (int c = 0; c < 2; ++c) {
-        const Way& way = visit.block.ways[c];
-        if (visit.childTouched[c] && way.end != kInner && way.first != way.end)
-            m_objects[way.first]->AskAheadForRays();
-    }
 }
 
-// The nearer half first: its hits shorten the segment, so the farther half is often missed.
-bool CPBranchIndex::CrossBlock(std::uint32_t block, SPRayQuery& query, SPSegmentTest& segment) const
+// A hit shortens the segment; the turns left are then tested again at the new length, except the
+// box of the child the walk is inside, which it entered at the longer one.
+bool CPBranchIndex::CrossBlock(Walk& walk, std::uint32_t index, int onlyChild) const
 {
-    const Block& here = m_blocks[block];
-    const Visit visit = Enter(here, query, segment);
-    AskAhead(visit);
-    const SPBoxLanes<2>& boxes = here.children;
-    const SPVector3& o = query.origin;
-    const SPVector3& d = query.direction;
-    const SPBoxLanes<2>::Lanes ahead =
-        (boxes.centreX - o.x) * d.x + (boxes.centreY - o.y) * d.y + (boxes.centreZ - o.z) * d.z;
-    const int nearer = ahead[0] <= ahead[1] ? 0 : 1;
+    const Block& block = m_blocks[index];
+    const unsigned entered = onlyChild < 0 ? 0u : 1u << onlyChild;
+    const unsigned allowed = onlyChild < 0 ? 0xFu : 0x3u << (2 * onlyChild);
+    unsigned turns = Turns(block, walk.segment, entered) & allowed;
+    AskAhead(block, turns);
     bool hit = false;
-    for (const int child : {nearer, 1 - nearer}) {
-        const bool touched = segment.length == visit.length ? visit.childTouched[child] != 0
-                                                            : segment.TouchesLanes(here.children)[child] != 0;
-        hit = (touched && CrossChild(visit, child, query, segment)) || hit;
+    while (turns != 0) {
+        const int turn = std::countr_zero(turns);
+        const float length = walk.segment.length;
+        hit = CrossWay(walk, block.turns[turn]) || hit;
+        turns &= turns - 1;
+        if (walk.segment.length != length)
+            turns = Turns(block, walk.segment, 1u << (turn >> 1)) & allowed & ~((2u << turn) - 1u);
     }
     return hit;
 }
 
-bool CPBranchIndex::CrossChild(const Visit& visit, int child, SPRayQuery& query, SPSegmentTest& segment) const
+// The segment is set up again only when a hit has shortened the query.
+bool CPBranchIndex::CrossWay(Walk& walk, const Way& way) const
 {
-    const Way& way = visit.block.ways[child];
-    if (way.end != kInner)
-        return CrossLeaf(way, query, segment);
-    const int upper = 2 * child, lower = upper + 1;
-    const int nearer = visit.grandchildAhead[upper] <= visit.grandchildAhead[lower] ? upper : lower;
-    bool hit = false;
-    for (const int lane : {nearer, upper + lower - nearer}) {
-        const bool touched = segment.length == visit.length
-                                 ? visit.grandchildTouched[lane] != 0
-                                 : segment.TouchesLanes(visit.block.grandchildren)[lane] != 0;
-        hit = (touched && CrossGrandchild(visit, lane, query, segment)) || hit;
-    }
-    return hit;
-}
-
-bool CPBranchIndex::CrossGrandchild(const Visit& visit, int lane, SPRayQuery& query, SPSegmentTest& segment) const
-{
-    const Way& way = visit.block.ways[2 + lane];
     if (way.end == kInner)
-        return CrossBlock(way.first, query, segment);
-    return CrossLeaf(way, query, segment);
-}
-
-// The segment test is set up again only when a hit has shortened the query.
-bool CPBranchIndex::CrossLeaf(const Way& leaf, SPRayQuery& query, SPSegmentTest& segment) const
-{
-    const bool hit = CrossObjects(Objects(leaf), query);
-    if (query.length != segment.length)
-        segment = SPSegmentTest(query.origin, query.direction, query.length);
+        return CrossBlock(walk, way.first, -1);
+    SPRayQuery& query = walk.query;
+    const bool hit = CrossObjects(Objects(way), query);
+    if (query.length != walk.segment.length)
+        walk.segment = SPSegmentLanes(query.origin, query.direction, query.length);
     return hit;
 }
 

@@ -3,14 +3,16 @@
 // walking the nodes themselves loads each one from its own heap block. The index cuts the tree
 // into blocks of two levels: an inner node's block holds the boxes of its two children and four
 // grandchildren side by side, with where each goes on, in three cache lines, so a step down two
-// levels waits for one block and one segment test covers the four grandchildren at once; the
-// blocks the segment will enter next are asked for as soon as their boxes are found touched.
-// The boxes for sphere tests and the leaves' objects lie in lists of their own.
+// levels waits for one block and two segment tests cover all six boxes at once. Which ways down
+// a block's walk takes follows from those tests in bits, so the walk branches once for each way
+// it takes rather than once for each box it tests; the blocks and leaves it will enter are asked
+// for as soon as they are known. The boxes for sphere tests and the leaves' objects lie in lists
+// of their own.
 //
 // The tree adds its nodes once after its split and then seals the index. The index answers
-// exactly as a walk over the nodes would: the same box tests, the same order of children and
-// objects, so the same hits and the same choice among equally near ones. A box tested ahead of
-// its turn is tested again when a hit has shortened the segment since.
+// exactly as a walk over the nodes would: the same box tests at the same lengths, upper before
+// lower, the objects in order, so the same hits and the same choice among equally near ones. A
+// box tested ahead of its turn is tested again when a hit has shortened the segment since.
 #pragma once
 
 #include <cstdint>
@@ -57,31 +59,36 @@ private:
         std::uint32_t block = 0;    // an inner node's block: the one it roots or the one it is a child in
         int lane = kBlockRoot;      // kBlockRoot, or its lane among the block's children
     };
-    // Children in lanes 0 (upper) and 1 (lower); the grandchildren below child c in lanes 2c
-    // (upper) and 2c + 1. Ways: the children's, then the grandchildren's.
-    struct alignas(64) Block {
-        SPBoxLanes<4> grandchildren;
-        SPBoxLanes<2> children;
-        Way ways[6];
+    // Two boxes side by side, widened to four lanes for a test.
+    struct BoxPair {
+        float centreX[2], centreY[2], centreZ[2];
+        float halfX[2], halfY[2], halfZ[2];
+        void Set(int lane, const SPAabb& box);
+        SPBoxLanes Lanes() const;
     };
-    // A block being walked: its box tests and the grandchildren's places along the segment, made
-    // on entering it, at the segment's length then.
-    struct Visit {
-        const Block& block;
-        SPBoxLanes<2>::Masks childTouched;
-        SPBoxLanes<4>::Masks grandchildTouched;
-        SPBoxLanes<4>::Lanes grandchildAhead;
-        float length;
+    // The children in lanes 0 (upper) and 1 (lower), the grandchildren below child c in lanes 2c
+    // (upper) and 2c + 1. The walk's four turns, in its order: the upper child's, then the lower
+    // child's; an inner child's two are its grandchildren, a leaf child is its first alone.
+    struct alignas(64) Block {
+        SPBoxLanes grandchildren;
+        BoxPair children;
+        Way turns[4];
+        std::uint8_t leaves = 0;  // bit c: child c is a leaf
+    };
+    // A segment test through the index: the query and its segment spread over the lanes, set up
+    // again whenever a hit shortens the query.
+    struct Walk {
+        SPRayQuery& query;
+        SPSegmentLanes segment;
     };
 
     std::uint32_t MakeBlock(std::uint32_t node);
-    Visit Enter(const Block& block, const SPRayQuery& query, const SPSegmentTest& segment) const;
-    void AskAhead(const Visit& visit) const;
-    bool CrossBlock(std::uint32_t block, SPRayQuery& query, SPSegmentTest& segment) const;
-    // The child's box is known to be touched.
-    bool CrossChild(const Visit& visit, int child, SPRayQuery& query, SPSegmentTest& segment) const;
-    bool CrossGrandchild(const Visit& visit, int lane, SPRayQuery& query, SPSegmentTest& segment) const;
-    bool CrossLeaf(const Way& leaf, SPRayQuery& query, SPSegmentTest& segment) const;
+    // Bit t: the walk takes turn t, its box touched and its child's too unless already entered.
+    static unsigned Turns(const Block& block, const SPSegmentLanes& segment, unsigned enteredChildren);
+    void AskAhead(const Block& block, unsigned turns) const;
+    // The branch of the block's root, or of its child `onlyChild` (0 or 1), whose box is touched.
+    bool CrossBlock(Walk& walk, std::uint32_t block, int onlyChild) const;
+    bool CrossWay(Walk& walk, const Way& way) const;
     std::span<const CPPtr<CPGameObject>> Objects(const Way& leaf) const;
 
     std::vector<Node> m_nodes;

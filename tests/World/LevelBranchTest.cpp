@@ -44,8 +44,7 @@ SPRayQuery Segment(const SPVector3& origin, const SPVector3& direction, float le
 }
 
 // The walk the tree's queries must answer like, over the nodes themselves: a segment enters a
-// node whose box it touches, the nearer child first (by the children's centres along the
-// segment, upper on a tie); a sphere visits upper, then lower.
+// node whose box it touches, upper child before lower; a sphere visits upper, then lower.
 bool WalkedCrossRay(const CPLevelBranch& node, SPRayQuery& query)
 {
     if (!node.Box().IntersectSegment(query.origin, query.direction, query.length))
@@ -56,12 +55,9 @@ bool WalkedCrossRay(const CPLevelBranch& node, SPRayQuery& query)
             hit = object->CrossRay(query) || hit;
         return hit;
     }
-    const float upperAhead = Vec3Dot(node.Upper()->Box().centre - query.origin, query.direction);
-    const float lowerAhead = Vec3Dot(node.Lower()->Box().centre - query.origin, query.direction);
-    const bool upperFirst = upperAhead <= lowerAhead;
-    const bool first = WalkedCrossRay(upperFirst ? *node.Upper() : *node.Lower(), query);
-    const bool second = WalkedCrossRay(upperFirst ? *node.Lower() : *node.Upper(), query);
-    return first || second;
+    const bool upper = WalkedCrossRay(*node.Upper(), query);
+    const bool lower = WalkedCrossRay(*node.Lower(), query);
+    return upper || lower;
 }
 
 void WalkedSphere(const CPLevelBranch& node, const SPVector3& centre, float radius, std::vector<CPPtr<CPGameObject>>& result)
@@ -267,33 +263,33 @@ TEST_F(LevelBranchTest, SegmentsThroughTheTreeHitWhatTheNodeWalkAndEveryObjectIn
 // A hit shortens the segment for the rest of the walk, which then enters only the nodes the
 // shorter segment touches. The tree's boxes are the bounding boxes, so an object whose collision
 // box lies apart from its bounding box is hit only while the walk still reaches its leaf: here
-// the far crate's bounding box lies beyond the near crate, but its collision box before it.
+// the lower crate's bounding box lies beyond the upper crate along the segment, but its collision
+// box before it.
 TEST_F(LevelBranchTest, AHitPrunesTheRestOfTheWalkAtTheShorterLength)
 {
-    const CPPtr<CPGameObject> near = UnitCrate(5, 0);
-    const CPPtr<CPGameObject> hidden = UnitCrate(3, 0);
-    hidden->SetBoundingBox(CPObb(SPVector4(7, 0, 0, 1), SPVector4(0.5f, 0.5f, 0.5f, 0)));
-    hidden->SetPosition({3, 0, 0.5f});
+    const CPPtr<CPGameObject> upper = UnitCrate(10, 0);
+    const CPPtr<CPGameObject> hidden = UnitCrate(12, 0);
+    hidden->SetBoundingBox(CPObb(SPVector4(-9, 0, 0, 1), SPVector4(0.5f, 0.5f, 0.5f, 0)));
+    hidden->SetPosition({12, 0, 0.5f});
     hidden->UpdateTransform();
-    ASSERT_NEAR(hidden->BoundingBox().centre.x, 10, 1e-4f);
+    ASSERT_NEAR(hidden->BoundingBox().centre.x, 3, 1e-4f);
 
-    std::vector<CPPtr<CPGameObject>> alone{near, hidden}, crowded{near, hidden};
+    // Off the segment's line around the upper crate, so that it lies deep in the root's upper
+    // branch while the hidden one is the root's lower leaf, reached once that branch is done.
+    std::vector<CPPtr<CPGameObject>> alone{upper, hidden}, crowded{upper, hidden};
     std::mt19937 random(3);
-    // Off the segment's line around the near crate, so that it lies deep in the lower branch of
-    // the root while the far one is the root's upper leaf, tested only once that branch is done.
-    std::uniform_real_distribution<float> along(2, 6), aside(1.5f, 3.5f);
+    std::uniform_real_distribution<float> along(8, 12), aside(1.5f, 3.5f);
     for (int i = 0; i < 300; ++i)
         crowded.push_back(UnitCrate(along(random), (i % 2 ? 1.0f : -1.0f) * aside(random)));
     for (const auto* objects : {&alone, &crowded}) {
         const CPPtr<CPLevelBranch> root = Tree(*objects);
-        SPRayQuery query = Segment({0, 0, 0.5f}, {1, 0, 0}, 20), walked = query;
+        ASSERT_TRUE(root->Lower()->IsLeaf() && root->Lower()->Objects()[0] == hidden);
+        SPRayQuery query = Segment({20, 0, 0.5f}, {-1, 0, 0}, 20), walked = query;
         ASSERT_TRUE(WalkedCrossRay(*root, walked));
-        ASSERT_EQ(walked.hitObject, near) << "the walk reaches the near crate first and then misses the far one's box";
-        if (objects == &crowded)
-            ASSERT_TRUE(root->Upper()->IsLeaf() && root->Upper()->Objects()[0] == hidden);
+        ASSERT_EQ(walked.hitObject, upper);
         ASSERT_TRUE(root->CrossRay(query));
-        EXPECT_EQ(query.hitObject, near) << objects->size() << " objects";
-        EXPECT_NEAR(query.length, 4.5f, 1e-4f);
+        EXPECT_EQ(query.hitObject, upper) << objects->size() << " objects";
+        EXPECT_NEAR(query.length, 9.5f, 1e-4f);
     }
 }
 
