@@ -33,15 +33,31 @@ struct SPAabb {
     bool IntersectSphere(const SPVector3& point, float radius) const;
 };
 
-// Four boxes side by side, one per lane, so that one segment test covers them all.
-struct SPBoxLanes {
+// Floats side by side, four or eight, and masks of the same width.
+template <int N>
+struct SPLaneTypes;
+template <>
+struct SPLaneTypes<4> {
     using Lanes = float __attribute__((vector_size(16)));
     using Masks = std::int32_t __attribute__((vector_size(16)));
+};
+template <>
+struct SPLaneTypes<8> {
+    using Lanes = float __attribute__((vector_size(32)));
+    using Masks = std::int32_t __attribute__((vector_size(32)));
+};
+template <int N>
+using SPLanes = typename SPLaneTypes<N>::Lanes;
+template <int N>
+using SPLaneMasks = typename SPLaneTypes<N>::Masks;
 
+// Boxes side by side, one per lane, so that one segment test covers them all.
+template <int N>
+struct SPBoxLanes {
     void Set(int lane, const SPAabb& box);
 
-    Lanes centreX{}, centreY{}, centreZ{};
-    Lanes halfX{}, halfY{}, halfZ{};
+    SPLanes<N> centreX{}, centreY{}, centreZ{};
+    SPLanes<N> halfX{}, halfY{}, halfZ{};
 };
 
 // A segment set up for testing many boxes: what depends only on the segment is worked out once.
@@ -54,6 +70,11 @@ struct SPSegmentTest {
     // The same answer, the axes in turn up to the first that parts them: for lists of boxes that
     // the segment mostly misses.
     bool TouchesMostlyMissed(const SPVector3& centre, const SPVector3& halfExtents) const;
+    // The same test of every lane's box, lane by lane: all ones in the lanes the segment misses.
+    // Vectors go by reference, so that a caller built for wider vectors than the program's own
+    // takes the test inline whatever the calling convention.
+    template <int N>
+    void MissesLanes(const SPBoxLanes<N>& boxes, SPLaneMasks<N>& missed) const;
 
     float length;
     SPVector3 direction;
@@ -94,33 +115,8 @@ inline bool SPSegmentTest::TouchesMostlyMissed(const SPVector3& centre, const SP
     return Touches(centre, e);
 }
 
-// One bit per lane: the lane's sign bit, which is set in the lanes of a mask that are all ones.
-inline unsigned LaneBits(const SPBoxLanes::Masks& masks)
-{
-#if defined(__SSE__)
-    return static_cast<unsigned>(__builtin_ia32_movmskps(reinterpret_cast<SPBoxLanes::Lanes>(masks)));
-#else
-    return (masks[0] < 0 ? 1u : 0u) | (masks[1] < 0 ? 2u : 0u) | (masks[2] < 0 ? 4u : 0u) | (masks[3] < 0 ? 8u : 0u);
-#endif
-}
-
-// A segment test spread over the four lanes once, for a walk that tests many groups of boxes.
-struct SPSegmentLanes {
-    using Lanes = SPBoxLanes::Lanes;
-    using Masks = SPBoxLanes::Masks;
-
-    SPSegmentLanes(const SPVector3& origin, const SPVector3& direction, float length);
-    // The segment test of every lane's box: all ones in the lanes touched.
-    Masks Touches(const SPBoxLanes& boxes) const;
-
-    float length;
-    Lanes directionX, directionY, directionZ;
-    Lanes midX, midY, midZ;
-    Lanes spreadX, spreadY, spreadZ;
-    Lanes reachX, reachY, reachZ;
-};
-
-inline void SPBoxLanes::Set(int lane, const SPAabb& box)
+template <int N>
+void SPBoxLanes<N>::Set(int lane, const SPAabb& box)
 {
     centreX[lane] = box.centre.x;
     centreY[lane] = box.centre.y;
@@ -130,27 +126,25 @@ inline void SPBoxLanes::Set(int lane, const SPAabb& box)
     halfZ[lane] = box.halfExtents.z;
 }
 
-inline SPSegmentLanes::SPSegmentLanes(const SPVector3& origin, const SPVector3& direction, float length_)
-    : length(length_)
+template <int N>
+[[gnu::always_inline]] inline void MakeMagnitude(SPLanes<N>& v)
 {
-    const SPSegmentTest segment(origin, direction, length);
-    const auto spread = [](float value) { return Lanes{value, value, value, value}; };
-    directionX = spread(direction.x), directionY = spread(direction.y), directionZ = spread(direction.z);
-    midX = spread(segment.mid.x), midY = spread(segment.mid.y), midZ = spread(segment.mid.z);
-    spreadX = spread(segment.spread.x), spreadY = spread(segment.spread.y), spreadZ = spread(segment.spread.z);
-    reachX = spread(segment.reach.x), reachY = spread(segment.reach.y), reachZ = spread(segment.reach.z);
+    v = reinterpret_cast<SPLanes<N>>(reinterpret_cast<SPLaneMasks<N>>(v) & 0x7fffffff);
 }
 
-// SPSegmentTest::Touches lane by lane, step for step.
-inline SPSegmentLanes::Masks SPSegmentLanes::Touches(const SPBoxLanes& b) const
+template <int N>
+[[gnu::always_inline]] inline void SPSegmentTest::MissesLanes(const SPBoxLanes<N>& b, SPLaneMasks<N>& missed) const
 {
-    const auto abs = [](Lanes v) { return reinterpret_cast<Lanes>(reinterpret_cast<Masks>(v) & 0x7fffffff); };
-    const Lanes dx = b.centreX - midX, dy = b.centreY - midY, dz = b.centreZ - midZ;
-    const Masks apart = (abs(dx) > reachX + b.halfX) | (abs(dy) > reachY + b.halfY) | (abs(dz) > reachZ + b.halfZ) |
-                        (abs(dy * directionZ - dz * directionY) > b.halfY * spreadZ + b.halfZ * spreadY) |
-                        (abs(dz * directionX - dx * directionZ) > b.halfX * spreadZ + b.halfZ * spreadX) |
-                        (abs(dx * directionY - dy * directionX) > b.halfX * spreadY + b.halfY * spreadX);
-    return ~apart;
+    const SPLanes<N> dx = b.centreX - mid.x, dy = b.centreY - mid.y, dz = b.centreZ - mid.z;
+    SPLanes<N> ax = dx, ay = dy, az = dz;
+    SPLanes<N> yz = dy * direction.z - dz * direction.y, zx = dz * direction.x - dx * direction.z,
+               xy = dx * direction.y - dy * direction.x;
+    MakeMagnitude<N>(ax), MakeMagnitude<N>(ay), MakeMagnitude<N>(az);
+    MakeMagnitude<N>(yz), MakeMagnitude<N>(zx), MakeMagnitude<N>(xy);
+    const SPVector3& w = spread;
+    missed = (ax > reach.x + b.halfX) | (ay > reach.y + b.halfY) | (az > reach.z + b.halfZ) |
+             (yz > b.halfY * w.z + b.halfZ * w.y) | (zx > b.halfX * w.z + b.halfZ * w.x) |
+             (xy > b.halfX * w.y + b.halfY * w.x);
 }
 
 inline bool SPAabb::IntersectSegment(const SPVector3& origin, const SPVector3& direction, float length) const

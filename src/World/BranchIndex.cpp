@@ -1,6 +1,7 @@
 #include "World/BranchIndex.h"
 
 #include <bit>
+#include <cstring>
 
 std::uint32_t CPBranchIndex::AddLeaf(const SPAabb& box, std::span<const CPPtr<CPGameObject>> objects)
 {
@@ -30,22 +31,6 @@ void CPBranchIndex::Seal()
         MakeBlock(0);
 }
 
-void CPBranchIndex::BoxPair::Set(int lane, const SPAabb& box)
-{
-    centreX[lane] = box.centre.x;
-    centreY[lane] = box.centre.y;
-    centreZ[lane] = box.centre.z;
-    halfX[lane] = box.halfExtents.x;
-    halfY[lane] = box.halfExtents.y;
-    halfZ[lane] = box.halfExtents.z;
-}
-
-SPBoxLanes CPBranchIndex::BoxPair::Lanes() const
-{
-    const auto widen = [](const float (&pair)[2]) { return SPBoxLanes::Lanes{pair[0], pair[1], 0, 0}; };
-    return {widen(centreX), widen(centreY), widen(centreZ), widen(halfX), widen(halfY), widen(halfZ)};
-}
-
 // Blocks come depth first, each before the blocks of its grandchildren.
 std::uint32_t CPBranchIndex::MakeBlock(std::uint32_t node)
 {
@@ -57,7 +42,7 @@ std::uint32_t CPBranchIndex::MakeBlock(std::uint32_t node)
     const std::uint32_t children[2] = {node + 1, m_nodes[node].lower};
     for (int c = 0; c < 2; ++c) {
         Node& child = m_nodes[children[c]];
-        m_blocks[index].children.Set(c, m_boxes[children[c]]);
+        m_blocks[index].boxes.Set(4 + c, m_boxes[children[c]]);
         if (child.way.end != kInner) {
             m_blocks[index].leaves |= static_cast<std::uint8_t>(1u << c);
             m_blocks[index].turns[2 * c] = child.way;
@@ -68,7 +53,7 @@ std::uint32_t CPBranchIndex::MakeBlock(std::uint32_t node)
         const std::uint32_t grandchildren[2] = {children[c] + 1, child.lower};
         for (int g = 0; g < 2; ++g) {
             const int lane = 2 * c + g;
-            m_blocks[index].grandchildren.Set(lane, m_boxes[grandchildren[g]]);
+            m_blocks[index].boxes.Set(lane, m_boxes[grandchildren[g]]);
             m_blocks[index].turns[lane] = m_nodes[grandchildren[g]].way;
             if (m_nodes[grandchildren[g]].way.end == kInner)
                 below[belowCount++] = static_cast<std::uint32_t>(lane);
@@ -90,23 +75,72 @@ std::span<const CPPtr<CPGameObject>> CPBranchIndex::Objects(const Way& leaf) con
 
 bool CPBranchIndex::CrossRay(std::uint32_t node, SPRayQuery& query) const
 {
+    Walk walk{query, SPSegmentTest(query.origin, query.direction, query.length)};
     const SPAabb& box = m_boxes[node];
-    if (!box.IntersectSegment(query.origin, query.direction, query.length))
+    if (!walk.segment.Touches(box.centre, box.halfExtents))
         return false;
     const Node& here = m_nodes[node];
     if (here.way.end != kInner)
         return CrossObjects(Objects(here.way), query);
-    Walk walk{query, SPSegmentLanes(query.origin, query.direction, query.length)};
     return CrossBlock(walk, here.block, here.lane);
 }
 
+namespace {
+bool ProcessorHasAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+}  // namespace
+
+bool CPBranchIndex::s_eightLanes = ProcessorHasAvx2();
+
+bool CPBranchIndex::UseEightLanes(bool eight)
+{
+    s_eightLanes = eight && ProcessorHasAvx2();
+    return s_eightLanes == eight;
+}
+
+namespace {
+// Lanes 0 to 3 or 4 to 7 of eight.
+[[gnu::always_inline]] inline SPBoxLanes<4> Half(const SPBoxLanes<8>& boxes, int half)
+{
+    SPBoxLanes<4> four;
+    const auto take = [half](const SPLanes<8>& from, SPLanes<4>& to) {
+        std::memcpy(&to, reinterpret_cast<const char*>(&from) + sizeof to * half, sizeof to);
+    };
+    take(boxes.centreX, four.centreX), take(boxes.centreY, four.centreY), take(boxes.centreZ, four.centreZ);
+    take(boxes.halfX, four.halfX), take(boxes.halfY, four.halfY), take(boxes.halfZ, four.halfZ);
+    return four;
+}
+}  // namespace
+
+unsigned CPBranchIndex::TouchedInFours(const Block& block, const SPSegmentTest& segment)
+{
+    SPLaneMasks<4> low, high;
+    segment.MissesLanes(Half(block.boxes, 0), low);
+    segment.MissesLanes(Half(block.boxes, 1), high);
+    const auto bits = [](const SPLaneMasks<4>& masks) {
+        return static_cast<unsigned>(__builtin_ia32_movmskps(reinterpret_cast<SPLanes<4>>(masks)));
+    };
+    return ~(bits(low) | bits(high) << 4) & 0x3Fu;
+}
+
+[[gnu::target("avx2")]] unsigned CPBranchIndex::TouchedInEight(const Block& block, const SPSegmentTest& segment)
+{
+    SPLaneMasks<8> missed;
+    segment.MissesLanes(block.boxes, missed);
+    return ~static_cast<unsigned>(__builtin_ia32_movmskps256(reinterpret_cast<SPLanes<8>>(missed))) & 0x3Fu;
+}
+
 // A grandchild's turn is its lane; a leaf child's is its upper grandchild's lane.
-unsigned CPBranchIndex::Turns(const Block& block, const SPSegmentLanes& segment, unsigned enteredChildren)
+unsigned CPBranchIndex::Turns(const Block& block, const SPSegmentTest& segment, unsigned enteredChildren)
 {
     const unsigned leaves = block.leaves;
-    const unsigned children = (LaneBits(segment.Touches(block.children.Lanes())) & 3u) | enteredChildren;
+    const unsigned touched = Touched(block, segment);
+    const unsigned children = (touched >> 4) | enteredChildren;
     const unsigned inner = children & ~leaves & 3u;
-    const unsigned below = ((inner & 1u) * 3u | (inner & 2u) * 6u) & LaneBits(segment.Touches(block.grandchildren));
+    const unsigned below = ((inner & 1u) * 3u | (inner & 2u) * 6u) & touched;
     const unsigned leavesTouched = children & leaves;
     return below | (leavesTouched & 1u) | (leavesTouched & 2u) << 1;
 }
@@ -139,8 +173,9 @@ bool CPBranchIndex::CrossBlock(Walk& walk, std::uint32_t index, int onlyChild) c
     bool hit = false;
     while (turns != 0) {
         const int turn = std::countr_zero(turns);
+        const Way& way = block.turns[turn];
         const float length = walk.segment.length;
-        hit = CrossWay(walk, block.turns[turn]) || hit;
+        hit = (way.end == kInner ? CrossBlock(walk, way.first, -1) : CrossLeaf(walk, way)) || hit;
         turns &= turns - 1;
         if (walk.segment.length != length)
             turns = Turns(block, walk.segment, 1u << (turn >> 1)) & allowed & ~((2u << turn) - 1u);
@@ -149,14 +184,12 @@ bool CPBranchIndex::CrossBlock(Walk& walk, std::uint32_t index, int onlyChild) c
 }
 
 // The segment is set up again only when a hit has shortened the query.
-bool CPBranchIndex::CrossWay(Walk& walk, const Way& way) const
+bool CPBranchIndex::CrossLeaf(Walk& walk, const Way& leaf) const
 {
-    if (way.end == kInner)
-        return CrossBlock(walk, way.first, -1);
     SPRayQuery& query = walk.query;
-    const bool hit = CrossObjects(Objects(way), query);
+    const bool hit = CrossObjects(Objects(leaf), query);
     if (query.length != walk.segment.length)
-        walk.segment = SPSegmentLanes(query.origin, query.direction, query.length);
+        walk.segment = SPSegmentTest(query.origin, query.direction, query.length);
     return hit;
 }
 

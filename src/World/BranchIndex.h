@@ -2,8 +2,8 @@
 // enters a few dozen nodes one below the other, and each step down waits for its node's memory;
 // walking the nodes themselves loads each one from its own heap block. The index cuts the tree
 // into blocks of two levels: an inner node's block holds the boxes of its two children and four
-// grandchildren side by side, with where each goes on, in three cache lines, so a step down two
-// levels waits for one block and two segment tests cover all six boxes at once. Which ways down
+// grandchildren side by side, with where each goes on, in four cache lines, so a step down two
+// levels waits for one block and one segment test of eight lanes covers all six boxes. Which ways down
 // a block's walk takes follows from those tests in bits, so the walk branches once for each way
 // it takes rather than once for each box it tests; the blocks and leaves it will enter are asked
 // for as soon as they are known. The boxes for sphere tests and the leaves' objects lie in lists
@@ -38,6 +38,12 @@ public:
     void QuerySphere(std::uint32_t node, const SPVector3& centre, float radius,
                      std::vector<CPPtr<CPGameObject>>& result) const;
 
+    // Whether the box tests take lanes of eight, which they do where the processor has AVX2, and
+    // otherwise lanes of four. Both answer alike; tests ask for each in turn. Returns whether the
+    // width asked for is in use.
+    static bool UsesEightLanes() { return s_eightLanes; }
+    static bool UseEightLanes(bool eight);
+
     // A leaf's part: the segment against each object in turn; the sphere against each collision box.
     static bool CrossObjects(std::span<const CPPtr<CPGameObject>> objects, SPRayQuery& query);
     static void AddTouching(std::span<const CPPtr<CPGameObject>> objects, const SPVector3& centre, float radius,
@@ -59,37 +65,39 @@ private:
         std::uint32_t block = 0;    // an inner node's block: the one it roots or the one it is a child in
         int lane = kBlockRoot;      // kBlockRoot, or its lane among the block's children
     };
-    // Two boxes side by side, widened to four lanes for a test.
-    struct BoxPair {
-        float centreX[2], centreY[2], centreZ[2];
-        float halfX[2], halfY[2], halfZ[2];
-        void Set(int lane, const SPAabb& box);
-        SPBoxLanes Lanes() const;
-    };
-    // The children in lanes 0 (upper) and 1 (lower), the grandchildren below child c in lanes 2c
-    // (upper) and 2c + 1. The walk's four turns, in its order: the upper child's, then the lower
-    // child's; an inner child's two are its grandchildren, a leaf child is its first alone.
+    // The grandchildren below child c in lanes 2c (upper) and 2c + 1, the children in lanes 4
+    // (upper) and 5; lanes 6 and 7 are empty. The walk's four turns, in its order: the upper
+    // child's, then the lower child's; an inner child's two are its grandchildren, a leaf child is
+    // its first alone.
     struct alignas(64) Block {
-        SPBoxLanes grandchildren;
-        BoxPair children;
+        SPBoxLanes<8> boxes;
         Way turns[4];
         std::uint8_t leaves = 0;  // bit c: child c is a leaf
     };
-    // A segment test through the index: the query and its segment spread over the lanes, set up
-    // again whenever a hit shortens the query.
+    // A segment test through the index: the query and its segment, set up again whenever a hit
+    // shortens the query.
     struct Walk {
         SPRayQuery& query;
-        SPSegmentLanes segment;
+        SPSegmentTest segment;
     };
 
     std::uint32_t MakeBlock(std::uint32_t node);
+    // Bit l: the segment touches the box of lane l, in one test of eight lanes or two of four.
+    static unsigned Touched(const Block& block, const SPSegmentTest& segment)
+    {
+        return s_eightLanes ? TouchedInEight(block, segment) : TouchedInFours(block, segment);
+    }
+    static unsigned TouchedInFours(const Block& block, const SPSegmentTest& segment);
+    [[gnu::target("avx2")]] static unsigned TouchedInEight(const Block& block, const SPSegmentTest& segment);
     // Bit t: the walk takes turn t, its box touched and its child's too unless already entered.
-    static unsigned Turns(const Block& block, const SPSegmentLanes& segment, unsigned enteredChildren);
+    static unsigned Turns(const Block& block, const SPSegmentTest& segment, unsigned enteredChildren);
     void AskAhead(const Block& block, unsigned turns) const;
     // The branch of the block's root, or of its child `onlyChild` (0 or 1), whose box is touched.
     bool CrossBlock(Walk& walk, std::uint32_t block, int onlyChild) const;
-    bool CrossWay(Walk& walk, const Way& way) const;
+    bool CrossLeaf(Walk& walk, const Way& leaf) const;
     std::span<const CPPtr<CPGameObject>> Objects(const Way& leaf) const;
+
+    static bool s_eightLanes;
 
     std::vector<Node> m_nodes;
     std::vector<SPAabb> m_boxes;  // by place

@@ -112,6 +112,27 @@ SPRayQuery RandomSegment(std::mt19937& random)
 
 class LevelBranchTest : public BatchFixture {};
 
+// The segment walk's box tests, in lanes of four and, where the processor has AVX2, of eight.
+class LevelBranchLanesTest : public LevelBranchTest, public testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        LevelBranchTest::SetUp();
+        if (!CPBranchIndex::UseEightLanes(GetParam()))
+            GTEST_SKIP() << "the processor has no AVX2";
+    }
+    void TearDown() override
+    {
+        CPBranchIndex::UseEightLanes(m_eightLanes);
+        LevelBranchTest::TearDown();
+    }
+
+private:
+    bool m_eightLanes = CPBranchIndex::UsesEightLanes();
+};
+INSTANTIATE_TEST_SUITE_P(Widths, LevelBranchLanesTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Eight" : "Four"; });
+
 TEST_F(LevelBranchTest, NodesSplitAtTheMiddleOfTheWidestSpreadOfCentres)
 {
     EXPECT_TRUE(Tree({UnitCrate(0, 0)})->IsLeaf()) << "a single object";
@@ -209,7 +230,7 @@ TEST_F(LevelBranchTest, RaysAndSpheresFindTheObjectsOfTheLeavesTheyReach)
     EXPECT_EQ(touched[0], c);
 }
 
-TEST_F(LevelBranchTest, SegmentsThroughTheTreeHitWhatTheNodeWalkAndEveryObjectInTurnHit)
+TEST_P(LevelBranchLanesTest, SegmentsThroughTheTreeHitWhatTheNodeWalkAndEveryObjectInTurnHit)
 {
     std::mt19937 random(7);
     const std::vector<CPPtr<CPGameObject>> crates = CrowdedCrates(random);
@@ -265,7 +286,7 @@ TEST_F(LevelBranchTest, SegmentsThroughTheTreeHitWhatTheNodeWalkAndEveryObjectIn
 // box lies apart from its bounding box is hit only while the walk still reaches its leaf: here
 // the lower crate's bounding box lies beyond the upper crate along the segment, but its collision
 // box before it.
-TEST_F(LevelBranchTest, AHitPrunesTheRestOfTheWalkAtTheShorterLength)
+TEST_P(LevelBranchLanesTest, AHitPrunesTheRestOfTheWalkAtTheShorterLength)
 {
     const CPPtr<CPGameObject> upper = UnitCrate(10, 0);
     const CPPtr<CPGameObject> hidden = UnitCrate(12, 0);
