@@ -54,10 +54,8 @@ using SPLaneMasks = typename SPLaneTypes<N>::Masks;
 // Boxes side by side, one per lane, so that one segment test covers them all.
 template <int N>
 struct SPBoxLanes {
-    void Set(int lane, const SPAabb& box);
-
-    SPLanes<N> centreX{}, centreY{}, centreZ{};
-    SPLanes<N> halfX{}, halfY{}, halfZ{};
+    SPLanes<N> centreX, centreY, centreZ;
+    SPLanes<N> halfX, halfY, halfZ;
 };
 
 // A segment set up for testing many boxes: what depends only on the segment is worked out once.
@@ -113,17 +111,6 @@ inline bool SPSegmentTest::TouchesMostlyMissed(const SPVector3& centre, const SP
     if (std::fabs(d.x) > reach.x + e.x || std::fabs(d.y) > reach.y + e.y || std::fabs(d.z) > reach.z + e.z)
         return false;
     return Touches(centre, e);
-}
-
-template <int N>
-void SPBoxLanes<N>::Set(int lane, const SPAabb& box)
-{
-    centreX[lane] = box.centre.x;
-    centreY[lane] = box.centre.y;
-    centreZ[lane] = box.centre.z;
-    halfX[lane] = box.halfExtents.x;
-    halfY[lane] = box.halfExtents.y;
-    halfZ[lane] = box.halfExtents.z;
 }
 
 template <int N>

@@ -101,25 +101,36 @@ bool CPBranchIndex::UseEightLanes(bool eight)
     return s_eightLanes == eight;
 }
 
-namespace {
-// Lanes 0 to 3 or 4 to 7 of eight.
-[[gnu::always_inline]] inline SPBoxLanes<4> Half(const SPBoxLanes<8>& boxes, int half)
+void CPBranchIndex::Figures::Set(int lane, const SPAabb& box)
 {
-    SPBoxLanes<4> four;
-    const auto take = [half](const SPLanes<8>& from, SPLanes<4>& to) {
-        std::memcpy(&to, reinterpret_cast<const char*>(&from) + sizeof to * half, sizeof to);
-    };
-    take(boxes.centreX, four.centreX), take(boxes.centreY, four.centreY), take(boxes.centreZ, four.centreZ);
-    take(boxes.halfX, four.halfX), take(boxes.halfY, four.halfY), take(boxes.halfZ, four.halfZ);
-    return four;
+    const float figures[6] = {box.centre.x,      box.centre.y,      box.centre.z,
+                              box.halfExtents.x, box.halfExtents.y, box.halfExtents.z};
+    for (int figure = 0; figure < 6; ++figure)
+        lanes[figure][lane] = figures[figure];
 }
-}  // namespace
+
+// Read from the bytes of the whole record: eight lanes from lane 0 run on into the next figure.
+template <int N>
+[[gnu::always_inline]] inline void CPBranchIndex::Figures::Lanes(int first, SPBoxLanes<N>& boxes) const
+{
+    const char* bytes = reinterpret_cast<const char*>(this) + sizeof(float) * first;
+    constexpr std::size_t figure = sizeof lanes[0];
+    std::memcpy(&boxes.centreX, bytes, sizeof boxes.centreX);
+    std::memcpy(&boxes.centreY, bytes + figure, sizeof boxes.centreY);
+    std::memcpy(&boxes.centreZ, bytes + 2 * figure, sizeof boxes.centreZ);
+    std::memcpy(&boxes.halfX, bytes + 3 * figure, sizeof boxes.halfX);
+    std::memcpy(&boxes.halfY, bytes + 4 * figure, sizeof boxes.halfY);
+    std::memcpy(&boxes.halfZ, bytes + 5 * figure, sizeof boxes.halfZ);
+}
 
 unsigned CPBranchIndex::TouchedInFours(const Block& block, const SPSegmentTest& segment)
 {
+    SPBoxLanes<4> grandchildren, children;
+    block.boxes.Lanes(0, grandchildren);
+    block.boxes.Lanes(4, children);
     SPLaneMasks<4> low, high;
-    segment.MissesLanes(Half(block.boxes, 0), low);
-    segment.MissesLanes(Half(block.boxes, 1), high);
+    segment.MissesLanes(grandchildren, low);
+    segment.MissesLanes(children, high);
     const auto bits = [](const SPLaneMasks<4>& masks) {
         return static_cast<unsigned>(__builtin_ia32_movmskps(reinterpret_cast<SPLanes<4>>(masks)));
     };
@@ -128,8 +139,10 @@ unsigned CPBranchIndex::TouchedInFours(const Block& block, const SPSegmentTest& 
 
 [[gnu::target("avx2")]] unsigned CPBranchIndex::TouchedInEight(const Block& block, const SPSegmentTest& segment)
 {
+    SPBoxLanes<8> boxes;
+    block.boxes.Lanes(0, boxes);
     SPLaneMasks<8> missed;
-    segment.MissesLanes(block.boxes, missed);
+    segment.MissesLanes(boxes, missed);
     return ~static_cast<unsigned>(__builtin_ia32_movmskps256(reinterpret_cast<SPLanes<8>>(missed))) & 0x3Fu;
 }
 

@@ -2,12 +2,12 @@
 // enters a few dozen nodes one below the other, and each step down waits for its node's memory;
 // walking the nodes themselves loads each one from its own heap block. The index cuts the tree
 // into blocks of two levels: an inner node's block holds the boxes of its two children and four
-// grandchildren side by side, with where each goes on, in four cache lines, so a step down two
-// levels waits for one block and one segment test of eight lanes covers all six boxes. Which ways down
-// a block's walk takes follows from those tests in bits, so the walk branches once for each way
-// it takes rather than once for each box it tests; the blocks and leaves it will enter are asked
-// for as soon as they are known. The boxes for sphere tests and the leaves' objects lie in lists
-// of their own.
+// grandchildren side by side, with where each goes on, in three cache lines, so a step down two
+// levels waits for one block and one segment test of eight lanes covers all six boxes. Which
+// ways down a block's walk takes follows from that test in bits, so the walk branches once for
+// each way it takes rather than once for each box it tests; the blocks and leaves it will enter
+// are asked for as soon as they are known. The boxes for sphere tests and the leaves' objects
+// lie in lists of their own.
 //
 // The tree adds its nodes once after its split and then seals the index. The index answers
 // exactly as a walk over the nodes would: the same box tests at the same lengths, upper before
@@ -65,15 +65,26 @@ private:
         std::uint32_t block = 0;    // an inner node's block: the one it roots or the one it is a child in
         int lane = kBlockRoot;      // kBlockRoot, or its lane among the block's children
     };
-    // The grandchildren below child c in lanes 2c (upper) and 2c + 1, the children in lanes 4
-    // (upper) and 5; lanes 6 and 7 are empty. The walk's four turns, in its order: the upper
-    // child's, then the lower child's; an inner child's two are its grandchildren, a leaf child is
-    // its first alone.
+    // A block's six boxes, one figure of them after the other (centre x, y, z, half extent x, y,
+    // z), each figure in lanes: the grandchildren below child c in lanes 2c (upper) and 2c + 1,
+    // the children in lanes 4 (upper) and 5. Eight lanes read from lane 0 run on into the next
+    // figure, or into the spare lanes after the last: they are tested but never used.
+    struct Figures {
+        float lanes[6][6];
+        float spare[2];
+        void Set(int lane, const SPAabb& box);
+        // N lanes of every figure from lane `first` on.
+        template <int N>
+        void Lanes(int first, SPBoxLanes<N>& boxes) const;
+    };
+    // The walk's four turns, in its order: the upper child's, then the lower child's; an inner
+    // child's two are its grandchildren, a leaf child is its first alone.
     struct alignas(64) Block {
-        SPBoxLanes<8> boxes;
+        Figures boxes{};
         Way turns[4];
         std::uint8_t leaves = 0;  // bit c: child c is a leaf
     };
+    static_assert(sizeof(Block) == 192, "a block fills three cache lines");
     // A segment test through the index: the query and its segment, set up again whenever a hit
     // shortens the query.
     struct Walk {
