@@ -79,6 +79,10 @@ struct SPSegmentTest {
     SPVector3 mid;
     SPVector3 spread;  // |direction| per axis
     SPVector3 reach;   // spread x half the length
+
+private:
+    template <int N>
+    static void Magnitude(SPLanes<N>& v);
 };
 
 inline SPSegmentTest::SPSegmentTest(const SPVector3& origin, const SPVector3& direction_, float length_)
@@ -114,7 +118,7 @@ inline bool SPSegmentTest::TouchesMostlyMissed(const SPVector3& centre, const SP
 }
 
 template <int N>
-[[gnu::always_inline]] inline void MakeMagnitude(SPLanes<N>& v)
+[[gnu::always_inline]] inline void SPSegmentTest::Magnitude(SPLanes<N>& v)
 {
     v = reinterpret_cast<SPLanes<N>>(reinterpret_cast<SPLaneMasks<N>>(v) & 0x7fffffff);
 }
@@ -126,8 +130,8 @@ template <int N>
     SPLanes<N> ax = dx, ay = dy, az = dz;
     SPLanes<N> yz = dy * direction.z - dz * direction.y, zx = dz * direction.x - dx * direction.z,
                xy = dx * direction.y - dy * direction.x;
-    MakeMagnitude<N>(ax), MakeMagnitude<N>(ay), MakeMagnitude<N>(az);
-    MakeMagnitude<N>(yz), MakeMagnitude<N>(zx), MakeMagnitude<N>(xy);
+    Magnitude<N>(ax), Magnitude<N>(ay), Magnitude<N>(az);
+    Magnitude<N>(yz), Magnitude<N>(zx), Magnitude<N>(xy);
     const SPVector3& w = spread;
     missed = (ax > reach.x + b.halfX) | (ay > reach.y + b.halfY) | (az > reach.z + b.halfZ) |
              (yz > b.halfY * w.z + b.halfZ * w.y) | (zx > b.halfX * w.z + b.halfZ * w.x) |
