@@ -88,8 +88,24 @@ bool CPBranchIndex::CrossRay(std::uint32_t node, SPRayQuery& query) const
 namespace {
 bool ProcessorHasAvx2()
 {
+#if defined(__x86_64__)
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+unsigned LaneBits(const SPLaneMasks<4>& masks)
+{
+#if defined(__SSE__)
+    return static_cast<unsigned>(__builtin_ia32_movmskps(reinterpret_cast<SPLanes<4>>(masks)));
+#else
+    unsigned bits = 0;
+    for (int lane = 0; lane < 4; ++lane)
+        bits |= (masks[lane] < 0 ? 1u : 0u) << lane;
+    return bits;
+#endif
 }
 }  // namespace
 
@@ -123,6 +139,15 @@ template <int N>
     std::memcpy(&boxes.halfZ, bytes + 5 * figure, sizeof boxes.halfZ);
 }
 
+unsigned CPBranchIndex::Touched(const Block& block, const SPSegmentTest& segment)
+{
+#if defined(__x86_64__)
+    if (s_eightLanes)
+        return TouchedInEight(block, segment);
+#endif
+    return TouchedInFours(block, segment);
+}
+
 unsigned CPBranchIndex::TouchedInFours(const Block& block, const SPSegmentTest& segment)
 {
     SPBoxLanes<4> grandchildren, children;
@@ -131,12 +156,10 @@ unsigned CPBranchIndex::TouchedInFours(const Block& block, const SPSegmentTest& 
     SPLaneMasks<4> low, high;
     segment.MissesLanes(grandchildren, low);
     segment.MissesLanes(children, high);
-    const auto bits = [](const SPLaneMasks<4>& masks) {
-        return static_cast<unsigned>(__builtin_ia32_movmskps(reinterpret_cast<SPLanes<4>>(masks)));
-    };
-    return ~(bits(low) | bits(high) << 4) & 0x3Fu;
+    return ~(LaneBits(low) | LaneBits(high) << 4) & 0x3Fu;
 }
 
+#if defined(__x86_64__)
 [[gnu::target("avx2")]] unsigned CPBranchIndex::TouchedInEight(const Block& block, const SPSegmentTest& segment)
 {
     SPBoxLanes<8> boxes;
@@ -145,6 +168,7 @@ unsigned CPBranchIndex::TouchedInFours(const Block& block, const SPSegmentTest& 
     segment.MissesLanes(boxes, missed);
     return ~static_cast<unsigned>(__builtin_ia32_movmskps256(reinterpret_cast<SPLanes<8>>(missed))) & 0x3Fu;
 }
+#endif
 
 // A grandchild's turn is its lane; a leaf child's is its upper grandchild's lane.
 unsigned CPBranchIndex::Turns(const Block& block, const SPSegmentTest& segment, unsigned enteredChildren)

@@ -94,12 +94,11 @@ private:
 
     std::uint32_t MakeBlock(std::uint32_t node);
     // Bit l: the segment touches the box of lane l, in one test of eight lanes or two of four.
-    static unsigned Touched(const Block& block, const SPSegmentTest& segment)
-    {
-        return s_eightLanes ? TouchedInEight(block, segment) : TouchedInFours(block, segment);
-    }
+    static unsigned Touched(const Block& block, const SPSegmentTest& segment);
     static unsigned TouchedInFours(const Block& block, const SPSegmentTest& segment);
+#if defined(__x86_64__)
     [[gnu::target("avx2")]] static unsigned TouchedInEight(const Block& block, const SPSegmentTest& segment);
+#endif
     // Bit t: the walk takes turn t, its box touched and its child's too unless already entered.
     static unsigned Turns(const Block& block, const SPSegmentTest& segment, unsigned enteredChildren);
     void AskAhead(const Block& block, unsigned turns) const;
