@@ -6,36 +6,6 @@
 #include "Render/Camera.h"
 #include "World/LevelBranch.h"
 
-namespace {
-
-bool TouchesSphere(const CPGameObject& object, const SPVector3& centre, float radius)
-{
-    return object.CollisionBox().IntersectSphere(centre, radius);
-}
-
-void AppendTouching(const std::vector<CPPtr<CPGameObject>>& objects, const SPVector3& centre, float radius,
-                    std::vector<CPPtr<CPGameObject>>& result)
-{
-    for (const CPPtr<CPGameObject>& object : objects)
-        if (TouchesSphere(*object, centre, radius))
-            result.push_back(object);
-}
-
-// One segment test serves the list until a hit shortens the query.
-bool CrossEach(const std::vector<CPPtr<CPGameObject>>& objects, SPRayQuery& query)
-{
-    SPSegmentTest segment(query.origin, query.direction, query.length);
-    bool hit = false;
-    for (const CPPtr<CPGameObject>& object : objects) {
-        if (segment.length != query.length)
-            segment = SPSegmentTest(query.origin, query.direction, query.length);
-        hit = object->CrossRay(query, segment) || hit;
-    }
-    return hit;
-}
-
-}  // namespace
-
 bool CPLevel::SegmentNearCar(const SPRayQuery& query) const
 {
     const float h = query.length / 2;
@@ -77,7 +47,7 @@ void CPLevel::QuerySphere(const SPVector3& centre, float radius, std::vector<CPP
     if (m_root)
         m_root->QuerySphere(centre, radius, result);
     if (m_car) {
-        if (TouchesSphere(*m_car, centre, radius))
+        if (m_car->CollisionBox().IntersectSphere(centre, radius))
             result.push_back(m_car);
         const SPVector3& car = m_car->GetPosition();
         if (radius + kActiveDistance > std::fabs(car.x - centre.x) && radius + kActiveDistance > std::fabs(car.y - centre.y))

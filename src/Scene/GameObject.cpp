@@ -381,6 +381,33 @@ bool CPGameObject::CrossRay(SPRayQuery& query)
     return CrossRay(query, SPSegmentTest(query.origin, query.direction, query.length));
 }
 
+bool CrossEach(std::span<const CPPtr<CPGameObject>> objects, SPRayQuery& query, SPSegmentTest& segment)
+{
+    bool hit = false;
+    for (const CPPtr<CPGameObject>& object : objects) {
+        if (segment.length != query.length)
+            segment = SPSegmentTest(query.origin, query.direction, query.length);
+        hit = object->CrossRay(query, segment) || hit;
+    }
+    if (segment.length != query.length)
+        segment = SPSegmentTest(query.origin, query.direction, query.length);
+    return hit;
+}
+
+bool CrossEach(std::span<const CPPtr<CPGameObject>> objects, SPRayQuery& query)
+{
+    SPSegmentTest segment(query.origin, query.direction, query.length);
+    return CrossEach(objects, query, segment);
+}
+
+void AppendTouching(std::span<const CPPtr<CPGameObject>> objects, const SPVector3& centre, float radius,
+                    std::vector<CPPtr<CPGameObject>>& result)
+{
+    for (const CPPtr<CPGameObject>& object : objects)
+        if (object->CollisionBox().IntersectSphere(centre, radius))
+            result.push_back(object);
+}
+
 bool CPGameObject::CrossRayInBox(SPRayQuery& query)
 {
     if (query.ignore.Get() == this)

@@ -12,6 +12,7 @@
 // FlameSource.h); the materials it keeps are the renderer's, held as managed objects.
 #pragma once
 
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -269,3 +270,11 @@ private:
     CPPtr<CPObjectPhysics> m_physics;
     CPPtr<CPManagedObject> m_car;
 };
+
+// Every object of a list in turn against one segment test, set up again whenever a hit shortens
+// the query; on return `segment` is the query's as it stands.
+bool CrossEach(std::span<const CPPtr<CPGameObject>> objects, SPRayQuery& query, SPSegmentTest& segment);
+bool CrossEach(std::span<const CPPtr<CPGameObject>> objects, SPRayQuery& query);
+// Appends every object of a list whose collision box touches the sphere.
+void AppendTouching(std::span<const CPPtr<CPGameObject>> objects, const SPVector3& centre, float radius,
+                    std::vector<CPPtr<CPGameObject>>& result);

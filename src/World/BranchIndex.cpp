@@ -81,7 +81,7 @@ bool CPBranchIndex::CrossRay(std::uint32_t node, SPRayQuery& query) const
         return false;
     const Node& here = m_nodes[node];
     if (here.way.end != kInner)
-        return CrossObjects(Objects(here.way), query);
+        return CrossEach(Objects(here.way), query, walk.segment);
     return CrossBlock(walk, here.block, here.lane);
 }
 
@@ -212,21 +212,13 @@ bool CPBranchIndex::CrossBlock(Walk& walk, std::uint32_t index, int onlyChild) c
         const int turn = std::countr_zero(turns);
         const Way& way = block.turns[turn];
         const float length = walk.segment.length;
-        hit = (way.end == kInner ? CrossBlock(walk, way.first, -1) : CrossLeaf(walk, way)) || hit;
+        const bool wayHit = way.end == kInner ? CrossBlock(walk, way.first, -1)
+                                              : CrossEach(Objects(way), walk.query, walk.segment);
+        hit = wayHit || hit;
         turns &= turns - 1;
         if (walk.segment.length != length)
             turns = Turns(block, walk.segment, 1u << (turn >> 1)) & allowed & ~((2u << turn) - 1u);
     }
-    return hit;
-}
-
-// The segment is set up again only when a hit has shortened the query.
-bool CPBranchIndex::CrossLeaf(Walk& walk, const Way& leaf) const
-{
-    SPRayQuery& query = walk.query;
-    const bool hit = CrossObjects(Objects(leaf), query);
-    if (query.length != walk.segment.length)
-        walk.segment = SPSegmentTest(query.origin, query.direction, query.length);
     return hit;
 }
 
@@ -241,22 +233,5 @@ void CPBranchIndex::QuerySphere(std::uint32_t node, const SPVector3& centre, flo
         QuerySphere(here.lower, centre, radius, result);
         return;
     }
-    AddTouching(Objects(here.way), centre, radius, result);
-}
-
-bool CPBranchIndex::CrossObjects(std::span<const CPPtr<CPGameObject>> objects, SPRayQuery& query)
-{
-    bool hit = false;
-    for (const CPPtr<CPGameObject>& object : objects)
-        hit = object->CrossRay(query) || hit;
-    return hit;
-}
-
-void CPBranchIndex::AddTouching(std::span<const CPPtr<CPGameObject>> objects, const SPVector3& centre, float radius,
-                                std::vector<CPPtr<CPGameObject>>& result)
-{
-    for (const CPPtr<CPGameObject>& object : objects) {
-        if (object->CollisionBox().IntersectSphere(centre, radius))
-            result.push_back(object);
-    }
+    AppendTouching(Objects(here.way), centre, radius, result);
 }

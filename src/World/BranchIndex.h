@@ -44,11 +44,6 @@ public:
     static bool UsesEightLanes() { return s_eightLanes; }
     static bool UseEightLanes(bool eight);
 
-    // A leaf's part: the segment against each object in turn; the sphere against each collision box.
-    static bool CrossObjects(std::span<const CPPtr<CPGameObject>> objects, SPRayQuery& query);
-    static void AddTouching(std::span<const CPPtr<CPGameObject>> objects, const SPVector3& centre, float radius,
-                            std::vector<CPPtr<CPGameObject>>& result);
-
 private:
     static constexpr std::uint32_t kInner = UINT32_MAX;
     static constexpr int kBlockRoot = -1;
@@ -104,7 +99,6 @@ private:
     void AskAhead(const Block& block, unsigned turns) const;
     // The branch of the block's root, or of its child `onlyChild` (0 or 1), whose box is touched.
     bool CrossBlock(Walk& walk, std::uint32_t block, int onlyChild) const;
-    bool CrossLeaf(Walk& walk, const Way& leaf) const;
     std::span<const CPPtr<CPGameObject>> Objects(const Way& leaf) const;
 
     static bool s_eightLanes;

@@ -181,7 +181,7 @@ bool CPLevelBranch::CrossRay(SPRayQuery& query) const
     if (m_index)
         return m_index->CrossRay(m_indexPlace, query);
     return m_box.IntersectSegment(query.origin, query.direction, query.length) &&
-           CPBranchIndex::CrossObjects(m_objects, query);
+           CrossEach(m_objects, query);
 }
 
 void CPLevelBranch::QuerySphere(const SPVector3& centre, float radius, std::vector<CPPtr<CPGameObject>>& result) const
@@ -189,5 +189,5 @@ void CPLevelBranch::QuerySphere(const SPVector3& centre, float radius, std::vect
     if (m_index)
         m_index->QuerySphere(m_indexPlace, centre, radius, result);
     else if (m_box.IntersectSphere(centre, radius))
-        CPBranchIndex::AddTouching(m_objects, centre, radius, result);
+        AppendTouching(m_objects, centre, radius, result);
 }
