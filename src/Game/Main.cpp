@@ -1,9 +1,10 @@
-// The game program: runs the application, then opens the publisher's statistics page.
+// The game program: runs the application, then opens the publisher's statistics page when one is
+// set.
 #include <memory>
 
 #include "Core/Application.h"
-#include "Core/Utilities.h"
 #include "Game/Settings.h"
+#include "Game/StatisticsPage.h"
 #include "Platform/Window.h"
 
 int main()
@@ -12,7 +13,7 @@ int main()
     application->Run();
     application.reset();
     CPApplication::ShuttingDown = true;
-    ShellOpen("", kStatisticsPageUrl, nullptr);
+    OpenStatisticsPage(kStatisticsPageUrl);
     Platform::Window::DestroyAll();
     return 0;
 }

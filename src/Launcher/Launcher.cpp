@@ -1,6 +1,7 @@
 #include "Launcher/Launcher.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "Core/Config.h"
 #include "Launcher/LauncherSettings.h"
@@ -50,7 +51,10 @@ std::string SplashAddress()
     return FileAddress(page.lexically_normal().string());
 }
 
-CPLauncher::CPLauncher(CPLauncherUi& ui) : m_ui(ui) {}
+CPLauncher::CPLauncher(CPLauncherUi& ui, std::string statisticsPage)
+    : m_ui(ui), m_statisticsPage(std::move(statisticsPage))
+{
+}
 
 // Out of line, where CPConfig is complete.
 CPLauncher::~CPLauncher() = default;
@@ -65,8 +69,8 @@ void CPLauncher::Run()
     m_ui.ShowStartDialog(dialog);
     if (dialog.Choice() == StartChoice::PlayFullScreen || dialog.Choice() == StartChoice::PlayWindowed)
         StartGame();
-    else
-        Platform::Shell::Current().Open(kStatisticsPageUrl, {}, {});
+    else if (!m_statisticsPage.empty())
+        Platform::Shell::Current().Open(m_statisticsPage, {}, {});
 }
 
 void CPLauncher::StartGame()

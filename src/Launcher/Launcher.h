@@ -2,8 +2,8 @@
 // configuration store (bloom starts at 1 there; the store lives as long as the launcher), lists
 // the display modes and shows the start dialog. When the player chose to play it writes
 // config.cfg and starts the game program from the current folder with no arguments, without
-// waiting for it; otherwise it opens the statistics page in the default browser. Between the
-// launcher and the game only config.cfg and the start of the program pass.
+// waiting for it; otherwise it opens the statistics page in the default browser, when an address
+// is set. Between the launcher and the game only config.cfg and the start of the program pass.
 #pragma once
 
 #include <memory>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Launcher/DisplayModes.h"
+#include "Launcher/LauncherSettings.h"
 
 class CPConfig;
 class CPLauncherUi;
@@ -21,7 +22,7 @@ extern std::string SplashPageAddress;
 
 class CPLauncher {
 public:
-    explicit CPLauncher(CPLauncherUi& ui);
+    explicit CPLauncher(CPLauncherUi& ui, std::string statisticsPage = kStatisticsPageUrl);
     virtual ~CPLauncher();
     CPLauncher(const CPLauncher&) = delete;
     CPLauncher& operator=(const CPLauncher&) = delete;
@@ -33,6 +34,7 @@ private:
     void StartGame();
 
     CPLauncherUi& m_ui;
+    std::string m_statisticsPage;  // empty: nothing to open
     std::unique_ptr<CPConfig> m_config;
     std::vector<SPDisplayMode> m_modes;
 };

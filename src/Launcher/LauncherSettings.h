@@ -15,8 +15,8 @@ inline constexpr const char* kSplashPageUrl = "";
 // Our own splash page in the game's data, relative to the current folder.
 inline constexpr const char* kLocalSplashPage = "Data/Launcher/splash.html";
 // The publisher's statistics page, opened in the default browser when the player leaves without
-// playing.
-inline constexpr const char* kStatisticsPageUrl = "https://kestrava.example/stats";
+// playing; while it is empty nothing is opened.
+inline constexpr const char* kStatisticsPageUrl = "";
 // For tests: the environment variable naming a file to which the launcher appends the address of
 // each page the web view has finished loading.
 inline constexpr const char* kPageLoadedFileVariable = "KESTRAVA_LAUNCHER_PAGE_LOADED";

@@ -1,5 +1,6 @@
 // The real game's way down, in a working folder of its own: what it writes at exit on the whole
-// way and on the early paths after a vital task failed to start, and the statistics page it opens.
+// way and on the early paths after a vital task failed to start, and that it opens no statistics
+// page while none is set; and the statistics page opened when one is.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -7,7 +8,10 @@
 #include <filesystem>
 
 #include "Game/Settings.h"
+#include "Game/StatisticsPage.h"
 #include "GameProcess.h"
+#include "Platform/ScopedBackend.h"
+#include "Platform/Shell/Recording/ShellRecorder.h"
 #include "Support/TempWorkingFolder.h"
 
 using namespace GameProcess;
@@ -38,15 +42,16 @@ void PutRecordingOpener()
     ::chmod("opener/xdg-open", 0755);
 }
 
-std::string WaitForFile(const std::string& path)
+// Whether the file shows up within half a second: time enough for an opener the game started.
+bool Appears(const std::string& path)
 {
-    for (int tries = 0; tries < 250 && !std::filesystem::exists(path); ++tries)
+    for (int tries = 0; tries < 25 && !std::filesystem::exists(path); ++tries)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return TempWorkingFolder::FileText(path);
+    return std::filesystem::exists(path);
 }
 }  // namespace
 
-TEST(ShutdownTest, WritesTheSettingsAndOpensTheStatisticsPageOnEveryWayDown)
+TEST(ShutdownTest, WritesTheSettingsAndOpensNoStatisticsPageOnEveryWayDown)
 {
     for (const ShutdownCase& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -71,6 +76,25 @@ TEST(ShutdownTest, WritesTheSettingsAndOpensTheStatisticsPageOnEveryWayDown)
         } else {
             EXPECT_FALSE(std::filesystem::exists("Actions.cfg")) << "bindings never read are never written";
         }
-        EXPECT_EQ(WaitForFile("opened.txt"), std::string(kStatisticsPageUrl) + "\n");
+        EXPECT_FALSE(Appears("opened.txt")) << "no address is set, so no browser: " << TempWorkingFolder::FileText("opened.txt");
+    }
+}
+
+TEST(ShutdownTest, TheStatisticsPageOpensInTheBrowserOnlyWhenAnAddressIsSet)
+{
+    EXPECT_STREQ(kStatisticsPageUrl, "") << "no made-up address ships";
+    struct Case {
+        const char* address;
+        std::vector<Platform::ShellRequest> opened;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"https://stats.example.org/kestrava", {{"https://stats.example.org/kestrava", {}, ""}}},
+    };
+    for (const Case& c : cases) {
+        Platform::ShellRecorder shell;
+        Platform::ScopedBackend<Platform::Shell> useShell(&shell);
+        OpenStatisticsPage(c.address);
+        EXPECT_EQ(shell.Requests(), c.opened) << c.address;
     }
 }

@@ -1,7 +1,8 @@
 // The real launcher program on an X display of its own (Xvfb), played through XTest: its start
 // dialog shows our page in the web view, a link opens in the browser and not in the view, the
-// player chooses a resolution and Bloom in the options dialog and plays, or leaves. The game and
-// the browser's opener are recording stand-ins in the launcher's working folder.
+// player chooses a resolution and Bloom in the options dialog and plays, or leaves (which opens no
+// statistics page while none is set). The game and the browser's opener are recording stand-ins
+// in the launcher's working folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -146,16 +147,17 @@ TEST_F(LauncherProgramTest, ThePlayerChoosesAModeAndBloomAndPlaysInAWindow)
     EXPECT_EQ(m_scripts.Await("opener"), Record("https://kestrava.example/news")) << "no statistics page after playing";
 }
 
-TEST_F(LauncherProgramTest, LeavingWithoutPlayingOpensTheStatisticsPage)
+// The launcher ships with no statistics address, so leaving opens no page at all.
+TEST_F(LauncherProgramTest, LeavingWithoutPlayingOpensNothingWhileNoStatisticsPageIsSet)
 {
     StartLauncher();
     const unsigned long start = AwaitStartDialog();
     ASSERT_NE(start, 0u) << "no start dialog";
     m_player->Click(start, kExit);
-    EXPECT_EQ(m_scripts.Await("opener"), Record(kStatisticsPageUrl));
     EXPECT_EQ(ChildProcess::WaitForExit(m_launcher, std::chrono::seconds(30)), 0);
     m_launcher = -1;
     EXPECT_FALSE(std::filesystem::exists("config.cfg"));
     EXPECT_FALSE(std::filesystem::exists(m_scripts.RecordPath("game")));
+    EXPECT_FALSE(std::filesystem::exists(m_scripts.RecordPath("opener"))) << "no browser";
 }
 }  // namespace

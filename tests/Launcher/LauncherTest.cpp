@@ -13,7 +13,6 @@ namespace {
 using Platform::ShellRequest;
 
 const ShellRequest kGameStarted{"./game", {}, ""};
-const ShellRequest kStatisticsOpened{kStatisticsPageUrl, {}, ""};
 
 // A config.cfg of the game's with settings the launcher does not touch.
 const char* const kGameConfig =
@@ -23,11 +22,12 @@ const char* const kGameConfig =
 
 class LauncherTest : public LauncherFixture {
 protected:
-    // Runs the launcher with the player doing `inStartDialog`.
-    void RunLauncher(std::function<void(CPStartDialog&)> inStartDialog)
+    // Runs the launcher with the player doing `inStartDialog`, with the statistics page it ships
+    // with unless another is given.
+    void RunLauncher(std::function<void(CPStartDialog&)> inStartDialog, const std::string& statisticsPage = kStatisticsPageUrl)
     {
         ui.inStartDialog = std::move(inStartDialog);
-        CPLauncher launcher(ui);
+        CPLauncher launcher(ui, statisticsPage);
         launcher.Run();
     }
     static bool Holds(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
@@ -86,17 +86,32 @@ TEST_F(LauncherTest, OkWritesConfigAtOnceAndCancelDropsTheChoice)
     EXPECT_TRUE(Holds(written, "screenWidth = 1600\r\n") && Holds(written, "fullScreen = 0\r\n")) << written;
 }
 
-TEST_F(LauncherTest, LeavingWithoutPlayingOpensTheStatisticsPageAndWritesNothing)
+TEST_F(LauncherTest, LeavingWithoutPlayingOpensTheStatisticsPageWhenOneIsSetAndWritesNothing)
 {
-    PutGame();
-    TempWorkingFolder::PutFile("config.cfg", kGameConfig);
-    RunLauncher([](CPStartDialog& dialog) {
-        CPOptionsDialog options = dialog.OpenOptions();
-        options.Select(0);
-        dialog.Exit();
-    });
-    EXPECT_EQ(ConfigText(), kGameConfig);
-    EXPECT_EQ(shell.Requests(), std::vector<ShellRequest>{kStatisticsOpened});
+    struct Case {
+        const char* page;
+        std::vector<ShellRequest> opened;
+    };
+    const Case cases[] = {
+        {"", {}},  // as it ships: no address yet
+        {"https://stats.example.org/kestrava", {{"https://stats.example.org/kestrava", {}, ""}}},
+    };
+    EXPECT_STREQ(kStatisticsPageUrl, "") << "no made-up address ships";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        PutGame();
+        TempWorkingFolder::PutFile("config.cfg", kGameConfig);
+        shell = {};
+        RunLauncher(
+            [](CPStartDialog& dialog) {
+                CPOptionsDialog options = dialog.OpenOptions();
+                options.Select(0);
+                dialog.Exit();
+            },
+            c.page);
+        EXPECT_EQ(ConfigText(), kGameConfig);
+        EXPECT_EQ(shell.Requests(), c.opened);
+    }
 }
 
 TEST_F(LauncherTest, WithoutAGameProgramPlayTellsThePlayerAndTheDialogStays)
@@ -114,7 +129,7 @@ TEST_F(LauncherTest, WithoutAGameProgramPlayTellsThePlayerAndTheDialogStays)
         });
         EXPECT_EQ(ui.messages.size(), 1u) << (present ? "a game file that is no program" : "no game file");
         EXPECT_EQ(ConfigText(), kGameConfig);
-        EXPECT_EQ(shell.Requests(), std::vector<ShellRequest>{kStatisticsOpened});
+        EXPECT_TRUE(shell.Requests().empty()) << "nothing started, and no statistics page set";
     }
 }
 
