@@ -1,9 +1,9 @@
 // The demo's main menu played in the real game under the offscreen driver, with the demo's own
 // scripts: the test's input file clicks the real buttons with the mouse, presses keys and has the
 // game write pictures of chosen frames. The settings page changes both volumes and rebinds the
-// first action by a key press; the intro video plays and a click ends it; "New game" starts the
-// demo level, whose first frames show the ground and the car, and Escape leaves it for the main
-// menu again; "Exit" ends the game. The menu script's log tells which commands it answered, the
+// first action by a key press; the intro video plays over the whole screen and a click ends it;
+// "New game" starts the demo level, whose first frames show the ground and the car, and Escape
+// leaves it for the main menu again; "Exit" ends the game. The menu script's log tells which commands it answered, the
 // settings must be in config.cfg and Actions.cfg, and the end must be clean: no leak report from
 // the game or the sanitizers.
 #include <gtest/gtest.h>
@@ -93,9 +93,12 @@ TEST(MainMenuTest, TheMenuIsPlayedWithMouseAndKeysThroughItsPagesAndTheDemoLevel
     }
     const FramePicture options("options.ppm");
     EXPECT_TRUE(Lit(options, 290, 400)) << "the settings panel is wider than the menu's";
+    // The video's picture fills the screen to its corners: the red upper half, the grey lower one.
     const FramePicture video("video.ppm");
-    EXPECT_TRUE(video.Near(512, 100, {255, 0, 0}, 40)) << "the red of the video's first second";
-    EXPECT_TRUE(video.Near(40, 700, {128, 128, 128}, 40)) << "the video's grey lower half";
+    for (const auto& [x, y] : {std::pair{512, 100}, {20, 20}, {1000, 20}, {1000, 360}})
+        EXPECT_TRUE(video.Near(x, y, {255, 0, 0}, 40)) << "the red of the video's first second at " << x << "," << y;
+    for (const auto& [x, y] : {std::pair{40, 700}, {20, 750}, {1000, 750}, {700, 420}})
+        EXPECT_TRUE(video.Near(x, y, {128, 128, 128}, 40)) << "the video's grey lower half at " << x << "," << y;
     const FramePicture level("level.ppm");
     for (const auto& [x, y] : {std::pair{200, 600}, {800, 600}, {512, 700}, {330, 300}})
         EXPECT_TRUE(level.Near(x, y, kGround, 24)) << "the ground at " << x << "," << y;
