@@ -1,7 +1,9 @@
-// The demo's shop played in the real game under the offscreen driver, with the demo's own scripts:
-// from the main menu the shop opens with the purse of a new game, the heavy machine gun is sold
-// for its price, the rocket launcher bought for its price into the freed slot, and Back fits the
-// car with it. The shop script's log lines tell the money after each step and the car in play.
+// The demo's shop played in the real game under the offscreen driver, with the demo's own scripts,
+// on a screen larger than the interface's 1024 x 768 layout: from the main menu the shop opens
+// with the purse of a new game, the heavy machine gun is sold for its price, the rocket launcher
+// bought for its price into the freed slot, and Back fits the car with it. The shop script's log
+// lines tell the money after each step and the car in play; the pictures show the marker beside
+// each chosen row.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,18 +15,21 @@
 using namespace GameProcess;
 
 namespace {
-// Frames of 20 ms; clicks at the centres of the rows and buttons on the 1024 x 768 screen. On
-// offer at first: the rocket launcher, the plasma gun and the gauss gun; once the heavy machine
-// gun is sold it heads the list and the rocket launcher is second.
+// Frames of 20 ms on a 1280 x 1024 screen, where the layout's 1024 x 768 is scaled by 1.25 across
+// and 4/3 down; clicks at the centres of the rows and buttons. On offer at first: the rocket
+// launcher, the plasma gun and the gauss gun; once the heavy machine gun is sold it heads the
+// list and the rocket launcher is second.
 const char* const kPlayback =
-    "10 click 512 596\n"   // Shop
+    "10 click 640 795\n"   // Shop
     "20 shot shop.ppm\n"
-    "20 click 712 242\n"   // the car's second slot: the heavy machine gun
-    "30 click 512 604\n"   // Sell
-    "40 click 332 242\n"   // the second offer: the rocket launcher
-    "50 click 262 604\n"   // Buy
-    "60 click 762 604\n"   // Back
-    "70 click 512 476\n";  // Exit
+    "20 click 890 323\n"   // the car's second slot: the heavy machine gun
+    "25 shot fitted.ppm\n"
+    "30 click 640 805\n"   // Sell
+    "40 click 415 323\n"   // the second offer: the rocket launcher
+    "45 shot offer.ppm\n"
+    "50 click 328 805\n"   // Buy
+    "60 click 953 805\n"   // Back
+    "70 click 640 635\n";  // Exit
 
 const char* const kLogged[] = {
     "shop: open, money 12000",
@@ -34,12 +39,30 @@ const char* const kLogged[] = {
 };
 
 constexpr SPRgb kBlack{0, 0, 0};
+constexpr SPRgb kMarker{108, 40, 36};  // the title bar's red, as the marker shows it
+constexpr int kWidth = 1280, kHeight = 1024;
+
+// The pixels of the marker's colour in its place beside a row (its left edge in the layout) and
+// in the place where the layout's own numbers, taken for pixels, would put it.
+struct MarkerPlaces {
+    int onTheRow, unscaled;
+};
+
+MarkerPlaces CountMarker(const FramePicture& picture, SPRgb marker, int layoutLeft, int layoutTop)
+{
+    const int left = layoutLeft * kWidth / 1024, top = layoutTop * kHeight / 768;
+    return {picture.CountNear(left, top + 4, left + 10, top + 44, marker, 12),
+            picture.CountNear(layoutLeft, layoutTop + 4, layoutLeft + 10, layoutTop + 44, marker, 12)};
+}
 }  // namespace
 
 TEST(ShopTest, AWeaponSoldAndOneBoughtMoveTheMoneyByTheirPricesAndFitTheCar)
 {
     TempWorkingFolder folder;
-    const pid_t game = StartDemoGamePlaying("fire;Fire;Space\r\n", kPlayback);
+    LinkDemoDataBut("");
+    TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;Space\r\n");
+    TempWorkingFolder::PutFile("config.cfg", "screenWidth = 1280\r\nscreenHeight = 1024\r\nscreenBPP = 32\r\n");
+    const pid_t game = StartPlaying(kPlayback);
     ASSERT_GT(game, 0);
     EXPECT_EQ(WaitForExit(game, std::chrono::seconds(120)), 0) << "a clean end, with no leak the sanitizers saw";
 
@@ -47,8 +70,21 @@ TEST(ShopTest, AWeaponSoldAndOneBoughtMoveTheMoneyByTheirPricesAndFitTheCar)
     const std::string missing = FirstMissingInOrder(log, kLogged);
     ASSERT_EQ(missing, "") << "no \"" << missing << "\" in its place in\n" << log;
     const FramePicture shop("shop.ppm");
-    ASSERT_EQ(shop.Width(), 1024);
-    EXPECT_FALSE(shop.Near(300, 242, kBlack, 8)) << "the offers";
-    EXPECT_FALSE(shop.Near(700, 242, kBlack, 8)) << "the car's slots";
-    EXPECT_TRUE(shop.Near(60, 400, kBlack, 8)) << "left of the panel";
+    ASSERT_EQ(shop.Width(), kWidth);
+    ASSERT_EQ(shop.Height(), kHeight);
+    EXPECT_FALSE(shop.Near(375, 323, kBlack, 8)) << "the offers";
+    EXPECT_FALSE(shop.Near(875, 323, kBlack, 8)) << "the car's slots";
+    EXPECT_TRUE(shop.Near(75, 533, kBlack, 8)) << "left of the panel";
+    EXPECT_EQ(CountMarker(shop, kMarker, 140, 180).onTheRow, 0) << "no marker before a row is chosen";
+
+    // The marker's left edge is 12 layout units left of its list, at the chosen row's top.
+    const struct {
+        const char* shot;
+        int layoutLeft, layoutTop;
+    } chosen[] = {{"fitted.ppm", 540, 224}, {"offer.ppm", 140, 224}};
+    for (const auto& [shot, layoutLeft, layoutTop] : chosen) {
+        const MarkerPlaces marker = CountMarker(FramePicture(shot), kMarker, layoutLeft, layoutTop);
+        EXPECT_GT(marker.onTheRow, 200) << shot << ": the marker beside its row";
+        EXPECT_EQ(marker.unscaled, 0) << shot << ": nothing where unscaled layout units would put it";
+    }
 }

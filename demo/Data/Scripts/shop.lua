@@ -7,7 +7,8 @@ local screen        -- the page while it is shown, held by the menu script
 local offers = {}   -- the keys on offer, by row
 local chosen        -- the chosen row: { list = 'offer' or 'fitted', row = n }
 local kOfferRows, kSlots = 6, 3
-local kRowTop, kRowStep, kOfferLeft, kFittedLeft = 180, 44, 152, 552
+local kRowTop, kRowStep, kOfferLeft, kFittedLeft = 180, 44, 152, 552  -- in the 1024 x 768 layout
+local kLayoutWidth, kLayoutHeight = 1024, 768
 
 -- Weapon 1 to 3, equipment 1 and 2, bumper, engine, armor, super weapon, its count, mine.
 local function Car() return { GetCarInfo() } end
@@ -18,6 +19,13 @@ local function Price(key)
 end
 
 local function Name(key) return GetWeaponInfo(key) or key end
+
+-- A point of the layout on this screen: the page's file is read in layout units, but a window is
+-- moved in screen pixels.
+local function OnScreen(x, y)
+    local width, height = GetScreenSize()
+    return x * width / kLayoutWidth, y * height / kLayoutHeight
+end
 
 local function ChosenKey()
     if not chosen then return nil end
@@ -38,7 +46,7 @@ local function ShowChosen()
     SetText(screen, 'item_name', Name(key) .. '^' .. (info[11] or ''))
     SetText(screen, 'item_price', (chosen.list == 'offer' and 'Price ' or 'Sells for ') .. Price(key))
     local left = chosen.list == 'offer' and kOfferLeft or kFittedLeft
-    SetWindowPositionShop(screen, 'selection', left - 12, kRowTop + kRowStep * (chosen.row - 1))
+    SetWindowPositionShop(screen, 'selection', OnScreen(left - 12, kRowTop + kRowStep * (chosen.row - 1)))
 end
 
 local function ShowPage()
