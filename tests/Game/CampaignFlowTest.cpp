@@ -1,9 +1,12 @@
 // The demo's campaign of two levels in the real game under the offscreen driver, with the demo's
 // own scripts, played by scripted input. In the won campaign the crates' script of the test moves
 // every marker under the car as soon as it shows, so each level is won within a few frames; the
-// lost one keeps the demo's scripts whole and only shortens the level's time by its coefficient.
+// lost one keeps the demo's scripts whole and only shortens the level's time by its coefficient;
+// in the third the crates' script of the test adds to the money and then takes the car's armour,
+// and the game goes on from the page that ends it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +43,59 @@ const char* const kWonCampaign =
     "240 click 512 640\n"
     "250 click 512 476\n";
 
+// The crates' script of another test: in the first game only, once the car is found under the
+// screen's middle column, 500 is earned at its 40th frame and the armour taken at its 80th.
+const char* const kCarDestroyer = R"(
+local none = StringToPointer('')
+local car, frames, done = nil, 0, false
+local function FindCar()
+    for sy = 0.3, 0.9, 0.01 do
+        local hit, object = CrossInterfaceRay(0.5, sy)
+        if hit and object ~= none then
+            local turret = FindObject(object, 'turret')
+            if turret ~= none then
+                Release(turret)
+                return object
+            end
+        end
+    end
+end
+while true do
+    Update()
+    while SetNextCommand(globalObject) do
+        if GetCurrentCommand(globalObject) == 'add_object' then
+            Release(StringToPointer(GetCurrentParams(globalObject)))
+        end
+    end
+    if not done then
+        car = car or FindCar()
+        frames = frames + (car and 1 or 0)
+        if frames == 40 then SetMoney(GetMoney() + 500) end
+        if frames == 80 then
+            SaveLog('test: armour taken')
+            DamagePlayer(car, 100000)
+            done = true
+        end
+    end
+end
+)";
+
+// The page that ends the game has its New game at 337,640; the main menu's High scores 607,536.
+const char* const kDestroyedCar =
+    "10 click 512 296\n"
+    "40 shot first.ppm\n"
+    "85 shot earned.ppm\n"
+    "130 shot wreck.ppm\n"
+    "238 shot destroyed.ppm\n"
+    "240 click 337 640\n"
+    "280 shot again.ppm\n"
+    "290 key Esc\n"
+    "290 char 27\n"
+    "300 click 607 536\n"
+    "308 shot scores.ppm\n"
+    "310 click 512 640\n"
+    "320 click 512 476\n";
+
 const char* const kLostLevel =
     "10 click 512 296\n"
     "190 shot scores.ppm\n"
@@ -63,6 +119,38 @@ std::string Play(const SPFiles& files, const std::string& playback)
 using Lines = std::vector<std::string>;
 
 constexpr SPRgb kBlack{0, 0, 0};
+constexpr SPRgb kCarBody{78, 107, 42};
+
+struct SPBox {
+    int left, top, right, bottom;
+};
+
+// The in-game display's money; the high-score page's title, the button left of its Back and Back.
+constexpr SPBox kMoney{860, 18, 1004, 52}, kTitle{270, 106, 754, 144};
+constexpr SPBox kBesideBack{280, 626, 396, 656}, kBack{420, 626, 604, 656};
+
+// Which pixels of the box are bright, as the letters of the white font are: the text the picture
+// shows there, whatever lies behind it.
+std::vector<bool> Letters(const FramePicture& picture, SPBox box)
+{
+    std::vector<bool> bright;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x) {
+            const SPRgb pixel = picture.At(x, y);
+            bright.push_back(std::min({pixel.r, pixel.g, pixel.b}) > 160);
+        }
+    return bright;
+}
+
+// Whether two pictures are alike within the box: every pixel within a few levels.
+bool Alike(const FramePicture& one, const FramePicture& other, SPBox box)
+{
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            if (!one.Near(x, y, other.At(x, y), 4))
+                return false;
+    return true;
+}
 }  // namespace
 
 // The first level's last check point opens the shop, whose Back plays the second level (four check
@@ -107,4 +195,35 @@ TEST(CampaignFlowTest, TheLevelsTimeRunningOutEndsTheGameOnTheHighScorePage)
     EXPECT_EQ(log.find("menu: level_won"), std::string::npos);
     const FramePicture scores("scores.ppm");
     EXPECT_TRUE(!scores.Near(280, 400, kBlack, 8) && scores.Near(240, 400, kBlack, 8)) << "the scores panel";
+}
+
+// The car's armour gone, the car is destroyed: its wreck burns a while, then the game ends on the
+// high-score page, which says so, and its New game plays the first level again with the new
+// game's purse, not what the first game had earned. Reached from the main menu the page is the
+// plain table.
+TEST(CampaignFlowTest, TheCarDestroyedEndsTheGameOnAPageWhoseNewGameStartsAfresh)
+{
+    TempWorkingFolder folder;
+    const std::string log = Play({{"Data/Scripts/crate.lua", kCarDestroyer}}, kDestroyedCar);
+    const Lines flow = {"menu: button new_game", "CHEECKPOINTS 3", "test: armour taken", "jeep: destroyed",
+                        "demo: death", "menu: car_destroyed", "menu: high score 1 ", "menu: button new_game",
+                        "CHEECKPOINTS 3", "menu: key 27", "menu: button scores", "menu: button back",
+                        "menu: button exit"};
+    EXPECT_EQ(FirstMissingInOrder(log, flow), "") << log;
+    EXPECT_EQ(log.find("menu: level_failed"), std::string::npos);
+
+    const FramePicture first("first.ppm"), earned("earned.ppm"), wreck("wreck.ppm"), again("again.ppm");
+    const FramePicture destroyed("destroyed.ppm"), scores("scores.ppm");
+    ASSERT_EQ(first.Width(), 1024);
+    EXPECT_GT(first.CountNear(432, 300, 592, 460, kCarBody, 6), 400) << "the car where the camera looks";
+    EXPECT_LT(wreck.CountNear(432, 300, 592, 460, kCarBody, 6), 40) << "no car after its death";
+    EXPECT_GT(again.CountNear(432, 300, 592, 460, kCarBody, 6), 400) << "a car again in the new game";
+    EXPECT_NE(Letters(first, kMoney), Letters(earned, kMoney)) << "the money earned shows";
+    EXPECT_EQ(Letters(first, kMoney), Letters(again, kMoney)) << "the new game's purse again";
+
+    for (const FramePicture* page : {&destroyed, &scores})
+        EXPECT_TRUE(!page->Near(280, 400, kBlack, 8) && page->Near(240, 400, kBlack, 8)) << "the scores panel";
+    EXPECT_NE(Letters(destroyed, kTitle), Letters(scores, kTitle)) << "a title of its own when the car was destroyed";
+    EXPECT_FALSE(Alike(destroyed, scores, kBesideBack)) << "the button of a new game beside Back";
+    EXPECT_TRUE(Alike(destroyed, scores, kBack)) << "the same Back";
 }

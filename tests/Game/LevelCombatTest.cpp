@@ -18,7 +18,7 @@ namespace {
 const char* const kLogScreen = "gamemenu\ninterface.tga,256,256\nlight,off\n";
 // The demo's scripts but the menu; "main" also hears what the level scripts hear.
 const char* const kScriptList = "main t_system main level\ngamemenu t_interface interface\n"
-                                "jeep t_level action_listener interface\ncrate t_level scenery\ndemo t_level level\n";
+                                "jeep t_level action_listener interface\ncrate t_level scenery\nlevel t_level level\n";
 
 // Runs the game on the demo's data with the test's files and the main script until it ends;
 // gives the log.

@@ -84,7 +84,7 @@ const char* const kOtherCar =
 void PutData()
 {
     const std::string demoCar = TempWorkingFolder::FileText(BinFolder() + "/Data/player.dat");
-    LinkDemoDataWith({{"Data/player.dat", demoCar}, {"Data/Scripts/demo.lua", kLevelScript}});
+    LinkDemoDataWith({{"Data/player.dat", demoCar}, {"Data/Scripts/level.lua", kLevelScript}});
     TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;Space\r\n");
     TempWorkingFolder::PutFile("config.cfg", "screenWidth = 1024\r\nscreenHeight = 768\r\nscreenBPP = 32\r\n");
 }

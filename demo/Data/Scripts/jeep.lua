@@ -3,7 +3,8 @@
 -- left mouse button hold the trigger, "mine" drops mines, "prev_weapon" and "next_weapon" (and the
 -- mouse wheel) switch weapons and "super_weapon" fires the smart bomb. Every frame the turret aims
 -- at the ground point under the mouse pointer, or at the object there. Each blow the car takes
--- goes to the log.
+-- goes to the log. When its armour is gone (the main script passes "player_dead" on) the car is
+-- destroyed and takes no more input.
 local car
 local held = {up = 0, down = 0, left = 0, right = 0}
 local pointerX, pointerY = 0.5, 0.5
@@ -59,6 +60,10 @@ local function Heard(command, first, second)
         Act(first, second)
     elseif command == 'damage' then
         SaveLog('jeep: damage ' .. (first or ''))
+    elseif command == 'player_dead' and car then
+        SaveLog('jeep: destroyed')
+        KillPlayer(car)
+        car = nil
     end
 end
 

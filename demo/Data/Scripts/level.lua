@@ -5,11 +5,15 @@
 -- and shows the next marker; the last one (the mission lists one line per check point of its
 -- level) wins the level, which the menu hears as "level_won". What the enemies report goes to the
 -- log, and so do the check points and the list of live enemies, a second after the start and
--- every four seconds after that.
+-- every four seconds after that. The car's death (it is this script that the car calls "level")
+-- goes to the menu as "car_destroyed" once the wreck has burnt for a while. Its log lines begin
+-- with "demo:".
 local kSpread = 3
 local kFirstDump, kDumpEvery = 1, 4
+local kWreckSeconds = 2
 local running = false
 local sinceStart, nextDump = 0, kFirstDump
+local wreckLeft  -- seconds until the menu hears of the car's death; nil while the car lives
 
 -- Two of the source's kind beside it; a point taken by the level's objects or outside the level
 -- spawns nothing.
@@ -32,7 +36,7 @@ end
 local function Started(handleText)
     -- The level holds its mesh: the reference that activation hands over goes back at once.
     Release(StringToPointer(handleText))
-    running, sinceStart, nextDump = true, 0, kFirstDump
+    running, sinceStart, nextDump, wreckLeft = true, 0, kFirstDump, nil
     SpawnAtNearSources()
 end
 
@@ -56,8 +60,11 @@ local function Heard(command, first, second, third)
         Started(first)
     elseif command == 'check_point' then
         PointReached(first, second, third)
+    elseif command == 'death' then
+        SaveLog('demo: death')
+        wreckLeft = kWreckSeconds
     elseif command == 'delete_object' then
-        running = false
+        running, wreckLeft = false, nil
     elseif command == 'enemy_death' or command == 'enemy_invisible' then
         SaveLog('demo: ' .. command .. ' ' .. (first or ''))
     end
@@ -71,10 +78,18 @@ local function DumpWhenDue()
     DumpAIInfo()
 end
 
+local function TellOfTheWreckWhenDue()
+    wreckLeft = wreckLeft - GetDeltaTime()
+    if wreckLeft > 0 then return end
+    wreckLeft = nil
+    SendCommandByName('menu', 'car_destroyed', '')
+end
+
 while true do
     Update()
     while SetNextCommand(globalObject) do
         Heard(GetCurrentCommand(globalObject), GetCurrentParams(globalObject))
     end
     if running then DumpWhenDue() end
+    if wreckLeft then TellOfTheWreckWhenDue() end
 end

@@ -1,11 +1,9 @@
 -- The main script: starts the menu music and shows the main menu, whose script "menu" answers its
 -- buttons ("New game" among them); then runs one step per frame to the end of the game, when it
 -- gives back the screen it created, playing the sound of each word the level says to it. The level
--- tells this script's category when its time has run out; the menu ends the game then.
+-- tells this script's category when its time has run out; the menu ends the game then. The car
+-- tells it when its armour is gone; the car's script destroys the car then.
 PlayMusic('menu.wav')
--- The purse of a new game: with what the car's guns sell for it buys the rocket launcher, the
--- plasma gun and the gauss gun in the shop.
-SetMoney(12000)
 local menu = CreateInterface('menu', 0)
 ActivateInterface(menu)
 while true do
@@ -16,6 +14,8 @@ while true do
             Release(menu)
         elseif command == 'level_failed' then
             SendCommandByName('menu', 'level_failed', '')
+        elseif command == 'player_dead' then
+            SendCommandByName('jeep', 'player_dead', '')
         elseif command:sub(1, 4) == 'say_' then
             -- What the level and the car say ("say_show", "say_point", "say_critical", "say_super")
             -- is heard as the sound of that name.

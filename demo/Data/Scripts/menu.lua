@@ -1,8 +1,10 @@
 -- The menu script: the main menu, the settings page, the video page, the shop page, the save and
 -- load page and the high-score page, one of them shown at a time, or none while a level of the
 -- campaign is played; the shop script answers the shop's buttons and says "shop_closed" when the
--- player leaves it. The level's script says "level_won" at its last check point, and the script
--- "main" passes on "level_failed" when the level's time has run out. Every screen whose file names
+-- player leaves it. The level's script says "level_won" at its last check point and
+-- "car_destroyed" after the car's death, and the script "main" passes on "level_failed" when the
+-- level's time has run out. A game that ends leaves the player file's car and the new game's purse
+-- for the next one, which the main menu's shop can fit out first. Every screen whose file names
 -- this script sends its clicks here; the first screen activated is the main menu, which then
 -- builds the others and gives them back at the end. Each command it hears, but the mouse moves,
 -- goes to the log, and so does each high-score line it shows.
@@ -17,7 +19,11 @@ local kSlots, kLongestName = 13, 16
 local savesMode             -- 'save' from the level, 'load' from the main menu
 local entry                 -- the name being typed for a new high score, or nil
 local betweenMissions       -- the shop is open between two missions: leaving it plays the next
+local carDestroyed          -- the high-score page ends a game whose car was destroyed
 local kWinScore = 1000      -- what winning a level adds to the score
+-- The purse of a new game: with what the car's guns sell for it buys the rocket launcher, the
+-- plasma gun and the gauss gun in the shop.
+local kNewGamePurse = 12000
 
 -- The campaign by mission number from 0: each mission's level, its mission file and the seconds
 -- it gives the level. The length operator counts from 1, so it gives the last number.
@@ -101,6 +107,12 @@ local function PlayLevel()
     playing = true
 end
 
+-- The car of the player file and the purse of a new game, for the game to come.
+local function ReadyNewGame()
+    InitPlayer()
+    SetMoney(kNewGamePurse)
+end
+
 local function NewGame()
     SetKills(0)
     SetCurrentMission(0)
@@ -113,8 +125,11 @@ local function ShowEntry()
     SetText(screens.scores, 'entry', typing)
 end
 
--- The twelve lines of the table.
+-- The twelve lines of the table; after a destroyed car the page says so and offers a new game.
 local function ShowScores()
+    SetTextString(screens.scores, 'title', carDestroyed and 'car_destroyed' or 'high_scores')
+    SetText(screens.scores, 'new_game_label', carDestroyed and GetString('new_game') or '')
+    SetWindowVisible(screens.scores, 'new_game', carDestroyed)
     Show('scores')
     for line = 1, 12 do
         local name, score = GetScoreLine(line - 1)
@@ -155,8 +170,10 @@ local function EndLevel()
 end
 
 -- The high-score page at the end of a game, with the line for the player's name when the score
--- earns one.
-local function ShowFinalScores()
+-- earns one; from then on the car and the purse are a new game's.
+local function ShowFinalScores(destroyed)
+    carDestroyed = destroyed or false
+    ReadyNewGame()
     entry = IsInTable(GetScore()) and '' or nil
     ShowScores()
 end
@@ -169,6 +186,7 @@ local function LeaveLevel()
     if IsInTable(GetScore()) then
         ShowFinalScores()
     else
+        ReadyNewGame()
         Show('main')
     end
 end
@@ -193,6 +211,11 @@ end
 local function LevelFailed()
     EndLevel()
     ShowFinalScores()
+end
+
+local function CarDestroyed()
+    EndLevel()
+    ShowFinalScores(true)
 end
 
 local function ShopClosed()
@@ -250,7 +273,7 @@ local buttons = {
         shop = function() Show('shop') end,
         exit = function() KillAllTasks() end,
         load = function() ShowSaves('load') end,
-        scores = function() ShowScores() end,
+        scores = function() carDestroyed = false ShowScores() end,
     },
     options = {
         sound_down = function() SetSoundVolume(Stepped(GetSoundVolume(), -step)) ShowSettings() end,
@@ -261,7 +284,10 @@ local buttons = {
         back = function() SaveActions() Show('main') end,
     },
     saves = {back = LeaveSaves},
-    scores = {back = function() if entry then EnterScore() end Show('main') end},
+    scores = {
+        back = function() if entry then EnterScore() end Show('main') end,
+        new_game = function() if entry then EnterScore() end NewGame() end,
+    },
 }
 for slot = 1, kSlots do
     buttons.saves['slot' .. slot] = function() SlotClicked(slot) end
@@ -298,6 +324,8 @@ local function Heard(command, first)
         LevelWon()
     elseif command == 'level_failed' and playing then
         LevelFailed()
+    elseif command == 'car_destroyed' and playing then
+        CarDestroyed()
     elseif command == 'key' and first == kEscape and playing then
         LeaveLevel()
     elseif command == 'key' and kSaveKeys[first] and playing and not shown then
@@ -314,6 +342,7 @@ local function Heard(command, first)
     end
 end
 
+ReadyNewGame()
 while true do
     Update()
     while SetNextCommand(globalObject) do
