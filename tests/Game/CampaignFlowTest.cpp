@@ -119,7 +119,7 @@ std::string Play(const SPFiles& files, const std::string& playback)
 using Lines = std::vector<std::string>;
 
 constexpr SPRgb kBlack{0, 0, 0};
-constexpr SPRgb kCarBody{78, 107, 42};
+constexpr SPRgb kCarBody{78, 107, 42}, kNotice{176, 32, 32};
 
 struct SPBox {
     int left, top, right, bottom;
@@ -218,6 +218,8 @@ TEST(CampaignFlowTest, TheCarDestroyedEndsTheGameOnAPageWhoseNewGameStartsAfresh
     EXPECT_GT(first.CountNear(432, 300, 592, 460, kCarBody, 6), 400) << "the car where the camera looks";
     EXPECT_LT(wreck.CountNear(432, 300, 592, 460, kCarBody, 6), 40) << "no car after its death";
     EXPECT_GT(again.CountNear(432, 300, 592, 460, kCarBody, 6), 400) << "a car again in the new game";
+    for (const FramePicture* start : {&first, &again})
+        EXPECT_TRUE(start->Near(690, 150, kNotice, 24)) << "the first check point's notice as each game starts";
     EXPECT_NE(Letters(first, kMoney), Letters(earned, kMoney)) << "the money earned shows";
     EXPECT_EQ(Letters(first, kMoney), Letters(again, kMoney)) << "the new game's purse again";
 

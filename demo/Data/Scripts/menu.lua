@@ -97,6 +97,9 @@ end
 local function PlayLevel()
     local mission = CurrentMission()
     Hide()
+    -- The display times the check point's notice while it sees one pending; set once without a
+    -- level, it shows the notice again for the new level's first check point.
+    UpdateGameInterface(screens.game)
     InitLevel(mission.level)
     LoadMissionInfo(mission.file)
     StartLevel()
