@@ -208,7 +208,7 @@ TEST_F(InterfaceLoadTest, TheDemoScreensLoadWithTheirFontAndCursor)
         std::size_t elements, texts;
         const char* button;
     } screensToLoad[] = {{"menu", 9, 9, "new_game"}, {"shop", 15, 18, "buy"}, {"options", 8, 9, "assign_key"},
-                         {"saves", 16, 15, "slot13"}, {"scores", 3, 15, "back"}};
+                         {"saves", 16, 15, "slot13"}, {"scores", 4, 16, "new_game"}};
     for (const auto& s : screensToLoad) {
         log.clear();
         CPInterface& screen = LoadScreen(s.name);
