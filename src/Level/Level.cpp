@@ -221,7 +221,7 @@ void CPLevel::AddCheckpoint(const SPLevelRecord& record)
         return;
     marker->SetVisible(false);
     Place(*marker, record.position, Conjugated(record.rotation));
-    m_checkpoints.push_back({text, static_cast<int>(std::atof(text.c_str())), marker});
+    m_checkpoints.push_back({text, CheckpointNumber(text), marker});
 }
 
 void CPLevel::AddFogBorder(std::vector<CPPtr<CPGameObject>>& statics)
