@@ -97,7 +97,6 @@ TEST_F(FontManagerTest, AWrongHeaderEndsTheLoadingAndAMissingFileIsSkipped)
     } cases[] = {
         {"third word", "width\t256\nheight\t256\ny\t16\ny\t16\nA\t7\n"},
         {"short header", "width\t256\nheight\t256\n"},
-        {"no texture width", Metrics(0, 256, 16, 16, "A\t7\n")},
     };
     for (const auto& c : cases) {
         delete CPFontManager::Instance;
@@ -112,6 +111,22 @@ TEST_F(FontManagerTest, AWrongHeaderEndsTheLoadingAndAMissingFileIsSkipped)
         EXPECT_TRUE(Logged("Data\\Fonts\\bad.fnt - ошибка!\n")) << c.what;
         EXPECT_EQ(log.size(), 1u) << c.what << ": the missing file says nothing";
     }
+}
+
+TEST_F(FontManagerTest, AFontWithoutTextureSizeIsSkippedAndTheListGoesOn)
+{
+    const std::string good = Metrics(256, 256, 16, 16, "A\t7\n");
+    PutFonts("first\nnarrow\nflat\nlast\n", {{"first", good},
+                                              {"narrow", Metrics(0, 256, 16, 16, "A\t7\n")},
+                                              {"flat", Metrics(256, 0, 16, 16, "A\t7\n")},
+                                              {"last", good}});
+    Fonts().Load();
+    EXPECT_NE(Fonts().Find("first"), nullptr);
+    EXPECT_EQ(Fonts().Find("narrow"), nullptr);
+    EXPECT_EQ(Fonts().Find("flat"), nullptr);
+    EXPECT_NE(Fonts().Find("last"), nullptr) << "only the broken fonts are left out";
+    EXPECT_TRUE(Logged("Data\\Fonts\\narrow.fnt - ошибка!\n"));
+    EXPECT_TRUE(Logged("Data\\Fonts\\flat.fnt - ошибка!\n"));
 }
 
 TEST_F(FontManagerTest, TextIsOneQuadPerCharacterAndTheCaretStartsALine)
