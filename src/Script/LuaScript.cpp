@@ -106,10 +106,12 @@ void CPLuaScript::AfterYield()
     lua_settop(m_thread, 0);
 }
 
+// A chunk that returns 7 counts as waiting for its next frame, whose resume then fails.
 void CPLuaScript::AfterReturn()
 {
-    m_done = true;
+    m_done = !IsUpdateYield(m_thread);
     m_finished = true;
+    lua_settop(m_thread, 0);
 }
 
 void CPLuaScript::AfterFailure()

@@ -1,7 +1,8 @@
 // CPLuaScript: one game script, a task of the kernel with its own Lua state and one coroutine that
 // runs the script's chunk. The kernel's Update resumes the coroutine once per frame; the native
-// Update yields the number 7 and so waits for the next frame. Any other yield, a return or an
-// error ends the script: a coroutine whose chunk has returned or failed is never resumed again.
+// Update yields the number 7 and so waits for the next frame. Any other yield or return, or an
+// error, ends the script; a chunk that returns 7 waits too, and its next resume fails, as a
+// coroutine whose chunk has returned or failed is never resumed again.
 // The engine never calls into a script; it queues commands that the script fetches at its pace.
 #pragma once
 
