@@ -25,7 +25,8 @@ constexpr int kGridColumns = 16;
 constexpr int kGridCells = 160;
 constexpr char kNewLine = '^';
 constexpr float kDefaultSpacing = 2.0f;
-constexpr const char* kFontError = "%s - ошибка!\n";
+// "%s - ошибка!" ("error!") in code page 1251.
+constexpr const char* kFontError = "%s - \xEE\xF8\xE8\xE1\xEA\xE0!\n";
 
 // The header of a .fnt: four lines in this order, each a word and a whole number.
 constexpr const char* kHeaderWords[4] = {"width", "height", "x", "y"};

@@ -91,6 +91,11 @@ TEST_F(LevelLoadTest, ALevelNameCannotLeaveTheLevelsFolder)
         CPLevel& level = LoadLevel(name, false);
         EXPECT_FALSE(level.Car()) << name;
     }
+    log.clear();
+    LoadLevel("Absent", false);
+    // "Невозможно открыть файл" in code page 1251, with the path as built.
+    EXPECT_EQ(log, std::vector<std::string>{"\xCD\xE5\xE2\xEE\xE7\xEC\xEE\xE6\xED\xEE \xEE\xF2\xEA\xF0\xFB\xF2\xFC "
+                                            "\xF4\xE0\xE9\xEB - Data\\Levels\\Absent.lvl."});
 }
 
 TEST_F(LevelLoadTest, ABadFileIsRefusedWholeAndBuildsNothing)
