@@ -25,6 +25,8 @@ constexpr int kGridColumns = 16;
 constexpr int kGridCells = 160;
 constexpr char kNewLine = '^';
 constexpr float kDefaultSpacing = 2.0f;
+// "%s - ошибка!" ("error!") in code page 1251.
+constexpr const char* kFontError = "%s - \xEE\xF8\xE8\xE1\xEA\xE0!\n";
 
 // The header of a .fnt: four lines in this order, each a word and a whole number.
 constexpr const char* kHeaderWords[4] = {"width", "height", "x", "y"};
@@ -40,8 +42,7 @@ bool ReadHeader(CPTextReader& reader, int (&values)[4])
             return false;
         values[i] = fields.Int(1);
     }
-    // A texture without size would put every glyph at an infinite coordinate.
-    return values[0] > 0 && values[1] > 0;
+    return true;
 }
 
 // The character of a glyph line: the first byte of its first field, "space" for the blank.
@@ -84,14 +85,19 @@ CPFontManager::FontResult CPFontManager::LoadFont(const std::string& name, float
     const std::string path = kFontFolder + name + ".fnt";
     CPFileReader file(path, false);
     if (Failed(file.Load()))
-        return FontResult::Missing;
+        return FontResult::Skipped;
     CPTextReader reader(file.Data(), file.Size());
     int header[4] = {};
     if (!ReadHeader(reader, header)) {
-        CPLog::Print(CPLog::Instance(), CPLog::kError, "%s - ошибка!\n", path.c_str());
+        CPLog::Print(CPLog::Instance(), CPLog::kError, kFontError, path.c_str());
         return FontResult::BadHeader;
     }
     const auto [width, height, cellWidth, cellHeight] = header;
+    // A texture without size would put every glyph at an infinite coordinate: only this font goes.
+    if (width <= 0 || height <= 0) {
+        CPLog::Print(CPLog::Instance(), CPLog::kError, kFontError, path.c_str());
+        return FontResult::Skipped;
+    }
 
     CPPtr<SPFont> font = MakeManaged<SPFont>();
     font->cellHeight = static_cast<float>(cellHeight);

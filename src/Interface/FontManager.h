@@ -64,7 +64,8 @@ public:
     const SPFont* Find(const std::string& name) const;
 
 private:
-    enum class FontResult { Loaded, Missing, BadHeader };
+    // Skipped: the .fnt is missing or describes no texture; a bad header ends the list.
+    enum class FontResult { Loaded, Skipped, BadHeader };
 
     FontResult LoadFont(const std::string& name, float spacing, int orderOffset, int correction);
     static void WriteGlyphs(const SPFont& font, float x, float y, const std::string& text, CPRenderObject& body);

@@ -103,11 +103,14 @@ void CPLevel::ResetListener()
 
 bool CPLevel::Load(const std::string& name)
 {
+    // "Невозможно открыть файл - %s." ("cannot open the file") in code page 1251.
+    constexpr const char* kCannotOpen =
+        "\xCD\xE5\xE2\xEE\xE7\xEC\xEE\xE6\xED\xEE \xEE\xF2\xEA\xF0\xFB\xF2\xFC \xF4\xE0\xE9\xEB - %s.";
     m_failedSent = false;
     const std::string path = std::string(kFolder) + "\\" + name + ".lvl";
     CPFileReader reader(path, false);
     if (!IsPlainFileName(name) || Failed(reader.Load())) {
-        CPLog::Print(CPLog::Instance(), CPLog::kError, "Невозможно открыть файл - %s.", path.c_str());
+        CPLog::Print(CPLog::Instance(), CPLog::kError, kCannotOpen, path.c_str());
         return false;
     }
     SPLevelFile file;
@@ -221,7 +224,7 @@ void CPLevel::AddCheckpoint(const SPLevelRecord& record)
         return;
     marker->SetVisible(false);
     Place(*marker, record.position, Conjugated(record.rotation));
-    m_checkpoints.push_back({text, static_cast<int>(std::atof(text.c_str())), marker});
+    m_checkpoints.push_back({text, CheckpointNumber(text), marker});
 }
 
 void CPLevel::AddFogBorder(std::vector<CPPtr<CPGameObject>>& statics)

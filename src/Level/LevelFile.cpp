@@ -1,6 +1,7 @@
 #include "Level/LevelFile.h"
 
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -64,7 +65,7 @@ bool ReadLights(CPFileReader& reader, SPLevelFile& file, std::string& error)
     return true;
 }
 
-bool ReadRecord(CPFileReader& reader, const SPLevelFile& file, SPLevelRecord& record, std::string& error)
+bool ReadRecord(CPFileReader& reader, SPLevelRecord& record, std::string& error)
 {
     const std::string name = reader.ReadString();
     float numbers[SPLevelFile::kRecordNumbers];
@@ -75,7 +76,8 @@ bool ReadRecord(CPFileReader& reader, const SPLevelFile& file, SPLevelRecord& re
         return false;
     }
     record.name = CutTrailingDigits(name);
-    if (!IsPlainFileName(record.name)) {
+    // A name of digits only cuts to nothing: its model falls back as any missing one does.
+    if (!record.name.empty() && !IsPlainFileName(record.name)) {
         error = "an object name is not a plain name: " + name;
         return false;
     }
@@ -85,29 +87,13 @@ bool ReadRecord(CPFileReader& reader, const SPLevelFile& file, SPLevelRecord& re
     }
     record.position = {numbers[0], numbers[1], numbers[2]};
     record.rotation = {numbers[3], numbers[4], numbers[5], numbers[6]};
-    if (std::fabs(record.position.x) > file.halfX || std::fabs(record.position.y) > file.halfY) {
-        error = "an object lies outside the level: " + name;
-        return false;
-    }
-    return true;
-}
-
-// Check point numbers index the mission's check points: none may lie beyond the level's list.
-bool CheckpointNumbersInRange(const SPLevelFile& file, std::string& error)
-{
-    int count = 0;
-    for (const SPLevelRecord& record : file.records)
-        count += record.name.starts_with("chk") ? 1 : 0;
-    for (const SPLevelRecord& record : file.records) {
-        if (!record.name.starts_with("chk"))
-            continue;
-        const std::string text = CheckpointNumberText(record.name);
-        const int number = static_cast<int>(std::atof(text.c_str()));
-        if (text.size() > 9 || number < 0 || number > count) {
-            error = "a check point number lies beyond the list: " + record.name;
+    // Outside the level an object is parked in the border cell; only a place no physics or query
+    // can hold refuses the file.
+    for (const float at : {record.position.x, record.position.y, record.position.z})
+        if (std::fabs(at) > SPLevelFile::kMaxPlace) {
+            error = "an object lies too far from the level: " + name;
             return false;
         }
-    }
     return true;
 }
 
@@ -141,7 +127,16 @@ bool ReadLevelFile(CPFileReader& reader, SPLevelFile& file, std::string& error)
     }
     file.records.resize(static_cast<std::size_t>(count));
     for (SPLevelRecord& record : file.records)
-        if (!ReadRecord(reader, file, record, error))
+        if (!ReadRecord(reader, record, error))
             return false;
-    return CheckpointNumbersInRange(file, error);
+    return true;
+}
+
+int CheckpointNumber(const std::string& numberText)
+{
+    // Held within int: a long run of digits must not overflow the cast.
+    const double number = std::atof(numberText.c_str());
+    if (!(number > INT_MIN))
+        return INT_MIN;
+    return number < INT_MAX ? static_cast<int>(number) : INT_MAX;
 }

@@ -1,5 +1,6 @@
 #include "Render/AnimatedObject.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Core/GlobalTimer.h"
@@ -74,7 +75,7 @@ int CPAnimatedObject::UpcomingFrame() const
         return m_currentFrame;
     const int frame = m_current->FrameAt(PlayingSeconds());
     if (frame >= 0 && WrapsAt(frame) && LastRunEnds())
-        return m_current->FrameCount() - 1;
+        return StopFrame();
     return frame;
 }
 
@@ -115,7 +116,7 @@ void CPAnimatedObject::Advance()
         m_secondFired = -1;
         ++m_playsDone;
         if (lastRun) {
-            StopOnLastFrame();
+            StopOnItsFrame();
             return;
         }
     }
@@ -123,11 +124,14 @@ void CPAnimatedObject::Advance()
     RaiseReports(frame);
 }
 
+// The second-to-last frame, where a counted animation stays.
+int CPAnimatedObject::StopFrame() const { return std::max(m_current->FrameCount() - 2, 0); }
+
 // The name goes first, so that a new request made while the stop is told is kept.
-void CPAnimatedObject::StopOnLastFrame()
+void CPAnimatedObject::StopOnItsFrame()
 {
     m_stopped = true;
-    m_currentFrame = m_current->FrameCount() - 1;
+    m_currentFrame = StopFrame();
     m_animationName.clear();
     Tell("animation_stopped");
     if (m_owner != nullptr)

@@ -1,9 +1,9 @@
 // CPAnimatedObject: the render body of a morph-animated mesh part (a game object of kind 1). It
 // holds the part's animations by name and plays one at a time: the frame shown follows from the
 // global clock, the start time and the speed; every wrap of the frame index counts one run, and
-// a request for a number of runs stops on the last frame once they are done. On the way it tells
-// the request's listener script "animation_stopped" and "animation_report" and its owner of the
-// stop and of the two marked frames.
+// a request for a number of runs stops on the second-to-last frame once they are done. On the way
+// it tells the request's listener script "animation_stopped" and "animation_report" and its owner
+// of the stop and of the two marked frames.
 //
 // Rules:
 // - Each Fill advances the animation; drawn alone (draw mode 2) it writes nothing and is drawn
@@ -89,7 +89,8 @@ private:
     bool WrapsAt(int frame) const { return m_currentFrame >= 0 && m_currentFrame > frame; }
     bool LastRunEnds() const { return m_plays > 0 && m_playsDone + 1 >= m_plays; }
     void Advance();
-    void StopOnLastFrame();
+    int StopFrame() const;
+    void StopOnItsFrame();
     void RaiseReports(int frame);
     void Tell(const char* command) const;
     bool WriteFrame(const SPAnimationFrame& frame, SPVertex* vertices, std::uint16_t* indices,

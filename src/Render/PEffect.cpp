@@ -55,8 +55,11 @@ bool CPEffect::Compile(const char* data, int size, int failureLine)
 {
     GfxDevice* device = CPRender::Instance ? CPRender::Instance->GetDevice() : nullptr;
     std::string errors;
-    const HResult result =
-        GfxCreateEffect(device, data, static_cast<std::uint32_t>(size > 0 ? size : 0), &m_effect, &errors);
+    HResult result = GfxCreateEffect(device, data, static_cast<std::uint32_t>(size > 0 ? size : 0), &m_effect, &errors);
+    // An effect that has no technique to draw with did not compile in any way that counts.
+    GfxEffectHandle technique;
+    if (Succeeded(result) && Failed(m_effect->FindNextValidTechnique(GfxEffectHandle(), &technique)))
+        result = HR_GFX_INVALID_DATA;
     if (Succeeded(result))
         return true;
     LogDXError(kSourceFile, result, GfxResults(), failureLine);
@@ -67,12 +70,11 @@ bool CPEffect::Compile(const char* data, int size, int failureLine)
 }
 
 // The first technique is the one to draw with; a first technique whose shader did not compile
-// gives way to the next valid one.
+// gives way to the next valid one, which a compiled effect always has.
 void CPEffect::SelectTechniqueAndParameters()
 {
     GfxEffectHandle technique;
-    if (Failed(m_effect->FindNextValidTechnique(GfxEffectHandle(), &technique)))
-        technique = m_effect->GetTechnique(0);
+    m_effect->FindNextValidTechnique(GfxEffectHandle(), &technique);
     m_effect->SetTechnique(technique);
     m_textureParameters.clear();
     for (int i = 0;; ++i) {

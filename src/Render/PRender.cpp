@@ -296,10 +296,11 @@ SPRenderChunk* CPRender::CreateRenderBlock(const std::string& name, const SPVert
 bool CPRender::FillChunk(SPRenderChunk& chunk, const SPVertex* vertices, int vertexCount,
                          const std::uint16_t* indices, int indexCount)
 {
-    // Chunks index their own buffers from 0: more vertices than 16-bit indices reach is refused.
-    if (!m_device || !vertices || !indices || vertexCount <= 0 || indexCount <= 0 || vertexCount > 0x10000 ||
-        indexCount > 0x7FFFFFFF / 2)
+    if (!m_device || !vertices || !indices || vertexCount <= 0 || indexCount <= 0 || indexCount > 0x7FFFFFFF / 2)
         return false;
+    // Chunks index their own buffers from 0 with 16-bit indices: vertices past those they can
+    // name are left out.
+    vertexCount = std::min(vertexCount, kMaxChunkVertices);
     const auto vertexBytes = static_cast<std::uint32_t>(vertexCount) * kVertexStride;
     const auto indexBytes = static_cast<std::uint32_t>(indexCount) * 2u;
     if (Failed(m_device->CreateVertexBuffer(vertexBytes, GfxUsage::WriteOnly, kVertexFvf, GfxPool::Managed,

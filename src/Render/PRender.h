@@ -75,9 +75,11 @@ public:
     // Accepted and ignored.
     void SetBrightness(float value) {}
 
+    // The most vertices a chunk keeps: as many as 16-bit indices can name.
+    static constexpr int kMaxChunkVertices = 0x10000;
     // The chunk of that name (any letter case); a new name makes a chunk of the data, a known
     // one returns its chunk unchanged. Null when the buffers cannot be made or filled, or the
-    // counts do not fit the buffers.
+    // counts are not positive.
     SPRenderChunk* CreateRenderBlock(const std::string& name, const SPVertex* vertices, int vertexCount,
                                      const std::uint16_t* indices, int indexCount);
 

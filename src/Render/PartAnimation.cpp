@@ -41,10 +41,12 @@ void CPPartAnimation::SetKeys(std::vector<SPMatrix> keys, std::vector<float> dur
     m_elapsed = 0;
 }
 
+int CPPartAnimation::EndKey() const { return std::max(KeyCount() - 2, 1); }
+
 float CPPartAnimation::PassDuration() const
 {
     float pass = 0;
-    for (int i = 0; i < std::max(KeyCount() - 1, 1); ++i)
+    for (int i = 0; i < std::min(EndKey(), KeyCount()); ++i)
         pass += m_durations[static_cast<std::size_t>(i)];
     return pass;
 }
@@ -62,19 +64,20 @@ void CPPartAnimation::Update()
 
 void CPPartAnimation::StepKeys()
 {
-    const int last = KeyCount() - 1;
+    const int end = EndKey();
     for (int steps = 0; m_elapsed > m_durations[static_cast<std::size_t>(m_keyIndex)]; ++steps) {
         if (steps == kMaxKeyStepsPerUpdate) {
             m_elapsed = 0;
             return;
         }
         m_elapsed -= m_durations[static_cast<std::size_t>(m_keyIndex)];
-        if (++m_keyIndex < last)
+        if (++m_keyIndex < end)
             continue;
         if (m_owner != nullptr)
             m_owner->OnAnimationEnd();
         if (!IsLooping() || !(PassDuration() > 0)) {
-            m_keyIndex = last;
+            m_keyIndex = std::min(end, KeyCount() - 1);
+            m_elapsed = 0;
             Stop();
             return;
         }

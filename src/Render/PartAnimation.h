@@ -2,11 +2,13 @@
 // a part animation file. Each update it advances by the frame time, steps over every key whose
 // time has passed, places the part between its current key and the next (the translation in a
 // straight line, the rotation turned the short way round) and refreshes the part's transform.
-// Reaching the last key ends a pass: the part's script hears "animation_end", and the track
-// starts again when it loops or stops itself when it does not.
+// Reaching the second-to-last key ends a pass: the part's script hears "animation_end", and the
+// track starts again when it loops or stops itself when it does not.
 //
 // Rules:
-// - Duration i is the time from key i to key i + 1; the last key's duration is never waited for.
+// - Duration i is the time from key i to key i + 1; a pass ends on reaching key count - 2, so the
+//   last two keys' durations are never waited for. A track of fewer than three keys ends its
+//   pass at key 1, so that it still ends.
 // - No keys, zero, negative or NaN durations and huge frame times never hang an update: a track
 //   whose pass takes no time does not start again, and one update steps over at most
 //   kMaxKeyStepsPerUpdate keys, letting the rest of a longer backlog go.
@@ -52,9 +54,11 @@ protected:
 
 private:
     int KeyCount() const { return static_cast<int>(m_keys.size()); }
-    // The time of one pass: from the first key to the last.
+    // The key whose reaching ends a pass.
+    int EndKey() const;
+    // The time of one pass: from the first key to the end key.
     float PassDuration() const;
-    // Steps over the keys whose time has passed, ending passes at the last key.
+    // Steps over the keys whose time has passed, ending passes at the end key.
     void StepKeys();
     // Places the owner between the current key and the next; the keys are its local placements.
     void PlaceOwner() const;

@@ -24,6 +24,12 @@ void LogCannotLoad(const std::string& path)
 
 std::string LowerCase(std::string text) { return ToLower(text); }
 
+// The path of a file of the meshes folder as the game names it; the reader lower-cases its copy.
+std::string MeshPath(const std::string& file)
+{
+    return std::string(CPRenderObjectManager::kMeshFolder) + "\\" + file;
+}
+
 bool EndsWithP3d(const std::string& value)
 {
     return value.size() >= 3 && LowerCase(value.substr(value.size() - 3)) == "p3d";
@@ -71,9 +77,10 @@ CPPtr<CPGameObject> CPRenderObjectManager::Load(const std::string& name, int bas
 
 CPPtr<CPGameObject> CPRenderObjectManager::LoadDescription(const std::string& name, int baseOrder, bool mayFallBack)
 {
-    CPFileReader reader(std::string(kMeshFolder) + "\\" + name, false);
+    const std::string path = MeshPath(name);
+    CPFileReader reader(path, false);
     if (Failed(reader.Load())) {
-        LogCannotLoad(reader.Path());
+        LogCannotLoad(path);
         return mayFallBack ? LoadDescription(kFallbackDescription, baseOrder, false) : CPPtr<CPGameObject>();
     }
     const SPDescription description(reader.Data(), reader.Size());
@@ -91,9 +98,10 @@ CPPtr<CPGameObject> CPRenderObjectManager::LoadAnimated(const SPDescription& des
     CPPtr<CPGameObject> root;
     for (const SPAnimEntry& entry : description.AnimEntries()) {
         AnimationFile = entry.file;
-        CPFileReader reader(std::string(kMeshFolder) + "\\" + entry.file, false);
+        const std::string path = MeshPath(entry.file);
+        CPFileReader reader(path, false);
         if (Failed(reader.Load())) {
-            LogCannotLoad(reader.Path());
+            LogCannotLoad(path);
             continue;
         }
         reader.ReadInt();
@@ -111,7 +119,7 @@ CPPtr<CPGameObject> CPRenderObjectManager::LoadAnimated(const SPDescription& des
             read = AddMorphAnimations(root, reader, entry.name, description.Scale());
         }
         if (!read)
-            LogCannotLoad(reader.Path());
+            LogCannotLoad(path);
         if (root)
             root->UpdateTransform();
     }
@@ -123,15 +131,16 @@ CPPtr<CPGameObject> CPRenderObjectManager::LoadMesh(const std::string& name, con
 {
     const std::string& value = description.Value();
     m_meshName = LowerCase(value);
-    CPFileReader reader(std::string(kMeshFolder) + "\\" + value, false);
+    const std::string path = MeshPath(value);
+    CPFileReader reader(path, false);
     if (value.empty() || Failed(reader.Load())) {
-        LogCannotLoad(reader.Path());
+        LogCannotLoad(path);
         return {};
     }
     SPLoad load{description, baseOrder, {}};
     CPPtr<CPGameObject> root = ReadMeshParts(name, reader, load, EndsWithP3d(value));
     if (!root) {
-        LogCannotLoad(reader.Path());
+        LogCannotLoad(path);
         return {};
     }
     BindProperties(load);

@@ -299,9 +299,10 @@ void CPGameObject::Activate(int priority)
     script->SetPriority(priority);
     if (CPKernel::Instance)
         CPKernel::Instance->AddTask(script);
-    // The script's reference to this object; the script gives it back with Release.
-    AddRef();
-    SendToScript("add_object");
+    // The command carries the script's reference to this object, which it gives back with Release
+    // or which goes back when it ends: none when the command is dropped.
+    if (CPScriptManager::Instance)
+        script->QueueCommandWithReference("add_object", {HandleToText(this)}, *this);
 }
 
 void CPGameObject::Deactivate()

@@ -67,7 +67,7 @@ public:
     // Makes this object a copy of the source tree (a prototype's clone): bodies, boxes, part
     // animations, children, materials, transforms, flags, script and physics description.
     virtual void CopyFrom(const CPGameObject& source);
-    // The part animation reached its last key: "animation_end" with this object's handle.
+    // The part animation ended a pass: "animation_end" with this object's handle.
     virtual void OnAnimationEnd();
 
     // ---- transform ----

@@ -23,6 +23,9 @@ constexpr const char* kCompileError = "\n\xCE\xF8\xE8\xE1\xEA\xE0!\n%s\n\n";
 constexpr const char* kRunError = "\n\xCE\xF8\xE8\xE1\xEA\xE0!\n%s\n";
 constexpr const char* kPrecompiledRefused = "Precompiled script refused - %s\n";
 
+// The registry key under which a state keeps its script.
+char g_scriptKey;
+
 const char* TextAt(lua_State* state, int index)
 {
     const char* text = lua_tostring(state, index);
@@ -61,7 +64,11 @@ CPLuaScript::CPLuaScript(std::string name, const std::string& category)
 {
 }
 
-CPLuaScript::~CPLuaScript() { CloseState(); }
+CPLuaScript::~CPLuaScript()
+{
+    GiveBackAllReferences();
+    CloseState();
+}
 
 bool CPLuaScript::Start()
 {
@@ -80,22 +87,30 @@ void CPLuaScript::Update()
         CPLog::Print(CPLog::Instance(), CPLog::kError, kRunError, "cannot resume dead coroutine");
         SetKill(true);
         m_done = true;
-        return;
-    }
-    const int status = lua_resume(m_thread, 0);
-    if (status == LUA_YIELD) {
-        AfterYield();
-    } else if (status == 0) {
-        m_done = true;
-        m_finished = true;
     } else {
-        AfterFailure();
+        const int status = lua_resume(m_thread, 0);
+        if (status == LUA_YIELD)
+            AfterYield();
+        else if (status == 0)
+            AfterReturn();
+        else
+            AfterFailure();
     }
+    if (m_done)
+        GiveBackAllReferences();
 }
 
 void CPLuaScript::AfterYield()
 {
     m_done = !IsUpdateYield(m_thread);
+    lua_settop(m_thread, 0);
+}
+
+// A chunk that returns 7 counts as waiting for its next frame, whose resume then fails.
+void CPLuaScript::AfterReturn()
+{
+    m_done = !IsUpdateYield(m_thread);
+    m_finished = true;
     lua_settop(m_thread, 0);
 }
 
@@ -163,6 +178,9 @@ void CPLuaScript::CreateState()
     if (!m_state)
         return;
     lua_atpanic(m_state, ScriptPanic);
+    lua_pushlightuserdata(m_state, &g_scriptKey);
+    lua_pushlightuserdata(m_state, this);
+    lua_settable(m_state, LUA_REGISTRYINDEX);
     OpenScriptLibraries(m_state);
     RegisterScriptFunctions(m_state);
     // The thread stays on the main state's stack, so the collector never takes it.
@@ -185,11 +203,19 @@ void CPLuaScript::Shutdown()
         Update();
 }
 
-void CPLuaScript::QueueCommand(const std::string& command, std::vector<std::string> parameters)
+bool CPLuaScript::QueueCommand(const std::string& command, std::vector<std::string> parameters)
 {
     if (!IsRunning() || m_commands.size() > kQueueLimit)
-        return;
+        return false;
     m_commands.push_back({command, std::move(parameters)});
+    return true;
+}
+
+void CPLuaScript::QueueCommandWithReference(const std::string& command, std::vector<std::string> parameters,
+                                            CPManagedObject& object)
+{
+    if (QueueCommand(command, std::move(parameters)))
+        HoldReference(object);
 }
 
 bool CPLuaScript::NextCommand()
@@ -205,4 +231,52 @@ bool CPLuaScript::NextCommand()
 const SPScriptCommand* CPLuaScript::CurrentCommand() const
 {
     return m_hasCurrent && !m_commands.empty() ? &m_commands.front() : nullptr;
+}
+
+bool CPLuaScript::HoldReference(CPManagedObject& object)
+{
+    if (m_done)
+        return false;
+    object.AddRef();
+    ++m_heldReferences[&object];
+    return true;
+}
+
+bool CPLuaScript::GiveBackReference(CPManagedObject& object)
+{
+    auto held = m_heldReferences.find(&object);
+    if (held == m_heldReferences.end())
+        return false;
+    if (--held->second == 0)
+        m_heldReferences.erase(held);
+    object.Release();
+    return true;
+}
+
+int CPLuaScript::HeldReferences(const CPManagedObject& object) const
+{
+    auto held = m_heldReferences.find(const_cast<CPManagedObject*>(&object));
+    return held == m_heldReferences.end() ? 0 : held->second;
+}
+
+void CPLuaScript::GiveBackAllReferences()
+{
+    // Taken out first: a release may run code that hands this script more.
+    std::unordered_map<CPManagedObject*, int> held;
+    held.swap(m_heldReferences);
+    for (const auto& [object, count] : held) {
+        for (int i = 0; i < count; ++i)
+            object->Release();
+    }
+}
+
+CPLuaScript* CPLuaScript::OfState(lua_State* state)
+{
+    if (!state)
+        return nullptr;
+    lua_pushlightuserdata(state, &g_scriptKey);
+    lua_gettable(state, LUA_REGISTRYINDEX);
+    auto* script = static_cast<CPLuaScript*>(lua_touserdata(state, -1));
+    lua_pop(state, 1);
+    return script;
 }

@@ -1,12 +1,14 @@
 // CPLuaScript: one game script, a task of the kernel with its own Lua state and one coroutine that
 // runs the script's chunk. The kernel's Update resumes the coroutine once per frame; the native
-// Update yields the number 7 and so waits for the next frame. Any other yield, a return or an
-// error ends the script: a coroutine whose chunk has returned or failed is never resumed again.
+// Update yields the number 7 and so waits for the next frame. Any other yield or return, or an
+// error, ends the script; a chunk that returns 7 waits too, and its next resume fails, as a
+// coroutine whose chunk has returned or failed is never resumed again.
 // The engine never calls into a script; it queues commands that the script fetches at its pace.
 #pragma once
 
 #include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Core/Task.h"
@@ -46,8 +48,12 @@ public:
     // The last "release_all", queued past every limit, then one more resume.
     void Shutdown();
 
-    // Queues a command unless the script is not running or its queue is full.
-    void QueueCommand(const std::string& command, std::vector<std::string> parameters);
+    // Queues a command unless the script is not running or its queue is full; true when queued.
+    bool QueueCommand(const std::string& command, std::vector<std::string> parameters);
+    // Queues the command with a reference to the object for the script, taken only when the
+    // command is queued and the script can still give it back.
+    void QueueCommandWithReference(const std::string& command, std::vector<std::string> parameters,
+                                   CPManagedObject& object);
     // Drops the current command and makes the oldest remaining one current; false when none is left.
     bool NextCommand();
     // The command the script is handling, or null.
@@ -64,12 +70,25 @@ public:
     const std::deque<SPScriptCommand>& Commands() const { return m_commands; }
     std::deque<SPScriptCommand>& Commands() { return m_commands; }
 
+    // The references handed to the script, counted per object, so that it can give back only
+    // what it holds; whatever it still holds goes back when it ends or is deleted.
+    // Takes one reference for the script; false, taking none, once the script has ended.
+    bool HoldReference(CPManagedObject& object);
+    // Gives back one reference the script holds; false when it holds none of the object.
+    bool GiveBackReference(CPManagedObject& object);
+    // How many references to the object the script holds.
+    int HeldReferences(const CPManagedObject& object) const;
+    // The script whose interpreter state (or coroutine of it) this is, or null.
+    static CPLuaScript* OfState(lua_State* state);
+
 private:
     void CheckSyntax() const;
     void CreateState();
     void CloseState();
     void AfterYield();
+    void AfterReturn();
     void AfterFailure();
+    void GiveBackAllReferences();
 
     std::string m_name;
     std::vector<std::string> m_categories;
@@ -82,6 +101,7 @@ private:
     bool m_finished = false;
     std::deque<SPScriptCommand> m_commands;
     bool m_hasCurrent = false;
+    std::unordered_map<CPManagedObject*, int> m_heldReferences;
 };
 
 // The native "Update": yields the number 7, so the script waits for the next frame.

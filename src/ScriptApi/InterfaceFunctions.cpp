@@ -78,9 +78,7 @@ int CreateInterface(lua_State* state)
     CPPtr<CPInterface> screen = MakeManaged<CPInterface>();
     if (IsPlainFileName(name))
         screen->Load(name, base);
-    screen->AddRef();
-    PushHandle(state, screen.Get());
-    return 1;
+    return PushHeldHandle(state, screen.Get());
 }
 
 int ActivateInterface(lua_State* state)

@@ -2,23 +2,18 @@
 
 #include <lua.hpp>
 
+#include "Core/Log.h"
 #include "Render/PRender.h"
 #include "Render/RenderBlock.h"
 #include "Render/RenderObjectManager.h"
 #include "Scene/GameObject.h"
+#include "Script/LuaScript.h"
 #include "ScriptApi/ScriptArgs.h"
 
 namespace {
 CPGameObject* ArgGameObject(lua_State* state, int index) { return ArgObject<CPGameObject>(state, index); }
 
-// The handle carries one reference for the script.
-int PushOwnedHandle(lua_State* state, const CPPtr<CPGameObject>& object)
-{
-    if (object)
-        object->AddRef();
-    PushHandle(state, object.Get());
-    return 1;
-}
+constexpr const char* kUnheldRelease = "%s: Release of a reference it does not hold refused - %s\n";
 
 // The object itself first, then its subtree depth first in child order; exact, case-sensitive.
 CPGameObject* FindInSubtree(CPGameObject& object, const char* name)
@@ -59,16 +54,28 @@ namespace ScriptApi {
 
 int AddRef(lua_State* state)
 {
-    if (CPManagedObject* object = ArgHandle(state, 1))
+    CPManagedObject* object = ArgHandle(state, 1);
+    CPLuaScript* script = CPLuaScript::OfState(state);
+    if (object && script)
+        script->HoldReference(*object);
+    else if (object)
         object->AddRef();
     return 0;
 }
 
-// The object goes after the current loop iteration when this was its last reference.
+// Only a reference the script holds goes back: one it borrowed belongs to the engine. The object
+// goes after the current loop iteration when this was its last reference.
 int Release(lua_State* state)
 {
-    if (CPManagedObject* object = ArgHandle(state, 1))
+    CPManagedObject* object = ArgHandle(state, 1);
+    CPLuaScript* script = CPLuaScript::OfState(state);
+    if (!object)
+        return 0;
+    if (!script)
         object->Release();
+    else if (!script->GiveBackReference(*object))
+        CPLog::Print(CPLog::Instance(), CPLog::kError, kUnheldRelease, script->Name().c_str(),
+                     object->ClassName().c_str());
     return 0;
 }
 
@@ -119,7 +126,7 @@ int LoadRenderObject(lua_State* state)
         PushHandle(state, nullptr);
         return 1;
     }
-    return PushOwnedHandle(state, CPRenderObjectManager::Instance->Load(name, baseOrder));
+    return PushHeldHandle(state, CPRenderObjectManager::Instance->Load(name, baseOrder).Get());
 }
 
 // A dynamic object is drawn only in the frames it is passed here.
@@ -178,7 +185,7 @@ int FindObject(lua_State* state)
         PushHandle(state, nullptr);
         return 1;
     }
-    return PushOwnedHandle(state, object->FindChild(name));
+    return PushHeldHandle(state, object->FindChild(name).Get());
 }
 
 }  // namespace ScriptApi

@@ -5,6 +5,8 @@
 
 #include <lua.hpp>
 
+#include "Script/LuaScript.h"
+
 double ArgNumber(lua_State* state, int index) { return lua_tonumber(state, index); }
 
 int ArgInteger(lua_State* state, int index) { return TruncateToInt(ArgNumber(state, index)); }
@@ -54,4 +56,21 @@ int PushList(lua_State* state, const std::vector<std::string>& texts)
         lua_rawseti(state, -2, i + 1);
     }
     return 2;
+}
+
+namespace {
+// False when the calling script has ended and can hold nothing more.
+bool HandToCaller(lua_State* state, CPManagedObject& object)
+{
+    if (CPLuaScript* script = CPLuaScript::OfState(state))
+        return script->HoldReference(object);
+    object.AddRef();
+    return true;
+}
+}  // namespace
+
+int PushHeldHandle(lua_State* state, CPManagedObject* object)
+{
+    PushHandle(state, object && HandToCaller(state, *object) ? object : nullptr);
+    return 1;
 }

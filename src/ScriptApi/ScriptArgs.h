@@ -29,6 +29,11 @@ double ArgCheckedNumber(lua_State* state, int index);
 // A number truncated toward zero and held within the range of int; NaN gives 0.
 int TruncateToInt(double value);
 
+// Pushes the handle of the object, null for none, with one reference for the calling script; the
+// script gives it back with Release, and what it still holds goes back when it ends. A state of
+// no script (none in the game) gets a plain reference.
+int PushHeldHandle(lua_State* state, CPManagedObject* object);
+
 // Pushes the text as one string result, every byte of it.
 void PushText(lua_State* state, const std::string& text);
 // Pushes one string result per text, in order, and returns their number; none when the stack

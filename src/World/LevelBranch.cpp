@@ -147,6 +147,10 @@ void CPLevelBranch::ActivateLeaf()
             object->Physics()->Enable();
         object->Activate(kActivationPriority);
     }
+    // A node above that left reach deactivated only these, leaving their static scenery roots
+    // active, so the roots' activation above did not reach them.
+    for (const CPPtr<CPGameObject>& object : m_others)
+        object->Activate(kActivationPriority);
     m_active = true;
 }
 

@@ -9,6 +9,9 @@
 
 namespace {
 
+// "ошибка" ("error") in code page 1251, as the font manager logs a broken .fnt.
+const std::string kError = "\xEE\xF8\xE8\xE1\xEA\xE0";
+
 // 18 glyph lines: A to Q and "space"; the 18th (row 1, column 1) is Ж in code page 1251.
 std::string EighteenGlyphs()
 {
@@ -97,7 +100,6 @@ TEST_F(FontManagerTest, AWrongHeaderEndsTheLoadingAndAMissingFileIsSkipped)
     } cases[] = {
         {"third word", "width\t256\nheight\t256\ny\t16\ny\t16\nA\t7\n"},
         {"short header", "width\t256\nheight\t256\n"},
-        {"no texture width", Metrics(0, 256, 16, 16, "A\t7\n")},
     };
     for (const auto& c : cases) {
         delete CPFontManager::Instance;
@@ -109,9 +111,25 @@ TEST_F(FontManagerTest, AWrongHeaderEndsTheLoadingAndAMissingFileIsSkipped)
         EXPECT_EQ(Fonts().Find("missing"), nullptr) << c.what;
         EXPECT_EQ(Fonts().Find("bad"), nullptr) << c.what;
         EXPECT_EQ(Fonts().Find("last"), nullptr) << c.what << ": fonts after a wrong header are not read";
-        EXPECT_TRUE(Logged("Data\\Fonts\\bad.fnt - ошибка!\n")) << c.what;
+        EXPECT_TRUE(Logged("Data\\Fonts\\bad.fnt - " + kError + "!\n")) << c.what;
         EXPECT_EQ(log.size(), 1u) << c.what << ": the missing file says nothing";
     }
+}
+
+TEST_F(FontManagerTest, AFontWithoutTextureSizeIsSkippedAndTheListGoesOn)
+{
+    const std::string good = Metrics(256, 256, 16, 16, "A\t7\n");
+    PutFonts("first\nnarrow\nflat\nlast\n", {{"first", good},
+                                              {"narrow", Metrics(0, 256, 16, 16, "A\t7\n")},
+                                              {"flat", Metrics(256, 0, 16, 16, "A\t7\n")},
+                                              {"last", good}});
+    Fonts().Load();
+    EXPECT_NE(Fonts().Find("first"), nullptr);
+    EXPECT_EQ(Fonts().Find("narrow"), nullptr);
+    EXPECT_EQ(Fonts().Find("flat"), nullptr);
+    EXPECT_NE(Fonts().Find("last"), nullptr) << "only the broken fonts are left out";
+    EXPECT_TRUE(Logged("Data\\Fonts\\narrow.fnt - " + kError + "!\n"));
+    EXPECT_TRUE(Logged("Data\\Fonts\\flat.fnt - " + kError + "!\n"));
 }
 
 TEST_F(FontManagerTest, TextIsOneQuadPerCharacterAndTheCaretStartsALine)

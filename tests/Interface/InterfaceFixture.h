@@ -120,8 +120,8 @@ protected:
     static void Activate(CPInterface& screen, int priority = 450)
     {
         screen.Activate(priority);
-        if (screen.GetScript())
-            screen.Release();
+        if (const CPPtr<CPLuaScript> script = screen.GetScript())
+            script->GiveBackReference(screen);
     }
 
     // A font: fonts.dat lines and the .fnt files by name.

@@ -1,12 +1,14 @@
 // Building a level from its file: the demo level becomes its scenery, check points, sources,
-// cells and car; every bad count, size, place, index or name refuses the file before anything is
-// built; a level name cannot leave Data\Levels; and a short fuzz run of the reader.
+// cells and car; every bad count, size, place or name refuses the file before anything is built,
+// while odd records that can be built load; a level name cannot leave Data\Levels; and a short
+// fuzz run of the reader.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <climits>
 #include <limits>
 
 #include "Level/LevelFile.h"
@@ -89,6 +91,11 @@ TEST_F(LevelLoadTest, ALevelNameCannotLeaveTheLevelsFolder)
         CPLevel& level = LoadLevel(name, false);
         EXPECT_FALSE(level.Car()) << name;
     }
+    log.clear();
+    LoadLevel("Absent", false);
+    // "Невозможно открыть файл" in code page 1251, with the path as built.
+    EXPECT_EQ(log, std::vector<std::string>{"\xCD\xE5\xE2\xEE\xE7\xEC\xEE\xE6\xED\xEE \xEE\xF2\xEA\xF0\xFB\xF2\xFC "
+                                            "\xF4\xE0\xE9\xEB - Data\\Levels\\Absent.lvl."});
 }
 
 TEST_F(LevelLoadTest, ABadFileIsRefusedWholeAndBuildsNothing)
@@ -105,10 +112,9 @@ TEST_F(LevelLoadTest, ABadFileIsRefusedWholeAndBuildsNothing)
         {"light count beyond the bytes", LevelBytes().Float(0).Float(0).Float(20).Float(20).Int(1000).Bytes()},
         {"negative object count", LevelBytes().Header(20).Int(-1).Bytes()},
         {"object count beyond the bytes", LevelBytes().Header(20).Int(3).Record("crate", 0, 0).Bytes()},
-        {"object outside the grid", LevelBytes().Header(20).Int(1).Record("crate", 25, 0).Bytes()},
+        {"object far from the level", LevelBytes().Header(20).Int(1).Record("crate", 2e5f, 0).Bytes()},
         {"NaN place", LevelBytes().Header(20).Int(1).Record("crate", nan, 0).Bytes()},
         {"name with a path", LevelBytes().Header(20).Int(1).Record("..\\..\\x", 0, 0).Bytes()},
-        {"check point beyond the list", LevelBytes().Header(20).Int(1).Record("chk7_1", 0, 0).Bytes()},
         {"cut record", LevelBytes().Header(20).Int(1).String("crate").Float(1).Bytes()},
     };
     for (const auto& c : cases) {
@@ -122,6 +128,44 @@ TEST_F(LevelLoadTest, ABadFileIsRefusedWholeAndBuildsNothing)
     CPLevel& level = LoadLevel("good");
     EXPECT_EQ(level.Checkpoints().size(), 1u);
     EXPECT_FLOAT_EQ(level.Car()->GetPosition().x, 5.0f);
+}
+
+TEST_F(LevelLoadTest, OddRecordsThatCanBeBuiltLoad)
+{
+    PutLevel("numbers", LevelBytes()
+                            .Header(20)
+                            .Int(3)
+                            .Record("chk12a", 0, 0)
+                            .Record("chk-3a", 1, 1)
+                            .Record("chk99999999999a", 2, 2)
+                            .Bytes());
+    CPLevel& numbered = LoadLevel("numbers");
+    ASSERT_EQ(numbered.Checkpoints().size(), 3u) << "a check point's number is no index";
+    EXPECT_EQ(numbered.Checkpoints()[0].numberText, "12");
+    EXPECT_EQ(numbered.Checkpoints()[0].number, 12);
+    EXPECT_EQ(numbered.Checkpoints()[1].number, -3);
+    EXPECT_EQ(numbered.Checkpoints()[2].number, INT_MAX);
+    EXPECT_TRUE(numbered.Car());
+
+    PutLevel("digits", LevelBytes().Header(20).Int(2).Record("123", 3, 4).Record("player", 5, 5).Bytes());
+    CPLevel& digits = LoadLevel("digits");
+    ASSERT_TRUE(digits.Car());
+    const std::size_t scenery = 4u + 16u;  // corners, tiles
+    ASSERT_EQ(digits.Root()->Objects().size(), scenery + 1) << "the nameless model falls back";
+    EXPECT_TRUE(std::any_of(digits.Root()->Objects().begin(), digits.Root()->Objects().end(),
+                            [](const CPPtr<CPGameObject>& o) { return o->GetPosition().x == 3.0f; }));
+
+    PutLevel("outside", LevelBytes()
+                            .Header(20)
+                            .Int(3)
+                            .Record("box", 20.5f, -20.5f)
+                            .Record("src_gate1", 21, 0)
+                            .Record("player", 5, 5)
+                            .Bytes());
+    CPLevel& outside = LoadLevel("outside");
+    ASSERT_TRUE(outside.Car());
+    EXPECT_EQ(outside.Cell(outside.CellsX() - 1, 0).size(), 1u) << "parked in the border cell";
+    EXPECT_FLOAT_EQ(outside.Sources().at("gate").x, 21.0f);
 }
 
 TEST_F(LevelLoadTest, NamesLoseTheirTrailingDigitsFirst)

@@ -1,6 +1,6 @@
 // Animated bodies playing requests on the global clock: the frames shown, counted runs that stop
-// on the last frame, the report frames, speed and start offset, what a request changes, the
-// counts that always match what a merged fill writes, and copies.
+// on the second-to-last frame, the report frames, speed and start offset, what a request changes,
+// the counts that always match what a merged fill writes, and copies.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -103,7 +103,7 @@ private:
     double m_savedTime = 0;
 };
 
-TEST_F(AnimatedObjectTest, ACountedAnimationRunsItsPlaysAndStopsOnTheLastFrame)
+TEST_F(AnimatedObjectTest, ACountedAnimationRunsItsPlaysAndStopsOnTheSecondToLastFrame)
 {
     body->AddAnimation("walk", Frames("walk", 10));
     SPAnimationRequest request = Request("walk", 2);
@@ -114,7 +114,7 @@ TEST_F(AnimatedObjectTest, ACountedAnimationRunsItsPlaysAndStopsOnTheLastFrame)
         shown.push_back(FillAt(0.05 * step + 0.01));
     std::vector<int> expected;
     for (int step = 0; step < 50; ++step)
-        expected.push_back(step < 40 ? (step / 2) % 10 : 9);
+        expected.push_back(step < 40 ? (step / 2) % 10 : 8);
     EXPECT_EQ(shown, expected);
     EXPECT_TRUE(body->IsStopped());
     EXPECT_EQ(body->AnimationName(), "") << "so that the same name can be asked for again";

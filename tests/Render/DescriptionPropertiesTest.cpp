@@ -141,6 +141,22 @@ TEST_F(DescriptionPropertiesTest, VertexEffectsKeepAPartMergedAndOthersGetTheirO
     EXPECT_EQ(Body(turret).ChunkName(), "car.mshturret");
 }
 
+TEST_F(DescriptionPropertiesTest, APartOfMoreVerticesThanIndicesNameGetsItsChunk)
+{
+    SPTestMesh big = Triangle();
+    big.vertices.resize(70000, big.vertices[0]);
+    big.indices = {0, 1, 2, 65533, 65534, 65535};
+    PutMesh("big.msh", MeshFile({PlainPart("hull", big)}));
+    PutDescription("big.rdf", "mesh = big.msh\n");
+    const CPPtr<CPGameObject> hull = Load("big.rdf", 20);
+    ASSERT_TRUE(hull);
+    CPRenderObject& body = Body(hull);
+    EXPECT_EQ(body.GetDrawMode(), CPRenderable::kDrawAlone) << "drawn from its own chunk";
+    ASSERT_NE(body.Chunk(), nullptr);
+    EXPECT_EQ(body.Chunk()->vertexCount, 65536);
+    EXPECT_EQ(body.Chunk()->triangleCount, 2);
+}
+
 TEST_F(DescriptionPropertiesTest, AnAnimatedPartWithoutEffectsIsDrawnFromItsFramesAndOneWithThemStaysMerged)
 {
     PutMesh("walk.anm", MorphFile(MorphPart("beast", {}, {}, AnimationRecord(240, {Triangle()}), {},

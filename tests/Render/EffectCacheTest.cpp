@@ -75,6 +75,18 @@ TEST_F(EffectCacheTest, BrokenFileFallsBackToErrorUnderItsOwnName)
     EXPECT_EQ(Cache().Effects().at("error.fx"), errorEntry.Get());
 }
 
+TEST_F(EffectCacheTest, AnEffectWithNoTechniqueToDrawWithFallsBackToError)
+{
+    PutEffect("glow.fx", "technique Main { pass P0 { PixelShader = glow; } }\n"
+                         "glsl glow { vec4 PixelMain() { return Diffuse; } }\n");
+    m_recorder->Fail(GfxCall::CreatePixelShader, HR_GFX_DRIVER_INTERNAL_ERROR, 1);
+    const CPPtr<CPEffect> effect = Cache().GetEffect("glow.fx");
+    EXPECT_EQ(effect->Name(), "error.fx");
+    ASSERT_NE(effect->Compiled(), nullptr);
+    EXPECT_TRUE(effect->Compiled()->ValidateTechnique(effect->Compiled()->GetCurrentTechnique()) == HR_OK);
+    EXPECT_TRUE(Logged("DXError if PEffect on line 53\n"));
+}
+
 TEST_F(EffectCacheTest, BrokenDefaultIsLoggedWithTheCompilersMessage)
 {
     PutEffect("_default.fx", kBroken);

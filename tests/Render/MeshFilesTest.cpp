@@ -271,7 +271,7 @@ TEST_F(MeshFilesTest, MeshFilesWhoseBytesDoNotHoldTogetherAreRefusedWhole)
         TempWorkingFolder::PutFile("Data/Meshes/broken.msh", c.bytes);
         EXPECT_FALSE(Load("broken.rdf"));
         EXPECT_TRUE(Logged("\xCD\xE5\xE2\xEE\xE7\xEC\xEE\xE6\xED\xEE \xE7\xE0\xE3\xF0\xF3\xE7\xE8\xF2\xFC "
-                           "\xF4\xE0\xE9\xEB - data\\meshes\\broken.msh"));
+                           "\xF4\xE0\xE9\xEB - Data\\Meshes\\broken.msh"));
     }
     TempWorkingFolder::PutFile("Data/Meshes/broken.msh", NestedParts(CPRenderObjectManager::kMaxPartDepth - 2));
     EXPECT_TRUE(Load("broken.rdf")) << "a deep tree within the limit loads";

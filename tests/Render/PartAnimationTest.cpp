@@ -68,18 +68,27 @@ private:
     float m_savedDelta = 0;
 };
 
-TEST_F(PartAnimationTest, APassEndsAtTheLastKeyAndStopsATrackThatDoesNotLoop)
+TEST_F(PartAnimationTest, APassEndsAtTheSecondToLastKeyAndStopsATrackThatDoesNotLoop)
 {
     Keys({1, 1, 1, 1});
     track->Start();
-    EXPECT_EQ(Run(0.5f, 5), 0);
-    EXPECT_EQ(track->KeyIndex(), 2);
+    EXPECT_EQ(Run(0.5f, 3), 0);
+    EXPECT_EQ(track->KeyIndex(), 1);
     EXPECT_TRUE(track->IsStarted());
-    EXPECT_EQ(Run(0.5f, 2), 1) << "three seconds from the first key to the last";
+    EXPECT_EQ(Run(0.5f, 2), 1) << "two seconds: the key index reaches 2";
     EXPECT_FALSE(track->IsStarted());
     EXPECT_TRUE(track->IsKilled());
-    EXPECT_EQ(track->KeyIndex(), 3);
-    EXPECT_FLOAT_EQ(part->GetPosition().z, 3.0f) << "the part rests on the last key";
+    EXPECT_EQ(track->KeyIndex(), 2);
+    EXPECT_FLOAT_EQ(part->GetPosition().z, 2.0f) << "the part rests on the key its pass ended at";
+
+    // Fewer than three keys still end, at the second key.
+    track = MakeManaged<CPPartAnimation>();
+    track->SetOwner(part.Get());
+    Keys({1, 1});
+    track->Start();
+    EXPECT_EQ(Run(0.75f, 4), 1);
+    EXPECT_FALSE(track->IsStarted());
+    EXPECT_EQ(track->KeyIndex(), 1);
 }
 
 TEST_F(PartAnimationTest, ALoopingTrackEndsAPassEveryTimeAndGoesOn)
@@ -87,12 +96,12 @@ TEST_F(PartAnimationTest, ALoopingTrackEndsAPassEveryTimeAndGoesOn)
     Keys({1, 1, 1, 1});
     track->SetLooping(true);
     track->Start();
-    EXPECT_EQ(Run(0.25f, 52), 4);
+    EXPECT_EQ(Run(0.25f, 52), 6) << "a pass every two seconds";
     EXPECT_TRUE(track->IsStarted());
 
     track = MakeManaged<CPPartAnimation>();
     track->SetOwner(part.Get());
-    Keys({1, 1, 1, 1});
+    Keys({1, 1, 1, 1, 1});
     track->SetLooping(true);
     track->Start();
     EXPECT_EQ(Run(2.5f, 1), 0);

@@ -39,11 +39,11 @@ protected:
 TEST_F(RenderObjectManagerTest, AMissingDescriptionGivesWrongRdfWithTheCallersBaseOrder)
 {
     PutDescription("wrong.rdf", "mesh = box.msh\n[box]\ntype = 5\n");
-    const CPPtr<CPGameObject> root = Load("nothing.rdf", 40);
+    const CPPtr<CPGameObject> root = Load("Nothing.rdf", 40);
     ASSERT_TRUE(root);
     EXPECT_EQ(root->Name(), "box");
     EXPECT_EQ(dynamic_cast<CPRenderObject*>(root->Body().Get())->GetMaterial()->Order(), 45);
-    EXPECT_TRUE(Logged(kCannotLoad + "data\\meshes\\nothing.rdf"));
+    EXPECT_TRUE(Logged(kCannotLoad + "Data\\Meshes\\Nothing.rdf")) << "the path as the game names it";
 }
 
 TEST_F(RenderObjectManagerTest, WithoutAReadableWrongRdfLoadGivesNoObjectAfterOneTry)
@@ -62,7 +62,7 @@ TEST_F(RenderObjectManagerTest, WithoutAReadableWrongRdfLoadGivesNoObjectAfterOn
     PutDescription("wrong.rdf", "mesh = missing.msh\nsprite = s,0,0,0,1,\n");
     m_log.clear();
     EXPECT_FALSE(Load("nothing.rdf")) << "a wrong.rdf whose mesh is missing gives nothing either";
-    EXPECT_TRUE(Logged(kCannotLoad + "data\\meshes\\missing.msh"));
+    EXPECT_TRUE(Logged(kCannotLoad + "Data\\Meshes\\missing.msh"));
 }
 
 TEST_F(RenderObjectManagerTest, DescriptionsWhoseMeshCannotBeReadGiveNoObject)

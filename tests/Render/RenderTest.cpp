@@ -319,7 +319,11 @@ TEST_F(RenderTest, ChunksAreNamedWithoutLetterCase)
     // Bad counts and failed locks give no chunk, and the name stays free.
     EXPECT_EQ(renderer.CreateRenderBlock("empty", vertices.data(), 0, indices, 3), nullptr);
     EXPECT_EQ(renderer.CreateRenderBlock("negative", vertices.data(), 4, indices, -3), nullptr);
-    EXPECT_EQ(renderer.CreateRenderBlock("huge", vertices.data(), 0x10001, indices, 3), nullptr);
+    std::vector<SPVertex> many(70000);
+    SPRenderChunk* huge = renderer.CreateRenderBlock("huge", many.data(), 70000, indices, 6);
+    ASSERT_NE(huge, nullptr) << "a chunk of the vertices 16-bit indices can name";
+    EXPECT_EQ(huge->vertexCount, 65536);
+    EXPECT_EQ(huge->vertexBuffer->Length(), 65536u * 48u);
     m_recorder->Fail(GfxCall::LockBuffer, HR_GFX_INVALID_CALL, 1);
     EXPECT_EQ(renderer.CreateRenderBlock("locked", vertices.data(), 4, indices, 6), nullptr);
     EXPECT_NE(renderer.CreateRenderBlock("locked", vertices.data(), 4, indices, 6), nullptr);

@@ -2,6 +2,7 @@
 // prototype copies, part animations, scripts that are gone, and trees that die in any order.
 #include "Script/ScriptHandle.h"
 #include "SceneFixture.h"
+#include "Support/TempWorkingFolder.h"
 
 namespace {
 bool NearlyEqual(const SPMatrix& a, const SPMatrix& b)
@@ -154,8 +155,43 @@ TEST_F(GameObjectTest, ActivationStartsWhatTheObjectCarriesOnceAndTellsItsScript
     EXPECT_EQ(Taken(), std::vector<std::string>{"add_object " + handle});
     crate->Deactivate();
     Taken();
-    crate->Release();  // give back the two references the script took
-    crate->Release();
+    EXPECT_EQ(script->HeldReferences(*crate), 2) << "the script holds both references";
+}
+
+TEST_F(GameObjectTest, AnActivationHandsAReferenceOnlyToAScriptThatTakesItsCommand)
+{
+    TempWorkingFolder folder;
+    TempWorkingFolder::PutFile("Data/Scripts/ended.lua", "local finished = true");
+    TempWorkingFolder::PutFile("Data/Scripts/failed.lua", "error('broken')");
+    CPPtr<CPGameObject> crate = Object("crate");
+    crate->SetScript(script);
+    const int references = crate->RefCount();
+    for (std::size_t i = 0; i <= CPLuaScript::kQueueLimit; ++i)
+        script->QueueCommand("filler", {});
+    for (int i = 0; i < 5; ++i) {
+        crate->Activate(300);
+        crate->Deactivate();
+    }
+    EXPECT_EQ(crate->RefCount(), references) << "a full queue takes neither the command nor the reference";
+    script->Commands().clear();
+
+    for (const char* name : {"ended", "failed"}) {
+        SCOPED_TRACE(name);
+        CPPtr<CPLuaScript> carried = MakeManaged<CPLuaScript>(name, "level");
+        carried->Load(name);
+        CPPtr<CPGameObject> barrel = Object("barrel");
+        barrel->SetScript(carried);
+        const int own = barrel->RefCount();
+        for (int i = 0; i < 5; ++i) {
+            barrel->Activate(300);
+            carried->Update();
+            barrel->Deactivate();
+            if (carried->IsKilled())
+                carried->Stop();  // as the kernel unlinks a killed task
+        }
+        EXPECT_EQ(barrel->RefCount(), own) << "nothing is held once the script has ended or failed";
+        EXPECT_EQ(carried->HeldReferences(*barrel), 0);
+    }
 }
 
 TEST_F(GameObjectTest, AScriptOnAnObjectTakesItAndItsTreeOutOfTheStaticScenery)
@@ -268,7 +304,7 @@ TEST_F(GameObjectTest, AnObjectWhoseScriptIsGoneSendsNothing)
     crate->Deactivate();
     crate->Damage({0, 0, 0}, {1, 0, 0}, 5, 0, false, 0);
     crate->OnAnimationEnd();
-    crate->Release();  // the script's reference
+    EXPECT_EQ(crate->RefCount(), 1) << "the deleted script gave its reference back";
 }
 
 TEST_F(GameObjectTest, TreesDieInAnyOrderWithoutTouchingFreedObjects)

@@ -26,7 +26,7 @@ struct BodyCase {
 const BodyCase kBodies[] = {
     {"loop with Update", "frames = 0 while true do frames = frames + 1 Update() end", 5, 5, false, false, nullptr},
     {"return", "frames = (frames or 0) + 1 return", 5, 1, true, false, nullptr},
-    {"return of 7", "frames = (frames or 0) + 1 return 7", 5, 1, true, false, nullptr},
+    {"return of 7", "frames = (frames or 0) + 1 return 7", 5, 1, true, true, "cannot resume dead coroutine"},
     {"error with a string", "frames = 1 Update() frames = 2 error('boom')", 5, 2, true, true, "boom"},
     {"error with a table", "frames = 1 error({})", 5, 1, true, false, nullptr},
     {"yield of 7", "frames = 0 while true do frames = frames + 1 coroutine.yield(7) end", 5, 5, false, false, nullptr},

@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Core/Kernel.h"
+#include "Core/Log.h"
 #include "ScriptApiFixture.h"
 
 namespace {
@@ -14,6 +16,39 @@ class CommandAndObjectFunctionsTest : public ScriptApiFixture {
 protected:
     // The game object a global of the caller's state names.
     CPGameObject* ObjectOf(const char* global) { return GlobalObject<CPGameObject>(global); }
+    // Runs a script of that source for one frame: it loads a box, takes one more reference and
+    // sends the caller the box's handle, which the caller fetches here.
+    CPGameObject* RunHolder(CPPtr<CPLuaScript>& holder, const std::string& ending)
+    {
+        TempWorkingFolder::PutFile("Data/Scripts/holder.lua",
+                                   "local box = LoadRenderObject('box.rdf', 20) AddRef(box) "
+                                   "SendCommandByName('caller', 'held', PointerToString(box)) " + ending);
+        holder = MakeManaged<CPLuaScript>("holder", "level");
+        holder->Load("holder");
+        holder->Start();
+        holder->Update();
+        if (Call("SetNextCommand(globalObject)") != "true")
+            return nullptr;
+        return dynamic_cast<CPGameObject*>(HandleFromText(Call("GetCurrentParams(globalObject)").c_str()));
+    }
+    int RefusalsLogged() const
+    {
+        int refusals = 0;
+        for (const std::string& line : log)
+            refusals += line.find("Release of a reference it does not hold refused") != std::string::npos;
+        return refusals;
+    }
+    void SetUp() override
+    {
+        ScriptApiFixture::SetUp();
+        CPLog::SetSink([this](int, const std::string& message) { log.push_back(message); });
+    }
+    void TearDown() override
+    {
+        CPLog::SetSink({});
+        ScriptApiFixture::TearDown();
+    }
+    std::vector<std::string> log;
 };
 }  // namespace
 
@@ -72,6 +107,45 @@ TEST_F(CommandAndObjectFunctionsTest, LoadAndFindHandOutAReferenceTheOthersBorro
     ASSERT_EQ(Run("AddRef(box) Release(box) Release(lid) Release(box)"), "");
     EXPECT_EQ(lid->RefCount(), held);
     EXPECT_TRUE(box->IsPending()) << "the last reference given back";
+}
+
+TEST_F(CommandAndObjectFunctionsTest, AScriptGivesBackOnlyTheReferencesItHolds)
+{
+    ASSERT_EQ(Run("box = LoadRenderObject('box.rdf', 20) lid = GetChildObject(box, 'lid')"), "");
+    CPGameObject* box = ObjectOf("box");
+    CPGameObject* lid = ObjectOf("lid");
+    ASSERT_TRUE(box && lid);
+    const int engineHeld = lid->RefCount();
+
+    ASSERT_EQ(Run("Release(lid) Release(lid)"), "");
+    EXPECT_EQ(lid->RefCount(), engineHeld) << "a borrowed handle is the engine's";
+    EXPECT_EQ(RefusalsLogged(), 2);
+    ASSERT_EQ(Run("AddRef(lid) Release(lid) Release(lid)"), "");
+    EXPECT_EQ(lid->RefCount(), engineHeld);
+    EXPECT_EQ(RefusalsLogged(), 3) << "only the reference AddRef gave goes back";
+    ASSERT_EQ(Run("Release(box) Release(box)"), "");
+    EXPECT_TRUE(box->IsPending());
+    EXPECT_EQ(RefusalsLogged(), 4);
+}
+
+TEST_F(CommandAndObjectFunctionsTest, WhatAScriptStillHoldsGoesBackWhenItEnds)
+{
+    for (const char* ending : {"", "error('stopped')", "coroutine.yield('not seven')"}) {
+        SCOPED_TRACE(ending);
+        CPPtr<CPLuaScript> holder;
+        CPGameObject* box = RunHolder(holder, ending);
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(holder->IsDone());
+        EXPECT_TRUE(box->IsPending()) << "both references given back";
+    }
+
+    CPPtr<CPLuaScript> holder;
+    CPGameObject* box = RunHolder(holder, "while true do Update() end");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->RefCount(), 2) << "a running script keeps what it holds";
+    holder = nullptr;
+    CPManagedObject::CollectGarbage();
+    EXPECT_FALSE(CPManagedObject::IsManaged(box)) << "a deleted script gives back what it held";
 }
 
 TEST_F(CommandAndObjectFunctionsTest, ADescriptionNameReachesNothingOutsideTheWorkingFolder)

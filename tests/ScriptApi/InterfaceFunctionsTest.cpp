@@ -102,6 +102,19 @@ TEST_F(InterfaceFunctionsTest, TextsAndStringTableTexts)
     EXPECT_EQ(screen->TextItems().count("missing"), 0u);
 }
 
+TEST_F(InterfaceFunctionsTest, ABorrowedCursorGivenBackStaysTheScreens)
+{
+    CPGameObject* arrow = screen->Cursors().at("arrow").Get();
+    SetHandle("cursor", arrow);
+    ASSERT_EQ(Call("SetCursor(screen, 'arrow')"), "");
+    const int held = arrow->RefCount();
+    ASSERT_EQ(Run("for i = 1, 4 do Release(cursor) end"), "");
+    CPManagedObject::CollectGarbage();
+    ASSERT_TRUE(CPManagedObject::IsManaged(arrow));
+    EXPECT_EQ(arrow->RefCount(), held);
+    EXPECT_EQ(Call("UpdateInterface(screen)"), "") << "the screen draws its cursor";
+}
+
 TEST_F(InterfaceFunctionsTest, CursorsSwitchAndAnUnknownOneHidesThemAll)
 {
     const CPPtr<CPGameObject> arrow = screen->Cursors().at("arrow");

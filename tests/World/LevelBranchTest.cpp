@@ -211,6 +211,29 @@ TEST_F(LevelBranchTest, ObjectsNearTheCarAreActivatedAndThoseItLeftAreDeactivate
     EXPECT_FALSE(near->IsActive() || far->IsActive());
 }
 
+TEST_F(LevelBranchTest, AStaticBuildingsPropComesBackAfterTheCarDroveAwayAndBack)
+{
+    // A building of static scenery with an animated prop on it, beside another, both below the
+    // node that leaves reach when the car drives to the far object.
+    const CPPtr<CPGameObject> building = UnitCrate(10, 0, CPGameObject::kStaticMesh);
+    const CPPtr<CPGameObject> prop = UnitCrate(0, 0, CPGameObject::kAnimatedMesh);
+    prop->SetStatic(false);
+    building->AddChild(prop);
+    building->UpdateTransform();
+    const CPPtr<CPGameObject> beside = UnitCrate(14, 0, CPGameObject::kStaticMesh);
+    const CPPtr<CPGameObject> far = UnitCrate(300, 0, CPGameObject::kStaticMesh);
+    const CPPtr<CPLevelBranch> root = Tree({building, beside, far});
+    ASSERT_FALSE(root->Lower()->IsLeaf());
+
+    root->Activate(0, 0, 80);
+    ASSERT_TRUE(building->IsActive() && prop->IsActive());
+    root->Activate(300, 0, 80);
+    EXPECT_FALSE(prop->IsActive());
+    root->Activate(0, 0, 80);
+    EXPECT_TRUE(prop->IsActive()) << "what left with its node comes back with it";
+    EXPECT_TRUE(building->IsActive());
+}
+
 TEST_F(LevelBranchTest, RaysAndSpheresFindTheObjectsOfTheLeavesTheyReach)
 {
     const CPPtr<CPGameObject> a = UnitCrate(-20, 0), b = UnitCrate(0, 0), c = UnitCrate(20, 0);
