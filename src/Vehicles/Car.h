@@ -56,7 +56,10 @@ private:
     };
 
     void ApplyWheel(int wheel, const Platform::PhysicsSensor& sensor, const Platform::RigidBody& body,
-                    const Platform::PhysicsTransform& frame, SPWheelForces& sum);
+                    const Platform::PhysicsTransform& frame, float step, SPWheelForces& sum);
+    SPVector3 Grip(int wheel, const SPVector3& tangential, const SPVector3& normal,
+                   const Platform::PhysicsTransform& frame, float stopping) const;
+    float RollingLoss(float forwardSpeed) const;
     void LaySkidMarks(int wheel, const SPVector3& contact);
     float DriveFactor(float forwardSpeed) const;
     void ThrowDust(float step, float driveSum);
