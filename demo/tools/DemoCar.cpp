@@ -30,8 +30,9 @@ SPModelPart Wheel(const char* name, const SPVector3& position)
 
 // Every weapon sits on the turret base and points along -y, the car's front; the muzzle flares of
 // the description stand at the end of its barrels. The car rides with its origin about 0.8 above
-// the ground, so the barrels are about 2 high.
-constexpr SPVector3 kWeaponMount{0, 0.3f, 1.15f};
+// the ground and the turret stands on a tall cabin, so the barrels are about 2.4 high, level
+// with the walkers' chests.
+constexpr SPVector3 kWeaponMount{0, 0.3f, 1.6f};
 
 SPModelPart LightGun()
 {
@@ -140,12 +141,12 @@ SPModelPart ThornBumper()
 HResult WriteJeep()
 {
     constexpr float kMass = 23.25f;
-    SPModelPart turret = Part("turret", {0, 0.3f, 0.9f}, SPModelMesh().AddBox({0, 0, 0.1f}, {0.8f, 0.8f, 0.2f}));
+    SPModelPart turret = Part("turret", {0, 0.3f, 1.35f}, SPModelMesh().AddBox({0, 0, 0.1f}, {0.8f, 0.8f, 0.2f}));
     turret.physics = {{0.8f, 0.8f, 0.2f}, 50};
 
     SPModelPart jeep;
     jeep.name = "jeep";
-    jeep.mesh.AddBox({0, 0, -0.1f}, {1.8f, 3.6f, 1.0f}).AddBox({0, 0.3f, 0.65f}, {1.6f, 1.6f, 0.5f});
+    jeep.mesh.AddBox({0, 0, -0.1f}, {1.8f, 3.6f, 1.0f}).AddBox({0, 0.3f, 0.875f}, {1.6f, 1.6f, 0.95f});
     jeep.physics = {{1.8f, 3.6f, 1.5f}, kMass};
     jeep.shapes = {Box({0, 0, -0.6f}, {1.8f, 3.6f, 1.5f}, kMass)};
     jeep.children = {Wheel("fr", {0.95f, -1.28f, -0.48f}),
