@@ -145,11 +145,11 @@ void TurnFigures(CPPhysics& physics)
     for (const float end = drive.Seconds() + 1; drive.Seconds() < end;) {
         drive.Frame();
         const SPVector3 now = drive.Forward();
-        turned += std::atan2(Vec3Cross(last, now).z, Vec3Dot(last, now));
+        turned -= std::atan2(Vec3Cross(last, now).z, Vec3Dot(last, now));  // to the car's left
         last = now;
         lowestUp = std::min(lowestUp, Up(drive.Car()).z);
     }
-    std::printf("full lock (0.45) at %.1f: turned %.2f rad in 1 s, its up axis at least %.3f upward\n", speed, turned, lowestUp);
+    std::printf("full lock (0.45) at %.1f: turned %.2f rad to the left in 1 s, its up axis at least %.3f upward\n", speed, turned, lowestUp);
 }
 
 void WallFigures(CPPhysics& physics)
