@@ -20,8 +20,8 @@ constexpr float kDamperTurnShare = 0.2f;
 constexpr float kFrontGrip = 960.0f;
 constexpr float kRearGrip = 400.0f;
 constexpr float kGripStillSquared = 0.000001f;
-// The engine's force a wheel, per unit of the car's mass: the springs hold a car of about 23 at
-// half their reach, which a plain force of 3.5 would move at a walking pace.
+// The engine's force a wheel, per unit of the car's mass: the springs carry a car of about 23 at
+// a depth of 0.5, which a plain force of 3.5 would move at a walking pace.
 constexpr float kDrive = 3.5f;
 constexpr float kDriveTurn = -0.1f;
 constexpr float kMeshDrop = 0.5f;
