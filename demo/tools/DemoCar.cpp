@@ -29,9 +29,10 @@ SPModelPart Wheel(const char* name, const SPVector3& position)
 }
 
 // Every weapon sits on the turret base and points along -y, the car's front; the muzzle flares of
-// the description stand at the end of its barrels. The car rides with its origin about 1.28 above
-// the ground, so the barrels are about 2.4 high.
-constexpr SPVector3 kWeaponMount{0, 0.3f, 1.15f};
+// the description stand at the end of its barrels. The car rides with its origin about 0.8 above
+// the ground and the turret stands on a tall cabin, so the barrels are about 2.4 high, level
+// with the walkers' chests.
+constexpr SPVector3 kWeaponMount{0, 0.3f, 1.6f};
 
 SPModelPart LightGun()
 {
@@ -134,18 +135,20 @@ SPModelPart ThornBumper()
 }
 
 // The front is -y, as for every model of the game. The car rides on its wheels' springs with its
-// origin about 1.28 above the ground (a light body on stiff springs); the softer front springs
-// sit farther from the middle than the rear ones, so it rests level.
+// origin about 0.8 above the ground (its weight sinks them by 0.5, where the wheel meshes sit
+// level with the body's origin); the softer front springs sit farther from the middle than the
+// rear ones, so it rests level.
 HResult WriteJeep()
 {
-    SPModelPart turret = Part("turret", {0, 0.3f, 0.9f}, SPModelMesh().AddBox({0, 0, 0.1f}, {0.8f, 0.8f, 0.2f}));
+    constexpr float kMass = 23.25f;
+    SPModelPart turret = Part("turret", {0, 0.3f, 1.35f}, SPModelMesh().AddBox({0, 0, 0.1f}, {0.8f, 0.8f, 0.2f}));
     turret.physics = {{0.8f, 0.8f, 0.2f}, 50};
 
     SPModelPart jeep;
     jeep.name = "jeep";
-    jeep.mesh.AddBox({0, 0, -0.1f}, {1.8f, 3.6f, 1.0f}).AddBox({0, 0.3f, 0.65f}, {1.6f, 1.6f, 0.5f});
-    jeep.physics = {{1.8f, 3.6f, 1.5f}, 1};
-    jeep.shapes = {Box({0, 0, -0.6f}, {1.8f, 3.6f, 1.5f}, 1)};
+    jeep.mesh.AddBox({0, 0, -0.1f}, {1.8f, 3.6f, 1.0f}).AddBox({0, 0.3f, 0.875f}, {1.6f, 1.6f, 0.95f});
+    jeep.physics = {{1.8f, 3.6f, 1.5f}, kMass};
+    jeep.shapes = {Box({0, 0, -0.6f}, {1.8f, 3.6f, 1.5f}, kMass)};
     jeep.children = {Wheel("fr", {0.95f, -1.28f, -0.48f}),
                      Wheel("lf", {-0.95f, -1.28f, -0.48f}),
                      Wheel("rr", {0.95f, 1.12f, -0.48f}),

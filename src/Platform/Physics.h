@@ -116,6 +116,8 @@ public:
     virtual void UpdateBoundingInfo() = 0;
     virtual void SetCollisionID(int id) = 0;
     virtual int CollisionID() const = 0;
+    // Damping as the kit takes it: the rate per second at which the body's speed (or spin) decays,
+    // whatever the length of the steps the world advances in.
     virtual void SetLinearDamping(float damping) = 0;
     virtual void SetAngularDamping(float damping) = 0;
     // The principal moments of inertia about the local axes (the boxes and cylinders of the

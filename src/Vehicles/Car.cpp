@@ -1,5 +1,6 @@
 #include "Vehicles/Car.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Core/GlobalTimer.h"
@@ -19,18 +20,26 @@ constexpr float kDamperTurnShare = 0.2f;
 constexpr float kFrontGrip = 960.0f;
 constexpr float kRearGrip = 400.0f;
 constexpr float kGripStillSquared = 0.000001f;
+// The engine's force a wheel, per unit of the car's mass: the springs carry a car of about 23 at
+// a depth of 0.5, which a plain force of 3.5 would move at a walking pace.
 constexpr float kDrive = 3.5f;
 constexpr float kDriveTurn = -0.1f;
 constexpr float kMeshDrop = 0.5f;
+// The rolling losses, per unit of the car's mass: a drag growing with the speed (per second),
+// which holds full throttle near 30, and a braking while the engine does not drive the way the
+// car rolls, which fades in below a walking pace so that the car comes to rest without rocking.
+constexpr float kRollingDrag = 0.45f;
+constexpr float kCoastBraking = 10.0f;
+constexpr float kBrakingFadeSpeed = 1.0f;
 
 bool IsFront(int wheel) { return wheel < 2; }
 
-// The largest damping coefficient a wheel may apply: one that stops its quarter of the body's
-// mass within one step. Stiffer, the fixed-step integration would overshoot and shake a light
-// car apart instead of damping it; heavier cars keep the full coefficients.
-float StoppingCoefficient(const Platform::RigidBody& body)
+// The direction within the plane of that normal, of unit length (0 when it stands on the plane).
+SPVector3 InPlane(const SPVector3& direction, const SPVector3& normal)
 {
-    return body.Mass() * 0.25f / CPPhysics::kStepSeconds;
+    const SPVector3 inPlane = direction - normal * Vec3Dot(normal, direction);
+    const float length = Vec3Length(inPlane);
+    return length > 0.0f ? inPlane / length : SPVector3{};
 }
 
 // A body-frame vector in the world, through the images of the body's axes.
@@ -109,7 +118,7 @@ void CPCar::ControllerCallback(Platform::PhysicsController& controller, float st
     const std::vector<Platform::PhysicsSensor*>& sensors = body->Sensors();
     const int wheels = std::min<int>(kWheels, static_cast<int>(sensors.size()));
     for (int wheel = 0; wheel < wheels; ++wheel)
-        ApplyWheel(wheel, *sensors[wheel], *body, frame, sum);
+        ApplyWheel(wheel, *sensors[wheel], *body, frame, step, sum);
 
     m_speed = Vec3Length(body->GetVelocity());
     ThrowDust(step, sum.driveSum);
@@ -119,7 +128,7 @@ void CPCar::ControllerCallback(Platform::PhysicsController& controller, float st
 }
 
 void CPCar::ApplyWheel(int wheel, const Platform::PhysicsSensor& sensor, const Platform::RigidBody& body,
-                       const Platform::PhysicsTransform& frame, SPWheelForces& sum)
+                       const Platform::PhysicsTransform& frame, float step, SPWheelForces& sum)
 {
     const float depth = sensor.DetectDepth();
     if (!(depth > 0.0f)) {
@@ -143,8 +152,7 @@ void CPCar::ApplyWheel(int wheel, const Platform::PhysicsSensor& sensor, const P
     const SPVector3 spring = ray * (-(IsFront(wheel) ? kFrontSpring : kRearSpring) * depth);
     sum.force += spring;
     sum.torque += Vec3Cross(arm, spring);
-    const float stopping = StoppingCoefficient(body);
-    const SPVector3 damper = ray * (std::min(kDamper, stopping) * Vec3Dot(normal, body.GetVelocityAtPoint(arm)));
+    const SPVector3 damper = ray * (kDamper * Vec3Dot(normal, body.GetVelocityAtPoint(arm)));
     sum.force += damper;
     sum.torque += Vec3Cross(arm, damper * kDamperTurnShare);
 
@@ -153,24 +161,46 @@ void CPCar::ApplyWheel(int wheel, const Platform::PhysicsSensor& sensor, const P
     const SPVector3 contactVelocity = body.GetVelocityAtPoint(contactArm);
     const float forwardSpeed = Vec3Dot(contactVelocity, frame.axisY);
     const SPVector3 tangential = contactVelocity - normal * Vec3Dot(normal, contactVelocity);
-    SPVector3 grip;
-    if (IsFront(wheel)) {
-        const SPVector3 side = tangential - m_steerDirection * Vec3Dot(m_steerDirection, tangential);
-        const float squared = Vec3Dot(side, side);
-        if (squared >= kGripStillSquared)
-            grip = side * -std::min(kFrontGrip / std::sqrt(squared), stopping);
-    } else {
-        grip = (tangential - frame.axisY * Vec3Dot(frame.axisY, tangential)) * -std::min(kRearGrip, stopping);
-    }
+    const SPVector3 grip = Grip(wheel, tangential, normal, frame, body.Mass() * 0.25f / step);
     sum.force += grip;
     sum.torque.z += Vec3Cross(contactArm, grip).z;
 
-    // Engine force along the body's flattened forward axis.
+    // Engine force along the body's flattened forward axis, and the wheel's rolling losses.
     const float factor = DriveFactor(forwardSpeed);
     sum.driveSum += factor;
-    const SPVector3 drive = SPVector3{-frame.axisY.x, -frame.axisY.y, 0.0f} * (kDrive * m_throttle * factor);
+    const SPVector3 forward{-frame.axisY.x, -frame.axisY.y, 0.0f};
+    const SPVector3 drive = forward * (kDrive * body.Mass() * m_throttle * factor);
     sum.force += drive * (1.0f + 0.5f * std::fabs(m_steering));
     sum.torque += Vec3Cross(contactArm, drive * kDriveTurn);
+    sum.force += forward * (body.Mass() * 0.25f * RollingLoss(forwardSpeed));
+}
+
+// The grips act in the ground's plane: the wheel's rolling line (the steered direction at the
+// front, the body's axis at the rear) is laid into that plane, so a pitched body or a slope does
+// not turn part of the grip against the rolling. The front grip is a friction of constant size,
+// never more than stops the wheel's sideways slip within the step (`stopping` per unit of slip);
+// the rear grip grows with the slip.
+SPVector3 CPCar::Grip(int wheel, const SPVector3& tangential, const SPVector3& normal,
+                      const Platform::PhysicsTransform& frame, float stopping) const
+{
+    const SPVector3 line = InPlane(IsFront(wheel) ? m_steerDirection : frame.axisY, normal);
+    const SPVector3 side = tangential - line * Vec3Dot(line, tangential);
+    if (!IsFront(wheel))
+        return side * -kRearGrip;
+    const float squared = Vec3Dot(side, side);
+    if (squared < kGripStillSquared)
+        return {};
+    const float slip = std::sqrt(squared);
+    return side * -(std::min(kFrontGrip, stopping * slip) / slip);
+}
+
+// The rolling losses of a wheel on the ground per unit of the car's mass, as a force along the
+// car's forward axis; `forwardSpeed` is along the body's +y, its back.
+float CPCar::RollingLoss(float forwardSpeed) const
+{
+    const bool driven = m_throttle * -forwardSpeed > 0.0f;
+    const float braking = driven ? 0.0f : kCoastBraking * std::clamp(forwardSpeed / kBrakingFadeSpeed, -1.0f, 1.0f);
+    return kRollingDrag * forwardSpeed + braking;
 }
 
 // Full throttle drives at every speed; otherwise the force fades toward the top speed of each

@@ -1,8 +1,8 @@
 // CPCar: the player's car body driven as a four-wheeled vehicle. The wheels are not bodies: each
 // is a downward line sensor on the car's rigid body, and one controller per physics step turns
 // the four sensors into a single force and torque (a spring and a damper per wheel, sideways
-// grip, engine force from the driving inputs). The same step lays skid marks and dust behind the
-// wheels, measures the car's speed and turns and lifts the wheel meshes.
+// grip, engine force from the driving inputs, rolling losses). The same step lays skid marks and
+// dust behind the wheels, measures the car's speed and turns and lifts the wheel meshes.
 //
 // The world is z-up; the car model looks along its local -y axis, +x is its right and +z its up.
 // Wheels are indexed 0 "fr", 1 "lf", 2 "rr", 3 "lr"; sensors beyond the first four (added by
@@ -56,7 +56,10 @@ private:
     };
 
     void ApplyWheel(int wheel, const Platform::PhysicsSensor& sensor, const Platform::RigidBody& body,
-                    const Platform::PhysicsTransform& frame, SPWheelForces& sum);
+                    const Platform::PhysicsTransform& frame, float step, SPWheelForces& sum);
+    SPVector3 Grip(int wheel, const SPVector3& tangential, const SPVector3& normal,
+                   const Platform::PhysicsTransform& frame, float stopping) const;
+    float RollingLoss(float forwardSpeed) const;
     void LaySkidMarks(int wheel, const SPVector3& contact);
     float DriveFactor(float forwardSpeed) const;
     void ThrowDust(float step, float driveSum);

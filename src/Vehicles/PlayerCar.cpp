@@ -201,6 +201,7 @@ bool CPPlayerCar::ApplyEquipment()
     m_flameSound = CNSoundCache::Instance ? CNSoundCache::Instance->Load("fire_gun_flame.wav", false, false)
                                           : CPPtr<CNSound>{};
     m_deadSent = false;
+    m_leftWorld = false;
     m_engineTemperature = 0.0f;
     BuildLaser();
     m_repairRate = 0.0f;

@@ -84,6 +84,10 @@ public:
 
     // ---- per frame, damage and death (PlayerCarUpdate.cpp) ----
     void Update();
+    // Below this height the car has left the world: the level's only ground lies at 0 and
+    // above, and a car that drove off its edge is here within a second.
+    static constexpr float kFallenOutHeight = -10.0f;
+    bool HasLeftWorld() const { return m_leftWorld; }
     // True while the car survives the blow.
     bool Damage(float amount);
     void Kill();
@@ -174,6 +178,10 @@ private:
 
     // PlayerCarFiring.cpp
     void DealFlameDamage();
+    // Armour gone: "player_dead" to the scripts, once a level.
+    void ReportDeath();
+    // A car fallen below the world stops there and dies as one whose armour is gone.
+    void CatchFallOutOfWorld();
     void SpinBarrel();
     SPVector3 TurnTurret(const SPVector3& aim, const CPPtr<CPGameObject>& target);
     void DrawLaser(const SPVector3& aimDirection);
@@ -239,6 +247,7 @@ private:
     CPPtr<CPGameObject> m_laser;
     CPPtr<CPRenderObject> m_laserBody;
     bool m_deadSent = false;
+    bool m_leftWorld = false;                   // held where it fell out, not tracked
     float m_rocketElevation = 0.0f;             // of the last aim, for the rocket's direction
     std::vector<CPPtr<CPGameObject>> m_touched;  // a flame particle's sphere, reused
 };

@@ -14,6 +14,7 @@ void CPPlayerCar::Update()
 {
     if (m_dead)
         return;
+    CatchFallOutOfWorld();
     const float dt = CPGlobalTimer::DeltaTime;
     HeatEngine(dt);
     const float power = m_engineTemperature < 1.0f ? 1.0f : kHotEnginePower;
@@ -147,17 +148,34 @@ bool CPPlayerCar::Damage(float amount)
         SendByName("main", "say_critical");
     m_armour -= a;
     if (m_armour < 0) {
-        m_armour = 0;
-        RefreshGameInterface();
-        if (!m_deadSent) {
-            if (CPScriptManager* scripts = CPScriptManager::Instance)
-                scripts->SendCommandByCategory("main", "player_dead", {});
-            m_deadSent = true;
-        }
+        ReportDeath();
         return false;
     }
     RefreshGameInterface();
     return true;
+}
+
+void CPPlayerCar::ReportDeath()
+{
+    m_armour = 0;
+    RefreshGameInterface();
+    if (m_deadSent)
+        return;
+    if (CPScriptManager* scripts = CPScriptManager::Instance)
+        scripts->SendCommandByCategory("main", "player_dead", {});
+    m_deadSent = true;
+}
+
+// Left to fall, the body would drop for ever and the camera after it; parked where it fell out,
+// the car waits for the scripts' answer.
+void CPPlayerCar::CatchFallOutOfWorld()
+{
+    if (m_leftWorld || !(GetPosition().z < kFallenOutHeight))
+        return;
+    m_leftWorld = true;
+    if (CPPhysics::Instance)
+        CPPhysics::Instance->DeactivateObject(*this);
+    ReportDeath();
 }
 
 void CPPlayerCar::Kill()

@@ -154,7 +154,7 @@ std::size_t Count(const std::string& text, const std::string& part)
 
 // A walker placed behind the parked car, facing it, pursues it and strikes it, the machine gun's tracers
 // kill it and the reward is paid; the heavy machine gun and the shotgun each kill one more, and a
-// walker coming from behind runs onto the mines the car drops.
+// walker coming from behind runs onto the mines the car drops a few units on.
 TEST(LevelCombatTest, AWalkerHuntsTheParkedCarAndEachOfItsGunsAndItsMinesKillsOneForItsReward)
 {
     TempWorkingFolder folder;
@@ -167,6 +167,9 @@ Frames(250)
 ShootAWalker(car, 400)
 EachWeaponAtAWalker(car, {'hmgun', 'shotgun'})
 Log('weapon mine')
+-- A few units on, so that the mines do not fall beside the first walker's body, which lies
+-- where it struck the car and would set them off.
+SetCarParams(car, 1, 0) Frames(15) SetCarParams(car, 0, 0) Frames(60)
 AddEnemy('walker', -40, -26)
 SetMineShot(car, true) Frames(30) SetMineShot(car, false)
 UntilADeath(500)

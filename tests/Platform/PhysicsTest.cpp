@@ -184,6 +184,30 @@ TEST(PhysicsTest, MomentumAndImpulsesChangeTheVelocitiesAtOnce)
     EXPECT_NEAR(box->GetAngularMomentum().z, 3.0f, 1e-4f);
 }
 
+// Damping is a rate per second: the same in a second of short steps as of long ones, and slow
+// bodies are damped as well as fast ones.
+TEST(PhysicsTest, DampingSlowsABodyPerSecondWhateverTheSteps)
+{
+    std::unique_ptr<PhysicsWorld> world = PhysicsWorld::Create({}, {0, 0, 0});
+    struct Case {
+        float step;
+        float speed;
+    };
+    for (const Case c : {Case{1.0f / 150, 10.0f}, {1.0f / 30, 10.0f}, {1.0f / 150, 0.5f}}) {
+        RigidBody* box = Box(*world, {1, 1, 1}, {0, 0, 0});
+        box->SetLinearDamping(0.5f);
+        box->SetAngularDamping(0.5f);
+        box->SetVelocity({c.speed, 0, 0});
+        box->SetAngularMomentum({0, 0, c.speed * BoxInertiaTensor({1, 1, 1}, 1).z});
+        for (int i = 0; i < static_cast<int>(std::lround(2.0f / c.step)); ++i)
+            world->Advance(c.step);
+        const float expected = c.speed * std::exp(-1.0f);
+        EXPECT_NEAR(box->GetVelocity().x, expected, expected * 0.01f) << c.step << " " << c.speed;
+        EXPECT_NEAR(box->GetVelocityAtPoint({1, 0, 0}).y, expected, expected * 0.01f) << c.step << " " << c.speed;
+        world->FreeRigidBody(box);
+    }
+}
+
 TEST(PhysicsTest, AnInactiveBodyNeitherMovesNorIsTouched)
 {
     std::unique_ptr<PhysicsWorld> world = WorldWithGround();

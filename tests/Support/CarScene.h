@@ -11,6 +11,9 @@
 #include "Vehicles/Physics.h"
 #include "Vehicles/PlayerCar.h"
 
+// The demo jeep's mass as demo/tools writes it: its springs carry it at a depth of about 0.5.
+constexpr float kDemoCarMass = 23.25f;
+
 // A square of 2 x halfSize at the height of its owner, as a terrain source.
 inline CPPtr<CPRenderObject> GroundQuad(CPGameObject& owner, float halfSize)
 {

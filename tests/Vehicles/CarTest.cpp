@@ -1,7 +1,8 @@
 // The player's car on ODE: four downward line sensors and one controller per step make a body
-// that rests on its springs, drives forward along its -y axis, stops when the throttle reverses,
-// turns left for a positive steering angle, ignores sensors beyond the fourth and refuses
-// non-finite inputs.
+// that rests on its springs, drives forward along its -y axis up to the speeds the drive's fade
+// names, stops when the throttle reverses, turns left for a positive steering angle without
+// tipping over, takes hits and walls without being thrown away, ignores sensors beyond the fourth
+// and refuses non-finite inputs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,12 +23,10 @@ public:
 
 class CarTest : public PhysicsTest {
 protected:
-    // The demo jeep's mass: light, so that the engine's force and the bodies' damping give a top
-    // speed of about 9 units a second and a coast to rest within a few seconds.
-    static constexpr float kCarMass = 1.0f;
+    static constexpr float kCarMass = kDemoCarMass;
     // How far three simulated seconds of full throttle take it from rest.
-    static constexpr float kThreeSecondsLeast = 18.0f;
-    static constexpr float kThreeSecondsMost = 26.0f;
+    static constexpr float kThreeSecondsLeast = 38.0f;
+    static constexpr float kThreeSecondsMost = 48.0f;
 
     CPPtr<CPGameObject> MakeCar(const SPVector3& at)
     {
@@ -43,6 +42,14 @@ protected:
     {
         return Vec3TransformNormal({0, -1, 0}, MatrixRotationQuaternion(car.GetRotation()));
     }
+    static float Upright(const CPGameObject& car)
+    {
+        return Vec3TransformNormal({0, 0, 1}, MatrixRotationQuaternion(car.GetRotation())).z;
+    }
+    float ForwardSpeed(const CPGameObject& car) const
+    {
+        return Vec3Dot(PhysicDataOf(car)->RigidBody()->GetVelocity(), Forward(car));
+    }
 
     void Drive(const CPPtr<CPGameObject>& car, float throttle, float steering, float simulatedSeconds)
     {
@@ -56,7 +63,9 @@ TEST_F(CarTest, RestsOnItsSpringsWithoutSinkingOrBouncing)
     InitWithGround();
     CPPtr<CPGameObject> car = MakeCar({0, 0, 2.5f});
     ASSERT_NE(CarOf(*car), nullptr);
-    Drive(car, 0, 0, 3.0f);
+    // The damper holds the springs well beyond critical damping: the car creeps the last of the
+    // way down over a few seconds.
+    Drive(car, 0, 0, 6.0f);
     const float settled = car->GetPosition().z;
     float lowest = settled, highest = settled;
     for (int i = 0; i < 60; ++i) {
@@ -73,8 +82,9 @@ TEST_F(CarTest, RestsOnItsSpringsWithoutSinkingOrBouncing)
     for (int wheel = 0; wheel < CPCar::kWheels; ++wheel)
         EXPECT_FALSE(physicsCar.Airborne(wheel)) << wheel;
     EXPECT_LT(physicsCar.Speed(), 0.1f);
-    EXPECT_NEAR(car->GetPosition().x, 0.0f, 0.01f);
-    EXPECT_NEAR(car->GetPosition().y, 0.0f, 0.01f);
+    // Landing, the body pitches and its wheels roll it by a centimetre or two before they brake.
+    EXPECT_NEAR(car->GetPosition().x, 0.0f, 0.02f);
+    EXPECT_NEAR(car->GetPosition().y, 0.0f, 0.02f);
 }
 
 // Full throttle for three simulated seconds from rest; the band is this backend's measurement.
@@ -103,6 +113,28 @@ TEST_F(CarTest, FullThrottleDrivesForwardAndReversingStopsIt)
     EXPECT_LT(CarOf(*car)->Speed(), 1.0f);
 }
 
+// Full throttle passes 20, where the collision damage grows with the speed, and levels off near
+// the 30 the drive's fade names; full reverse stays below its fade's 15.
+TEST_F(CarTest, FullThrottleLevelsOffNearThirtyAndFullReverseBelowFifteen)
+{
+    InitWithGround(0, 400);
+    CPPtr<CPGameObject> car = MakeCar({0, 300, 1.5f});
+    Drive(car, 0, 0, 2.0f);
+    float fastest = 0;
+    physics->SetCarParams(*car, 1, 0);
+    for (int i = 0; i < 12 * 40; ++i) {
+        Run(kFrame);
+        fastest = std::max(fastest, ForwardSpeed(*car));
+    }
+    EXPECT_GT(fastest, 27.0f);
+    EXPECT_LT(fastest, 35.0f);
+    EXPECT_NEAR(ForwardSpeed(*car), fastest, 0.5f) << "levelled off";
+    EXPECT_GT(Upright(*car), 0.99f);
+    Drive(car, -1, 0, 12.0f);
+    EXPECT_LT(ForwardSpeed(*car), -5.0f);
+    EXPECT_GT(ForwardSpeed(*car), -15.0f);
+}
+
 // Heading -y, the car's left is -x: a positive angle turns the nose toward -x.
 TEST_F(CarTest, APositiveSteeringAngleTurnsTheCarToItsLeft)
 {
@@ -117,6 +149,96 @@ TEST_F(CarTest, APositiveSteeringAngleTurnsTheCarToItsLeft)
         EXPECT_GT(turnedLeft * steering, 0.2f * 0.4f) << steering;
         EXPECT_LT(std::fabs(turnedLeft), 1.5f) << steering;
     }
+}
+
+// Full lock at full speed turns the car hard, and it keeps all four wheels on the ground.
+TEST_F(CarTest, FullLockAtFullSpeedTurnsWithoutTipping)
+{
+    InitWithGround(0, 400);
+    for (const float steering : {0.45f, -0.45f}) {
+        CPPtr<CPGameObject> car = MakeCar({steering * 400, 300, 1.5f});
+        Drive(car, 0, 0, 2.0f);
+        Drive(car, 1, 0, 10.0f);
+        ASSERT_GT(ForwardSpeed(*car), 25.0f);
+        physics->SetCarParams(*car, 1, steering);
+        SPVector3 last = Forward(*car);
+        float turnedLeft = 0, lowest = 1;
+        for (int i = 0; i < 2 * 40; ++i) {
+            Run(kFrame);
+            const SPVector3 now = Forward(*car);
+            turnedLeft -= std::atan2(Vec3Cross(last, now).z, Vec3Dot(last, now));
+            last = now;
+            lowest = std::min(lowest, Upright(*car));
+        }
+        EXPECT_GT(turnedLeft * steering / std::fabs(steering), 3.0f) << steering;
+        EXPECT_GT(lowest, 0.95f) << steering;
+        for (int wheel = 0; wheel < CPCar::kWheels; ++wheel)
+            EXPECT_FALSE(CarOf(*car)->Airborne(wheel)) << steering << " " << wheel;
+    }
+}
+
+// A standing car hit by a plasma charge (its push of 150 where it strikes) or by an explosion 3
+// units off on the ground (3 x a push of 40 x its depth inside the blast's 6 units, through the
+// car's middle) is carried a few units at most, and comes to rest on its wheels.
+TEST_F(CarTest, AHitCarriesAStandingCarAFewUnitsAndLeavesItOnItsWheels)
+{
+    InitWithGround();
+    struct Case {
+        const char* name;
+        SPVector3 impulse;
+        SPVector3 at;  // from the car's origin
+        float farthest;
+    } cases[] = {
+        {"plasma from ahead", {0, 150, 0}, {0, -1.8f, 0.15f}, 3},
+        {"plasma from the side", {-150, 0, 0}, {0.9f, 0, 0.15f}, 1},
+        {"explosion behind", {0, -335, 91}, {}, 10},
+        {"explosion beside", {-335, 0, 91}, {}, 2},
+    };
+    float x = -60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPPtr<CPGameObject> car = MakeCar({x += 30, 0, 1.5f});
+        Drive(car, 0, 0, 2.0f);
+        const SPVector3 from = car->GetPosition();
+        PhysicDataOf(*car)->RigidBody()->ApplyImpulse(c.impulse, from + c.at);
+        Drive(car, 0, 0, 6.0f);
+        const SPVector3 moved = car->GetPosition() - from;
+        EXPECT_GT(std::hypot(moved.x, moved.y), 0.05f) << "pushed";
+        EXPECT_LT(std::hypot(moved.x, moved.y), c.farthest);
+        EXPECT_LT(CarOf(*car)->Speed(), 0.1f);
+        EXPECT_GT(Upright(*car), 0.99f);
+    }
+}
+
+// The level's walls are static boxes: the car meets a thin one at full speed, stops at its face
+// without passing into it, and is neither thrown up nor over.
+TEST_F(CarTest, AThinStaticWallStopsTheCarAtFullSpeed)
+{
+    constexpr float kWallY = -300, kThickness = 0.3f;
+    InitWithGround(0, 400);
+    CPPtr<CPGameObject> wall = BoxObject({0, kWallY, 0}, 40, 4, kThickness, -1);
+    wall->Physics()->Enable();
+    CPPtr<CPGameObject> car = MakeCar({0, 0, 1.5f});
+    Drive(car, 0, 0, 2.0f);
+    physics->SetCarParams(*car, 1, 0);
+    float atWall = 0, highest = 0, lowest = 1, nearest = 1e9f;
+    for (int i = 0; i < 20 * 40; ++i) {
+        Run(kFrame);
+        const SPVector3 at = car->GetPosition();
+        if (atWall == 0 && at.y < kWallY + 5)
+            atWall = ForwardSpeed(*car);
+        nearest = std::min(nearest, at.y - kWallY);
+        if (atWall != 0) {
+            highest = std::max(highest, at.z);
+            lowest = std::min(lowest, Upright(*car));
+        }
+    }
+    EXPECT_GT(atWall, 27.0f);
+    // Its nose goes no deeper into the wall than a step's travel at full speed (0.2).
+    EXPECT_GT(nearest, 1.8f + kThickness / 2 - 0.2f) << "its nose stopped at the wall's face";
+    EXPECT_LT(highest, 1.2f);
+    EXPECT_GT(lowest, 0.95f);
+    EXPECT_LT(CarOf(*car)->Speed(), 1.0f);
 }
 
 TEST_F(CarTest, InTheAirNoForceActsAndFullThrottleWindsTheWheelsBack)

@@ -35,13 +35,13 @@ protected:
         CPLog::SetSink({});
     }
 
-    // A level ground of 200 x 200 at the height of its owner's place.
-    void InitWithGround(float height = 0.0f)
+    // A level ground of 200 x 200 (or twice halfSize across) at the height of its owner's place.
+    void InitWithGround(float height = 0.0f, float halfSize = 100.0f)
     {
         ground = MakeManaged<CPGameObject>("terrain");
         ground->SetPosition({0, 0, height});
         ground->UpdateTransform();
-        physics->AddTerrainSource(GroundQuad(*ground, 100));
+        physics->AddTerrainSource(GroundQuad(*ground, halfSize));
         physics->Init();
     }
 

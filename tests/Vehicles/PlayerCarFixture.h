@@ -113,7 +113,7 @@ protected:
         m_gameData->SetCarConfig(config);
         m_gameData->CommitCarConfig();
         car = MakeManaged<CPPlayerCar>();
-        ShapeLikeDemoCar(*car, {0, 0, 0}, 1);
+        ShapeLikeDemoCar(*car, {0, 0, 0}, kDemoCarMass);
         for (const char* name : kTurrets) {
             CPPtr<CPGameObject> turret = Node(*car, name, {0, 0, 1});
             Node(*turret, "stvol", {0, 1, 0});

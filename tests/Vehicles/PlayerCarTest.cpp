@@ -306,6 +306,53 @@ TEST_F(PlayerCarTest, DamageWarnsAtTwentyAndReportsDeathOncePerLevel)
     EXPECT_EQ(HeardCount("gamemenu:update_game_interface"), 1);
 }
 
+// A car that leaves the ground's edge falls out of the world: once below it, the car is told dead
+// as one whose armour is gone, once a level, and is held where it fell instead of falling on; a
+// car on the ground is left alone. A car whose armour went before it fell is not told twice.
+TEST_F(PlayerCarTest, ACarFallenOutOfTheWorldIsToldDeadOnceAndHeldThere)
+{
+    struct Case {
+        const char* name;
+        SPVector3 start;
+        bool armourGoneFirst;
+        bool leaves;
+    } cases[] = {
+        {"on the ground", {0, 0, 1}, false, false},
+        {"beyond the edge", {104, 0, 1}, false, true},
+        {"beyond the edge, already told", {104, 0, 1}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPPlayerCar& built = Build(Weapons("lgun"));
+        PhysicDataOf(built)->RigidBody()->SetPos(c.start);
+        if (c.armourGoneFirst)
+            EXPECT_FALSE(built.Damage(built.Armour() + 1));
+        Heard();
+        auto run = [&](float seconds) {
+            int told = 0;
+            for (int frame = 0; frame < static_cast<int>(seconds * 60); ++frame) {
+                Frame(1.0f / 60);
+                physics->Update();
+                told += HeardCount("main:player_dead");
+            }
+            return told;
+        };
+        EXPECT_EQ(run(3), c.leaves && !c.armourGoneFirst ? 1 : 0);
+        EXPECT_EQ(built.HasLeftWorld(), c.leaves);
+        const float height = built.GetPosition().z;
+        EXPECT_EQ(run(2), 0) << "told once";
+        if (!c.leaves) {
+            EXPECT_GT(height, 0.5f);
+            continue;
+        }
+        EXPECT_FLOAT_EQ(built.Armour(), 0.0f);
+        EXPECT_LT(height, CPPlayerCar::kFallenOutHeight);
+        EXPECT_GT(height, CPPlayerCar::kFallenOutHeight - 2) << "caught as it passed";
+        EXPECT_EQ(built.GetPosition().z, height) << "held where it fell out";
+        EXPECT_FALSE(built.IsDead()) << "the scripts decide on the wreck";
+    }
+}
+
 TEST_F(PlayerCarTest, TheMotorSoundsFollowTheThrottleBetweenZeroAndNot)
 {
     CPPlayerCar& built = Build(Weapons("lgun"));

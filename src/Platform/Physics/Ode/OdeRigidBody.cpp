@@ -34,6 +34,31 @@ OdeRigidBody::~OdeRigidBody()
     m_budget.GiveBack(0, static_cast<int>(m_sensors.size()), static_cast<int>(m_controllers.size()));
 }
 
+void OdeRigidBody::SetLinearDamping(float damping)
+{
+    m_linearDamping = Positive(damping);
+    m_dampedStep = 0;
+}
+
+void OdeRigidBody::SetAngularDamping(float damping)
+{
+    m_angularDamping = Positive(damping);
+    m_dampedStep = 0;
+}
+
+void OdeRigidBody::DampFor(float step)
+{
+    if (step == m_dampedStep)
+        return;
+    m_dampedStep = step;
+    const dBodyID body = m_parts.Body();
+    dBodySetLinearDamping(body, -std::expm1(-static_cast<double>(m_linearDamping) * step));
+    dBodySetAngularDamping(body, -std::expm1(-static_cast<double>(m_angularDamping) * step));
+    // ODE leaves slow bodies undamped by default; the kit damps every speed.
+    dBodySetLinearDampingThreshold(body, 0);
+    dBodySetAngularDampingThreshold(body, 0);
+}
+
 void OdeRigidBody::SetInertiaTensor(const SPVector3& moments)
 {
     m_moments = {Positive(moments.x), Positive(moments.y), Positive(moments.z)};

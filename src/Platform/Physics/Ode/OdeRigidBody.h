@@ -21,8 +21,8 @@ public:
     void UpdateBoundingInfo() override {}
     void SetCollisionID(int id) override { m_collisionId = id; }
     int CollisionID() const override { return m_collisionId; }
-    void SetLinearDamping(float damping) override { dBodySetLinearDamping(m_parts.Body(), damping); }
-    void SetAngularDamping(float damping) override { dBodySetAngularDamping(m_parts.Body(), damping); }
+    void SetLinearDamping(float damping) override;
+    void SetAngularDamping(float damping) override;
     void SetInertiaTensor(const SPVector3& moments) override;
     void SetMass(float mass) override;
     float Mass() const override { return m_mass; }
@@ -48,6 +48,9 @@ public:
     bool IsParticle() const { return m_particle; }
     // Before a step: the sensors look at the world as the body stands now.
     void DetectWithSensors(dSpaceID space);
+    // ODE damps by a fraction of the speed in every step: the rates per second are turned into
+    // that fraction for the step's length (once for a run of equal steps).
+    void DampFor(float step);
     // The controllers of step number `step`; their forces and torques act in this step.
     void RunControllers(long step, float length);
 
@@ -71,6 +74,9 @@ private:
     int m_collisionId = 0;
     float m_mass = 0;
     SPVector3 m_moments;
+    float m_linearDamping = 0;   // per second
+    float m_angularDamping = 0;  // per second
+    float m_dampedStep = 0;      // the step ODE's fractions were made for; 0 when they must be made again
     std::vector<std::unique_ptr<OdeSensor>> m_sensors;
     std::vector<PhysicsSensor*> m_sensorList;
     std::vector<Controller> m_controllers;

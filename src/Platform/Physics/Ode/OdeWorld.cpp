@@ -288,8 +288,10 @@ void OdeWorld::Advance(float step)
     ++m_steps;
     for (const auto& body : m_rigidBodies)
         body->DetectWithSensors(m_space);
-    for (const auto& body : m_rigidBodies)
+    for (const auto& body : m_rigidBodies) {
+        body->DampFor(step);
         body->RunControllers(m_steps, step);
+    }
     dSpaceCollide(m_space, this, &OdeWorld::OnPair);
     dWorldQuickStep(m_world, step);
     dJointGroupEmpty(m_contacts);
