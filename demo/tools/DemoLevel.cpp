@@ -1,5 +1,6 @@
 #include "DemoLevel.h"
 
+#include <cmath>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@ namespace {
 struct SPLevelObject {
     const char* name;
     float x, y, z;
+    float turn = 0;  // radians about z
 };
 
 // A box of the level's own mesh, the road or track drawn over the ground tiles.
@@ -19,16 +21,25 @@ struct SPRoadPiece {
     SPVector3 centre, size;
 };
 
-// What tells one level from another: its name, half its side, its records and its road.
+// The light falls slanted from above, 0.93 down and (x, y) across; the stored matrix's third
+// column gives the direction as (x, -y, -z).
+struct SPLevelLight {
+    float x, y;
+};
+
+// What tells one level from another: its name, half its side, its records, its road and where
+// its light falls from.
 struct SPLevelLayout {
     const char* name;
     float halfSize;
     std::span<const SPLevelObject> objects;
     std::span<const SPRoadPiece> road;
+    SPLevelLight light;
 };
 
+// The car faces -y: turned half round, it looks up the west side toward its first check point.
 const SPLevelObject kDemoObjects[] = {
-    {"player1", -40, -40, 0},
+    {"player1", -40, -40, 0, kPi},
     {"chk1_1", -40, -20, 0},
     {"chk2_1", 0, 0, 0},
     {"chk3_1", 30, 30, 0},
@@ -50,7 +61,8 @@ const SPLevelObject kDemoObjects[] = {
 
 const SPRoadPiece kDemoRoad[] = {{{0, 0, 0.02f}, {116, 6, 0.04f}}};
 
-// The car faces -y: the track runs down the west side, across the middle and up the east side.
+// The car faces -y, down the track toward its first check point: the track runs down the west side,
+// across the middle and up the east side.
 const SPLevelObject kDunesObjects[] = {
     {"player1", -40, 45, 0},
     {"chk1_1", -40, 20, 0},
@@ -83,16 +95,43 @@ const SPRoadPiece kDunesTrack[] = {
     {{40, 5, 0.02f}, {6, 76, 0.04f}},
 };
 
+// Each level's light falls toward the camera behind the car's start, so that the shadows fall
+// where the player sees them rather than behind what casts them.
 const SPLevelLayout kLevels[] = {
-    {"demo", 60, kDemoObjects, kDemoRoad},
-    {"dunes", 70, kDunesObjects, kDunesTrack},
+    {"demo", 60, kDemoObjects, kDemoRoad, {-0.3f, -0.2f}},
+    {"dunes", 70, kDunesObjects, kDunesTrack, {0.3f, 0.2f}},
 };
 
-// The light falls slanted from above; its matrix's third column gives the direction.
-const float kLightMatrix[12] = {1, 0, 0.3f, 0, 0, 1, -0.2f, 0, 0, 0, 0.93f, 0};
 constexpr std::uint32_t kLightColour = 0x00FFF0E0u;
 
+// The border wall: pieces of 10 units standing on the level's edge all round, thick and tall
+// enough that the physics stops a car at full speed against them.
+constexpr float kWallLength = 10, kWallThickness = 2, kWallHeight = 3;
+
+std::vector<SPLevelObject> BorderWalls(float half)
+{
+    std::vector<SPLevelObject> walls;
+    const float line = half - kWallThickness / 2;
+    const int pieces = static_cast<int>(2 * half / kWallLength);
+    for (int i = 0; i < pieces; ++i) {
+        const float along = -half + kWallLength * (static_cast<float>(i) + 0.5f);
+        walls.push_back({"wall", along, -line, 0});
+        walls.push_back({"wall", along, line, 0});
+        walls.push_back({"wall", -line, along, 0, kPi / 2});
+        walls.push_back({"wall", line, along, 0, kPi / 2});
+    }
+    return walls;
+}
+
 void Float(CPFileWriter& writer, float value) { writer.Write(&value, 4); }
+
+void WriteRecord(CPFileWriter& writer, const SPLevelObject& object)
+{
+    writer.WriteString(object.name);
+    const float qz = std::sin(object.turn / 2), qw = std::cos(object.turn / 2);
+    for (const float value : {object.x, object.y, object.z, 0.0f, 0.0f, qz, qw, 0.0f, 0.0f, 0.0f})
+        Float(writer, value);
+}
 
 HResult WriteLevelFile(const SPLevelLayout& level)
 {
@@ -103,14 +142,15 @@ HResult WriteLevelFile(const SPLevelLayout& level)
     Float(writer, level.halfSize);
     writer.WriteInt(1);
     writer.WriteInt(static_cast<std::int32_t>(kLightColour));
-    for (const float e : kLightMatrix)
+    const float matrix[12] = {1, 0, level.light.x, 0, 0, 1, -level.light.y, 0, 0, 0, 0.93f, 0};
+    for (const float e : matrix)
         Float(writer, e);
-    writer.WriteInt(static_cast<std::int32_t>(level.objects.size()));
-    for (const SPLevelObject& object : level.objects) {
-        writer.WriteString(object.name);
-        for (const float value : {object.x, object.y, object.z, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f})
-            Float(writer, value);
-    }
+    const std::vector<SPLevelObject> walls = BorderWalls(level.halfSize);
+    writer.WriteInt(static_cast<std::int32_t>(level.objects.size() + walls.size()));
+    for (const SPLevelObject& object : level.objects)
+        WriteRecord(writer, object);
+    for (const SPLevelObject& wall : walls)
+        WriteRecord(writer, wall);
     return writer.Save();
 }
 
@@ -146,6 +186,38 @@ HResult WriteBox()
     return WriteP3dMesh("Data\\Meshes\\box.p3d", {box});
 }
 
+// A wall piece that no push moves: its body is an animated one, held where the level places it.
+HResult WriteWall()
+{
+    const SPVector3 size{kWallLength, kWallThickness, kWallHeight};
+    constexpr float kHeldInPlace = -1;
+    SPModelPart wall;
+    wall.name = "wall";
+    wall.mesh.AddBox({0, 0, kWallHeight / 2}, size);
+    wall.physics = {size, kHeldInPlace};
+    wall.shapes = {Box({0, 0, 0}, size, kHeldInPlace)};
+    return WriteP3dMesh("Data\\Meshes\\wall.p3d", {wall});
+}
+
+// A piece of the fog border: a sheet of mist 10 units long along its local y, which the level
+// turns along its edge; the corner piece is two such sheets meeting at a right angle, each
+// reaching 5 units back and 15 on, to where the edge pieces begin.
+HResult WriteFog()
+{
+    constexpr float kMistHeight = 2.5f;
+    SPModelPart edge;
+    edge.name = "fog";
+    edge.mesh.AddBox({0, 0, kMistHeight / 2}, {0.1f, 10, kMistHeight});
+    SPModelPart corner;
+    corner.name = "fog";
+    corner.mesh.AddBox({0, 5, kMistHeight / 2}, {0.1f, 20, kMistHeight})
+        .AddBox({5, 0, kMistHeight / 2}, {20, 0.1f, kMistHeight});
+    return Succeeded(WritePlainMesh("Data\\Meshes\\fog.msh", {edge})) &&
+                   Succeeded(WritePlainMesh("Data\\Meshes\\fogu.msh", {corner}))
+               ? HR_OK
+               : HR_FAIL;
+}
+
 }  // namespace
 
 HResult WriteDemoLevels()
@@ -153,9 +225,8 @@ HResult WriteDemoLevels()
     for (const SPLevelLayout& level : kLevels)
         if (Failed(WriteLevelFile(level)) || Failed(WriteRoad(level)))
             return HR_FAIL;
-    if (Failed(WriteBox()) ||
-        Failed(WriteModel("Data\\Meshes\\checkpoint.msh", "checkpoint", {0, 0, 2}, {0.6f, 0.6f, 4})) ||
-        Failed(WriteModel("Data\\Meshes\\fog.msh", "fog", {0, 0, 0.5f}, {10, 1, 1})))
+    if (Failed(WriteBox()) || Failed(WriteWall()) || Failed(WriteFog()) ||
+        Failed(WriteModel("Data\\Meshes\\checkpoint.msh", "checkpoint", {0, 0, 2}, {0.6f, 0.6f, 4})))
         return HR_FAIL;
     return HR_OK;
 }

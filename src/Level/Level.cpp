@@ -8,6 +8,7 @@
 #include "Core/Log.h"
 #include "Core/Aabb.h"
 #include "Core/ObjUpdater.h"
+#include "Core/Random.h"
 #include "Core/Utilities.h"
 #include "Level/AiHost.h"
 #include "Level/LevelFile.h"
@@ -25,8 +26,6 @@ CPLevel* CPLevel::Instance = nullptr;
 namespace {
 
 std::unique_ptr<CPLevel> g_ownedLevel;
-
-float RandomFraction() { return static_cast<float>(std::rand()) / 32767.0f; }
 
 SPQuaternion Conjugated(const SPQuaternion& q) { return {-q.x, -q.y, -q.z, q.w}; }
 
@@ -125,6 +124,8 @@ bool CPLevel::Load(const std::string& name)
 
 void CPLevel::Build(const std::string& name, const SPLevelFile& file)
 {
+    if (CPRenderObjectManager::Instance)
+        CPRenderObjectManager::Instance->SetVertexColour(kVertexColour);
     m_sources.clear();
     m_camera = MakeManaged<CPCamera>();
     m_camera->SetDistance(30.0f);
@@ -209,8 +210,8 @@ void CPLevel::PlaceObject(const SPLevelRecord& record, std::vector<CPPtr<CPGameO
     if (object->GetKind() == CPGameObject::kAnimatedMesh) {
         SPAnimationRequest idle;
         idle.name = "idle";
-        idle.timeOffset = RandomFraction();
-        idle.speed = 0.8f + 0.4f * RandomFraction();
+        idle.timeOffset = GameRandUnit();
+        idle.speed = 0.8f + 0.4f * GameRandUnit();
         object->PlayAnimation(idle, false);
     }
     (IsDynamic(*object) ? dynamics : statics).push_back(object);
@@ -280,7 +281,7 @@ void CPLevel::AddGroundTiles(const std::string& name, std::vector<CPPtr<CPGameOb
     CPPtr<CPMaterial> material;
     if (CPMaterialCache::Instance)
         material = CPMaterialCache::Instance->GetMaterial(
-            18, "land.fx", {name + "\\color.dds", name + "\\detail1.dds", name + "\\detail2.dds"});
+            kGroundLayer, "land.fx", {name + "\\color.dds", name + "\\detail1.dds", name + "\\detail2.dds"});
     const float X = m_extentX, Y = m_extentY;
     for (int ix = 0; ix < m_cellsX; ++ix) {
         for (int iy = 0; iy < m_cellsY; ++iy) {
@@ -289,8 +290,8 @@ void CPLevel::AddGroundTiles(const std::string& name, std::vector<CPPtr<CPGameOb
                 continue;
             const float tx = 5 - X / 2 + kCellSize * static_cast<float>(ix);
             const float ty = 5 - Y / 2 + kCellSize * static_cast<float>(iy);
-            const float du = RandomFraction() > 0.5f ? 0.5f : 0.0f;
-            const float dv = RandomFraction() > 0.5f ? 0.5f : 0.0f;
+            const float du = GameRandUnit() > 0.5f ? 0.5f : 0.0f;
+            const float dv = GameRandUnit() > 0.5f ? 0.5f : 0.0f;
             ForEachMeshBody(tile, [&](CPGameObject& part, CPRenderObject& body) {
                 body.SetMaterial(material);
                 body.SetDrawMode(CPRenderable::kDrawMerged);

@@ -18,6 +18,7 @@
 //   the grid is parked in the nearest border cell rather than lost.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,8 +62,13 @@ public:
     static constexpr int kRulesPriority = 500;
     static constexpr int kAiPriority = 100;
     static constexpr int kPhysicsPriority = 400;
+    // The ground is drawn before the shadows that fall on it, in a layer that sees the follow
+    // camera as the shadow layer does.
+    static constexpr int kGroundLayer = 15;
     static constexpr int kShadowLayer = 16;
     static constexpr int kIdentityLayer = 17;
+    // The colour every vertex read while the level loads takes.
+    static constexpr std::uint32_t kVertexColour = 0xFF404040u;
 
     CPLevel();
     ~CPLevel() override;

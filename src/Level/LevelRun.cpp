@@ -65,6 +65,7 @@ void CPLevel::Start()
         if (kernel)
             kernel->AddTask(CPPtr<CPTask>(CPPhysics::Instance));
     }
+    m_camera->AttachToLayer(kGroundLayer);
     m_camera->AttachToLayer(kShadowLayer);
     if (CPRender::Instance) {
         CPRender::Instance->SetLayerTransform(MatrixIdentity(), kIdentityLayer);

@@ -75,6 +75,9 @@ public:
     // The frame chosen by the last Fill, -1 when none is yet.
     int CurrentFrame() const { return m_currentFrame; }
     bool IsStopped() const { return m_stopped; }
+    // The global clock's time of the animation's start, and its playing speed.
+    double StartTime() const { return m_startTime; }
+    float Speed() const { return m_speed; }
     bool HasEffects() const { return !m_effects.empty(); }
     const std::vector<std::unique_ptr<CPVertexEffect>>& VertexEffects() const { return m_effects; }
 

@@ -44,8 +44,9 @@ public:
     static constexpr const char* kMeshFolder = "Data\\Meshes";
     static constexpr const char* kAnimationFolder = "Data\\Animations";
     static constexpr const char* kFallbackDescription = "wrong.rdf";
-    // The colour vertices take until a level sets its own.
-    static constexpr std::uint32_t kDefaultVertexColour = 0xFFFFFFFFu;
+    // The colour vertices take until a level sets its own: the grey every level sets, so that a
+    // model looks the same loaded before the first level as after it.
+    static constexpr std::uint32_t kDefaultVertexColour = 0xFF404040u;
     static constexpr int kMaxPartDepth = 64;
 
     // Sets Instance; no mesh name yet.
@@ -72,6 +73,7 @@ public:
 
     // The colour every vertex read from now on takes (the level sets its own).
     void SetVertexColour(std::uint32_t colour) { m_vertexColour = colour; }
+    std::uint32_t VertexColour() const { return m_vertexColour; }
     // The latest mesh file named by a description, lower-cased.
     const std::string& MeshName() const { return m_meshName; }
 

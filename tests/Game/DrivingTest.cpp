@@ -1,5 +1,5 @@
 // The demo car driven in the real game under the offscreen driver, with the demo's own scripts:
-// "New game" starts the demo level, the pointer goes to the ground beyond the crate behind the car
+// "New game" starts the demo level, the pointer goes to the ground beyond the crate ahead of the car
 // and the fire key is held, so the turret turns there and the machine gun's tracers hit the crate
 // (its script hears the blows), then the forward key drives the car away, leaving skid marks and
 // dust on the ground behind it. The game must end cleanly.
@@ -19,7 +19,7 @@ namespace {
 const char* const kPlayback =
     "10 click 512 296\n"  // New game
     "30 shot start.ppm\n"
-    "30 move 845 785\n"  // beyond the crate, seen from the car
+    "30 move 300 150\n"  // beyond the crate ahead and to the left, seen from the car
     "40 key LCtrl 40\n"
     "90 key Up 60\n"
     "150 shot moved.ppm\n"

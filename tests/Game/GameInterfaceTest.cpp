@@ -59,7 +59,8 @@ TEST(GameInterfaceTest, TheDisplayShowsTheNoticeTheWeaponAndTheMinesDuringTheLev
     EXPECT_FALSE(later.Near(kNoticeX, kNoticeY, kNotice, 60)) << "no notice after four seconds";
     EXPECT_TRUE(start.Near(kWeaponX, kWeaponY, kMachineGun, 20)) << "the first weapon's icon";
     EXPECT_TRUE(weapon.Near(kWeaponX, kWeaponY, kHeavyGun, 20)) << "the next weapon's icon";
-    EXPECT_GT(Changed(weapon, mine, 240, 708, 300, 750), 10) << "the mine count changed";
-    EXPECT_EQ(Changed(start, weapon, 240, 708, 300, 750), 0) << "and only then";
+    // Inside the count's box only: the level's fog border shows beside it at the screen's foot.
+    EXPECT_GT(Changed(weapon, mine, 240, 708, 294, 750), 10) << "the mine count changed";
+    EXPECT_EQ(Changed(start, weapon, 240, 708, 294, 750), 0) << "and only then";
     EXPECT_GT(Changed(start, later, 484, 22, 592, 52), 10) << "the level's time left counts down";
 }

@@ -107,12 +107,12 @@ local function ShootAWalker(car, frames)
     SetShot(car, false)
     Frames(10)
 end
--- A walker 12 units ahead of the car at its start (its front is -y) for each weapon in turn.
+-- A walker 12 units ahead of the car at its start (its front is +y) for each weapon in turn.
 local function EachWeaponAtAWalker(car, weapons)
     for i, weapon in ipairs(weapons) do
         if i > 1 then SetNextWeapon(car) end
         Log('weapon ' .. weapon)
-        AddEnemy('walker', -40, -52)
+        AddEnemy('walker', -40, -28)
         Frames(2)
         ShootAWalker(car, 400)
     end
@@ -152,7 +152,7 @@ std::size_t Count(const std::string& text, const std::string& part)
 }
 }  // namespace
 
-// A walker placed behind the parked car, facing it, pursues it and strikes it, the machine gun's tracers
+// A walker placed ahead of the parked car, facing it, pursues it and strikes it, the machine gun's tracers
 // kill it and the reward is paid; the heavy machine gun and the shotgun each kill one more, and a
 // walker coming from behind runs onto the mines the car drops a few units on.
 TEST(LevelCombatTest, AWalkerHuntsTheParkedCarAndEachOfItsGunsAndItsMinesKillsOneForItsReward)
@@ -160,17 +160,17 @@ TEST(LevelCombatTest, AWalkerHuntsTheParkedCarAndEachOfItsGunsAndItsMinesKillsOn
     TempWorkingFolder folder;
     const std::string log = PlayWith({}, std::string(kPrelude) + R"(
 local car, hud = Start()
--- Behind the car, facing it.
+-- Ahead of the car, facing it.
 Log('weapon mgun')
 AddEnemy('walker', -40, -25)
 Frames(250)
 ShootAWalker(car, 400)
 EachWeaponAtAWalker(car, {'hmgun', 'shotgun'})
 Log('weapon mine')
--- A few units on, so that the mines do not fall beside the first walker's body, which lies
--- where it struck the car and would set them off.
-SetCarParams(car, 1, 0) Frames(15) SetCarParams(car, 0, 0) Frames(60)
-AddEnemy('walker', -40, -26)
+-- A few units back, away from the first walker's body, which lies where it struck the car and
+-- would set the mines off.
+SetCarParams(car, -1, 0) Frames(20) SetCarParams(car, 0, 0) Frames(60)
+AddEnemy('walker', -40, -54)
 SetMineShot(car, true) Frames(30) SetMineShot(car, false)
 UntilADeath(500)
 Finish(hud)
@@ -214,7 +214,7 @@ Finish(hud)
 }
 
 // The level's rules drop the bonus of each check point the car reaches where its marker stood (the
-// car backs over the first; the others are moved under it), and the car takes it at once: slow
+// car drives over the first; the others are moved under it), and the car takes it at once: slow
 // motion halves the frame time and gives full speed back 20 seconds on, money adds 100 and armour
 // 50 (seen by the armour left when the car is warned that it runs low); a super-weapon charge
 // dropped under it by `SetBonus` lets the smart bomb go off once, which kills every live enemy.
@@ -234,8 +234,8 @@ end
 -- The new car has 150 armour of 150; 30 are left.
 DamagePlayer(car, 120)
 Log('dt ' .. string.format('%.3f', GetDeltaTime()))
--- The first check point lies 20 units behind the car: it backs over it.
-SetCarParams(car, -1, 0)
+-- The first check point lies 20 units ahead of the car: it drives over it.
+SetCarParams(car, 1, 0)
 local frames, x, y = 0, GetPlayerPosition()
 while y < -18 and frames < 500 do
     Frames(1)

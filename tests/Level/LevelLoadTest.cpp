@@ -10,10 +10,13 @@
 #include <iterator>
 #include <climits>
 #include <limits>
+#include <set>
+#include <utility>
 
 #include "Level/LevelFile.h"
 #include "LevelFixture.h"
 #include "Render/Camera.h"
+#include "Render/AnimatedObject.h"
 #include "Render/RenderObject.h"
 #include "Support/Fuzz.h"
 #include "World/LevelBranch.h"
@@ -41,9 +44,9 @@ TEST_F(LevelLoadTest, TheDemoLevelBecomesItsWorld)
     EXPECT_FLOAT_EQ(level.Car()->GetPosition().x, -40.0f);
     EXPECT_FLOAT_EQ(level.Car()->GetPosition().z, 2.5f);
     EXPECT_TRUE(physics->IsTracked(level.Car().Get()));
-    EXPECT_NEAR(level.GetCamera()->Angle(), -kPi / 2, 1e-4f) << "the car's front is -y";
-    EXPECT_NEAR(level.Light().direction.x, 0.3f, 1e-6f);
-    EXPECT_NEAR(level.Light().direction.y, 0.2f, 1e-6f);
+    EXPECT_NEAR(level.GetCamera()->Angle(), kPi / 2, 1e-4f) << "the car's front is +y, into the level";
+    EXPECT_NEAR(level.Light().direction.x, -0.3f, 1e-6f);
+    EXPECT_NEAR(level.Light().direction.y, -0.2f, 1e-6f);
     EXPECT_NEAR(level.Light().direction.z, -0.93f, 1e-6f);
 
     int parked = 0;
@@ -55,8 +58,58 @@ TEST_F(LevelLoadTest, TheDemoLevelBecomesItsWorld)
                 EXPECT_EQ(ix, static_cast<int>((object->GetPosition().x + 60) * 0.1f));
             }
     EXPECT_EQ(parked, 4) << "the boxes have mass, the crates and trees do not";
-    // 5 trees, 2 crates, 4 corners and 8 fog pieces per edge, 144 tiles.
-    EXPECT_EQ(level.Root()->Objects().size(), 5u + 2u + 4u + 32u + 144u);
+    // 5 trees, 2 crates, 12 wall pieces and 8 fog pieces per edge, 4 fog corners, 144 tiles.
+    EXPECT_EQ(level.Root()->Objects().size(), 5u + 2u + 48u + 4u + 32u + 144u);
+}
+
+// Both demo levels stand inside a wall that the physics holds in place: pieces with bodies of
+// their own, side by side all round the edge, none of them moved by a push.
+TEST_F(LevelLoadTest, TheDemoLevelsAreWalledAllRound)
+{
+    for (const auto& [name, half] : {std::pair{"demo", 60.0f}, {"dunes", 70.0f}}) {
+        SCOPED_TRACE(name);
+        CPLevel& level = LoadLevel(name);
+        float covered[4] = {};  // south, north, west, east: the length walled
+        for (const CPPtr<CPGameObject>& object : level.Root()->Objects()) {
+            if (object->Name() != "wall")
+                continue;
+            const CPPhysicData* data = PhysicDataOf(*object);
+            ASSERT_NE(data, nullptr);
+            EXPECT_LT(data->MainRecord().mass, 0.0f) << "held in place";
+            const SPAabb& box = object->CollisionBox();
+            EXPECT_GE(box.maximum.z - box.minimum.z, 3.0f - 1e-4f) << "higher than the car";
+            const SPVector3 size = box.maximum - box.minimum;
+            const bool alongX = size.x > size.y;
+            const float low = alongX ? box.minimum.y : box.minimum.x, high = alongX ? box.maximum.y : box.maximum.x;
+            const int edge = std::abs(low + half) < 1e-3f ? 0 : std::abs(high - half) < 1e-3f ? 1 : -1;
+            ASSERT_GE(edge, 0) << "a wall on the level's edge";
+            EXPECT_GE(std::min(size.x, size.y), 2.0f - 1e-4f) << "thick enough to stop a fast car";
+            covered[2 * (alongX ? 0 : 1) + edge] += std::max(size.x, size.y);
+        }
+        for (const float length : covered)
+            EXPECT_NEAR(length, 2 * half, 1e-3f);
+    }
+}
+
+// Every vertex the level and what it loads read takes the grey the level sets, whatever colour
+// the manager held before.
+TEST_F(LevelLoadTest, TheLevelReadsItsModelsInItsGreyVertexColour)
+{
+    Manager().SetVertexColour(0xFFFFFFFFu);
+    CPLevel& level = LoadLevel("demo");
+    EXPECT_EQ(Manager().VertexColour(), 0xFF404040u);
+    int bodies = 0;
+    for (const CPPtr<CPGameObject>& root : {CPPtr<CPGameObject>(level.Car()), level.Root()->Objects().front()}) {
+        std::vector<CPPtr<CPGameObject>> parts;
+        root->Collect(parts);
+        for (const CPPtr<CPGameObject>& part : parts)
+            if (auto* body = dynamic_cast<CPRenderObject*>(part->Body().Get())) {
+                ++bodies;
+                for (const SPVertex& vertex : body->Vertices())
+                    ASSERT_EQ(vertex.diffuse, 0xFF404040u) << part->Name();
+            }
+    }
+    EXPECT_GT(bodies, 1);
 }
 
 // The tiles are drawn merged: each writes its vertices in its place, 20 units wide every 10 units
@@ -82,6 +135,44 @@ TEST_F(LevelLoadTest, TheGroundTilesWriteTheirVerticesInTheirPlaces)
     EXPECT_EQ(tiles, 144);
     EXPECT_FLOAT_EQ(west, -65.0f);
     EXPECT_FLOAT_EQ(east, 65.0f);
+}
+
+// The level's draws come from the game's generator, each a fraction of 0 to 1: the tiles' detail
+// maps are offset by half a tile or not at all, both ways across the level, and each idle
+// animation starts within its first second at a speed of 0.8 to 1.2, no two alike.
+TEST_F(LevelLoadTest, TheLevelsRandomDrawsLandInTheirRanges)
+{
+    const CPPtr<CPGameObject> plain = Manager().Load("land.rdf", 20);
+    const SPVector2 plainCorner = dynamic_cast<CPRenderObject&>(*plain->Body()).Vertices().front().tex0;
+    std::set<std::pair<float, float>> offsets;
+    for (const CPPtr<CPGameObject>& object : LoadLevel("demo").Root()->Objects())
+        if (auto* tile = dynamic_cast<CPRenderObject*>(object->Body().Get()); tile && object->Name() == "land") {
+            const SPVector2 corner = tile->Vertices().front().tex1;
+            const std::pair offset{corner.x - plainCorner.x, corner.y - plainCorner.y};
+            EXPECT_TRUE(offset.first == 0.0f || offset.first == 0.5f) << offset.first;
+            EXPECT_TRUE(offset.second == 0.0f || offset.second == 0.5f) << offset.second;
+            offsets.insert(offset);
+        }
+    EXPECT_EQ(offsets.size(), 4u) << "144 tiles show every offset";
+
+    TempWorkingFolder::PutFile("Data/Meshes/idler.rdf", "model = anim;idle,emp_pulse.anm\n");
+    LevelBytes bytes;
+    bytes.Header(20).Int(8);
+    for (int i = 0; i < 8; ++i)
+        bytes.Record("idler" + std::to_string(i), -15.0f + 4.0f * static_cast<float>(i), 0);
+    PutLevel("idlers", bytes.Bytes());
+    std::set<float> speeds;
+    for (const CPPtr<CPGameObject>& object : LoadLevel("idlers").Root()->Objects())
+        if (auto* idler = dynamic_cast<CPAnimatedObject*>(object->Body().Get())) {
+            EXPECT_EQ(idler->AnimationName(), "idle");
+            const double start = idler->StartTime() - CPGlobalTimer::TotalTime;
+            EXPECT_GE(start, 0.0);
+            EXPECT_LE(start, 1.0);
+            EXPECT_GE(idler->Speed(), 0.8f);
+            EXPECT_LE(idler->Speed(), 1.2f);
+            speeds.insert(idler->Speed());
+        }
+    EXPECT_EQ(speeds.size(), 8u) << "each idler drew its own speed";
 }
 
 TEST_F(LevelLoadTest, ALevelNameCannotLeaveTheLevelsFolder)

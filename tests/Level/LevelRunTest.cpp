@@ -233,6 +233,30 @@ TEST_F(LevelRunTest, DeletingOrReplacingARunningLevelStopsIt)
     EXPECT_EQ(CPLevel::Instance, nullptr);
 }
 
+// The wall round the demo level holds a car that hits it at full speed: the car thrown at it at
+// 30 units a second stops against it, on the ground, inside the level.
+TEST_F(LevelRunTest, TheBorderWallHoldsACarThrownAtItAtFullSpeed)
+{
+    CPLevel& level = StartDemo();
+    const CPPtr<CPPlayerCar>& car = level.Car();
+    for (int frame = 0; frame < 30; ++frame) {
+        physics->Update();
+        Frame(level);
+    }
+    car->SetCarParams(-1.0f, 0.0f);  // the car faces into the level: backward is toward the wall
+    PhysicDataOf(*car)->RigidBody()->SetVelocity({0, -30, 0});
+    float nearest = 0, lowest = car->GetPosition().z;
+    for (int frame = 0; frame < 120; ++frame) {
+        physics->Update();
+        Frame(level);
+        nearest = std::min(nearest, car->GetPosition().y);
+        lowest = std::min(lowest, car->GetPosition().z);
+    }
+    EXPECT_LT(nearest, -54.0f) << "the car reached the wall";
+    EXPECT_GT(nearest, -58.0f) << "and stopped at its face";
+    EXPECT_GT(lowest, 0.0f) << "on the ground";
+}
+
 TEST_F(LevelRunTest, TheCarIsFittedAtLoadAndRunsEveryFrameWithItsSpeedToTheEnemies)
 {
     gameData->Load();

@@ -97,7 +97,8 @@ TEST_F(DemoModelsTest, TheSceneryModelsLoadWithTheirMaterialsAndAnimations)
 
     const CPPtr<CPGameObject> land = Load("land.rdf");
     ASSERT_TRUE(land);
-    EXPECT_EQ(dynamic_cast<CPRenderObject*>(land->Body().Get())->GetMaterial()->Order(), 18);
+    EXPECT_EQ(dynamic_cast<CPRenderObject*>(land->Body().Get())->GetMaterial()->Order(), 15)
+        << "the ground layer, before the shadows";
     EXPECT_FALSE(land->CastsShadow());
     // The ground takes rays: enemies stand on it.
     EXPECT_TRUE(land->HasCollision());

@@ -1,9 +1,11 @@
-// The planar shadow of a holey texture: translucent black where the texture is solid.
+// The planar shadow of a holey texture: translucent black where the texture is solid, drawn over
+// the ground without a depth test as the plain shadows are.
 texture tex0;
 
 technique Main {
     pass P0 {
         Lighting = false;
+        ZEnable = false;
         ZWriteEnable = false;
         CullMode = None;
         AlphaTestEnable = true;

@@ -1,0 +1,105 @@
+// Both demo levels as the player sees them in the real game under the offscreen driver, with the
+// demo's own data: after "New game" (and, for the second level, a first level won at once through
+// the shop) the car is driven three seconds at full throttle, then three seconds in reverse. It
+// stays on the screen near its middle, on the ground, and the wall round the level keeps it there;
+// the boxes near the first level's start cast their shadows on the grass.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "FramePicture.h"
+#include "GameProcess.h"
+#include "Support/TempWorkingFolder.h"
+
+using namespace GameProcess;
+
+namespace {
+// Frames of 20 ms; a click takes three frames. New game 512,296, the shop's Back 762,604, the
+// high-score page's Back 512,640, Exit 512,476. Each playback drives from the frame given on and
+// leaves the level by Escape; a won level's score first opens the high-score page.
+std::string Drive(int from, bool scored)
+{
+    const auto at = [](int frame, const std::string& event) { return std::to_string(frame) + " " + event + "\n"; };
+    return at(from, "shot start.ppm") + at(from + 1, "key Up 150") + at(from + 151, "shot ahead.ppm") +
+           at(from + 152, "key Down 150") + at(from + 302, "shot reversed.ppm") + at(from + 310, "key Esc") +
+           at(from + 310, "char 27") + (scored ? at(from + 325, "click 512 640") : "") +
+           at(from + 340, "click 512 476");
+}
+
+// The crates' script while the first level plays: every shown marker goes under the car, so the
+// level is won at once; in the second level, whose car starts north of the middle, it leaves them.
+const char* const kFirstLevelWonAtOnce =
+    "local second = false\n"
+    "while true do\n"
+    "  Update()\n"
+    "  while SetNextCommand(globalObject) do\n"
+    "    if GetCurrentCommand(globalObject) == 'add_object' then\n"
+    "      Release(StringToPointer(GetCurrentParams(globalObject)))\n"
+    "    end\n"
+    "  end\n"
+    "  local x, y = GetPlayerPosition()\n"
+    "  second = second or (y and y > 0)\n"
+    "  if x and y and not second then ChangeCheckpointPosition(x, y) end\n"
+    "end\n";
+
+constexpr SPRgb kGrass{82, 130, 36}, kCarBody{78, 107, 42};
+
+bool Grass(SPRgb pixel) { return std::abs(pixel.r - kGrass.r) <= 24 && std::abs(pixel.g - kGrass.g) <= 24 &&
+                                 std::abs(pixel.b - kGrass.b) <= 24; }
+bool Sand(SPRgb pixel) { return pixel.r > pixel.g + 8 && pixel.g > pixel.b + 20; }
+// Grass under a shadow: darker than the lit grass by a third or more, still green.
+bool ShadowedGrass(SPRgb pixel) { return pixel.g >= 30 && pixel.g <= 95 && pixel.g > pixel.r + 10 && pixel.r > pixel.b; }
+
+struct SPLevelCase {
+    const char* level;
+    SPFiles files;
+    std::string playback;
+    bool (*ground)(SPRgb);
+};
+
+// The car's body within the middle third of the screen, and the level's ground all round it.
+void ExpectCarOnTheGroundInTheMiddle(const FramePicture& picture, bool (*ground)(SPRgb), const char* shot)
+{
+    ASSERT_EQ(picture.Width(), 1024) << shot;
+    EXPECT_GT(picture.CountNear(341, 256, 683, 512, kCarBody, 6), 400) << shot << ": the car near the middle";
+    int groundAround = 0;
+    for (int x = 256; x < 768; x += 16)
+        for (const int y : {200, 568})
+            groundAround += ground(picture.At(x, y)) ? 1 : 0;
+    for (int y = 200; y < 568; y += 16)
+        for (const int x : {256, 768})
+            groundAround += ground(picture.At(x, y)) ? 1 : 0;
+    EXPECT_GT(groundAround, 70) << shot << ": ground round the car, of 110 points";
+}
+}  // namespace
+
+TEST(LevelViewTest, TheCarDrivenAheadAndBackStaysOnTheGroundInTheMiddleOfTheScreenInBothLevels)
+{
+    const SPLevelCase cases[] = {
+        {"demo", {}, "10 click 512 296\n" + Drive(30, false), Grass},
+        {"dunes", {{"Data/Scripts/crate.lua", kFirstLevelWonAtOnce}},
+         "10 click 512 296\n80 click 762 604\n" + Drive(110, true), Sand},
+    };
+    for (const SPLevelCase& c : cases) {
+        SCOPED_TRACE(c.level);
+        TempWorkingFolder folder;
+        LinkDemoDataWith(c.files);
+        TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;LCtrl\r\n");
+        TempWorkingFolder::PutFile("config.cfg", "screenWidth = 1024\r\nscreenHeight = 768\r\nscreenBPP = 32\r\n");
+        const pid_t game = StartPlaying(c.playback);
+        ASSERT_GT(game, 0);
+        EXPECT_EQ(WaitForExit(game, std::chrono::seconds(180)), 0) << "a clean end";
+        for (const char* shot : {"start.ppm", "ahead.ppm", "reversed.ppm"})
+            ExpectCarOnTheGroundInTheMiddle(FramePicture(shot), c.ground, shot);
+        if (c.ground == Grass) {
+            // The two boxes left of the car's start, whose shadows fall down and right of them.
+            const FramePicture start("start.ppm");
+            int shadowed = 0;
+            for (int y = 280; y < 460; ++y)
+                for (int x = 300; x < 460; ++x)
+                    shadowed += ShadowedGrass(start.At(x, y)) ? 1 : 0;
+            EXPECT_GT(shadowed, 150) << "the boxes' shadows on the grass";
+        }
+    }
+}
