@@ -80,6 +80,48 @@ while true do
 end
 )";
 
+// The crates' script of another test: once the car is found, it is thrown west over the wall
+// round the level, out of the world; its wheels' dampers hold it to the ground against one
+// push, so it is pushed for ten frames.
+const char* const kCarThrower = R"(
+local none = StringToPointer('')
+local car, frames = nil, 0
+local function FindCar()
+    for sy = 0.3, 0.9, 0.01 do
+        local hit, object = CrossInterfaceRay(0.5, sy)
+        if hit and object ~= none then
+            local turret = FindObject(object, 'turret')
+            if turret ~= none then
+                Release(turret)
+                return object
+            end
+        end
+    end
+end
+while true do
+    Update()
+    while SetNextCommand(globalObject) do
+        if GetCurrentCommand(globalObject) == 'add_object' then
+            Release(StringToPointer(GetCurrentParams(globalObject)))
+        end
+    end
+    car = car or FindCar()
+    frames = frames + (car and 1 or 0)
+    if frames == 40 then SaveLog('test: car thrown') end
+    if frames >= 40 and frames < 44 then Jump(car, -150, 0, 150) end
+end
+)";
+
+const char* const kThrownCar =
+    "10 click 512 296\n"
+    "30 shot first.ppm\n"
+    "360 shot destroyed.ppm\n"
+    "362 click 512 640\n"
+    "380 click 607 536\n"
+    "388 shot scores.ppm\n"
+    "390 click 512 640\n"
+    "400 click 512 476\n";
+
 // The page that ends the game has its New game at 337,640; the main menu's High scores 607,536.
 const char* const kDestroyedCar =
     "10 click 512 296\n"
@@ -228,4 +270,22 @@ TEST(CampaignFlowTest, TheCarDestroyedEndsTheGameOnAPageWhoseNewGameStartsAfresh
     EXPECT_NE(Letters(destroyed, kTitle), Letters(scores, kTitle)) << "a title of its own when the car was destroyed";
     EXPECT_FALSE(Alike(destroyed, scores, kBesideBack)) << "the button of a new game beside Back";
     EXPECT_TRUE(Alike(destroyed, scores, kBack)) << "the same Back";
+}
+
+// A car thrown out of the world over the wall falls below it and is lost as a destroyed one: the
+// game ends on the same page.
+TEST(CampaignFlowTest, ACarThrownOutOfTheWorldEndsTheGameOnTheDestroyedCarsPage)
+{
+    TempWorkingFolder folder;
+    const std::string log = Play({{"Data/Scripts/crate.lua", kCarThrower}}, kThrownCar);
+    const Lines flow = {"menu: button new_game", "CHEECKPOINTS 3", "test: car thrown", "jeep: destroyed",
+                        "demo: death", "menu: car_destroyed", "menu: high score 1 ", "menu: button back",
+                        "menu: button scores", "menu: button back", "menu: button exit"};
+    EXPECT_EQ(FirstMissingInOrder(log, flow), "") << log;
+
+    const FramePicture first("first.ppm"), destroyed("destroyed.ppm"), scores("scores.ppm");
+    ASSERT_EQ(first.Width(), 1024);
+    EXPECT_GT(first.CountNear(432, 300, 592, 460, kCarBody, 6), 400) << "the car where the camera looks";
+    EXPECT_TRUE(!destroyed.Near(280, 400, kBlack, 8) && destroyed.Near(240, 400, kBlack, 8)) << "the scores panel";
+    EXPECT_NE(Letters(destroyed, kTitle), Letters(scores, kTitle)) << "the destroyed car's title";
 }

@@ -58,19 +58,19 @@ struct SPLevelCase {
     bool (*ground)(SPRgb);
 };
 
-// The car's body within the middle third of the screen, and the level's ground all round it.
+// The car's body within the middle third of the screen, and the level's ground below and beside it
+// (what lies ahead may be the wall round the level).
 void ExpectCarOnTheGroundInTheMiddle(const FramePicture& picture, bool (*ground)(SPRgb), const char* shot)
 {
     ASSERT_EQ(picture.Width(), 1024) << shot;
     EXPECT_GT(picture.CountNear(341, 256, 683, 512, kCarBody, 6), 400) << shot << ": the car near the middle";
     int groundAround = 0;
     for (int x = 256; x < 768; x += 16)
-        for (const int y : {200, 568})
-            groundAround += ground(picture.At(x, y)) ? 1 : 0;
+        groundAround += ground(picture.At(x, 568)) ? 1 : 0;
     for (int y = 200; y < 568; y += 16)
         for (const int x : {256, 768})
             groundAround += ground(picture.At(x, y)) ? 1 : 0;
-    EXPECT_GT(groundAround, 70) << shot << ": ground round the car, of 110 points";
+    EXPECT_GT(groundAround, 55) << shot << ": ground below and beside the car, of 78 points";
 }
 }  // namespace
 

@@ -35,9 +35,9 @@ TEST_F(DemoModelsTest, TheJeepHasItsWheelsTurretWeaponsFlaresBumpersAndEntries)
     const CPPtr<CPGameObject> jeep = Load("jeep.rdf");
     ASSERT_TRUE(jeep);
     EXPECT_EQ(jeep->Name(), "jeep");
-    // Light, as the wheels' springs and engine want it.
-    EXPECT_GT(Physics(jeep).MainRecord().mass, 0.0f);
-    EXPECT_LT(Physics(jeep).MainRecord().mass, 2.0f);
+    // Heavy enough for the wheels' springs, dampers and grips as they are given: about 23 units.
+    EXPECT_GT(Physics(jeep).MainRecord().mass, 15.0f);
+    EXPECT_LT(Physics(jeep).MainRecord().mass, 35.0f);
     for (const char* wheel : {"fr", "lf", "rr", "lr"}) {
         SCOPED_TRACE(wheel);
         const CPPtr<CPGameObject> part = jeep->OwnChild(wheel);
