@@ -43,47 +43,11 @@ const char* const kWonCampaign =
     "240 click 512 640\n"
     "250 click 512 476\n";
 
-// The crates' script of another test: in the first game only, once the car is found under the
-// screen's middle column, 500 is earned at its 40th frame and the armour taken at its 80th.
-const char* const kCarDestroyer = R"(
-local none = StringToPointer('')
-local car, frames, done = nil, 0, false
-local function FindCar()
-    for sy = 0.3, 0.9, 0.01 do
-        local hit, object = CrossInterfaceRay(0.5, sy)
-        if hit and object ~= none then
-            local turret = FindObject(object, 'turret')
-            if turret ~= none then
-                Release(turret)
-                return object
-            end
-        end
-    end
-end
-while true do
-    Update()
-    while SetNextCommand(globalObject) do
-        if GetCurrentCommand(globalObject) == 'add_object' then
-            Release(StringToPointer(GetCurrentParams(globalObject)))
-        end
-    end
-    if not done then
-        car = car or FindCar()
-        frames = frames + (car and 1 or 0)
-        if frames == 40 then SetMoney(GetMoney() + 500) end
-        if frames == 80 then
-            SaveLog('test: armour taken')
-            DamagePlayer(car, 100000)
-            done = true
-        end
-    end
-end
-)";
-
-// The crates' script of another test: once the car is found, it is thrown west over the wall
-// round the level, out of the world; its wheels' dampers hold it to the ground against one
-// push, so it is pushed for ten frames.
-const char* const kCarThrower = R"(
+// A crates' script for the tests of a lost car: once the car is found under the screen's middle
+// column, `OnCarFrame` runs on each frame with the count of frames since.
+std::string CarScript(const char* onCarFrame)
+{
+    return std::string(R"(
 local none = StringToPointer('')
 local car, frames = nil, 0
 local function FindCar()
@@ -98,6 +62,9 @@ local function FindCar()
         end
     end
 end
+local function OnCarFrame()
+)") + onCarFrame + R"(
+end
 while true do
     Update()
     while SetNextCommand(globalObject) do
@@ -106,10 +73,29 @@ while true do
         end
     end
     car = car or FindCar()
-    frames = frames + (car and 1 or 0)
+    if car then
+        frames = frames + 1
+        OnCarFrame()
+    end
+end
+)";
+}
+
+// In the first game only (the first car's handle is kept), 500 is earned at the car's 40th frame
+// and the armour taken at its 80th.
+const char* const kCarDestroyer = R"(
+    if frames == 40 then SetMoney(GetMoney() + 500) end
+    if frames == 80 then
+        SaveLog('test: armour taken')
+        DamagePlayer(car, 100000)
+    end
+)";
+
+// The car thrown west over the wall round the level, out of the world; its wheels' dampers hold
+// it to the ground against one push, so it is pushed for four frames.
+const char* const kCarThrower = R"(
     if frames == 40 then SaveLog('test: car thrown') end
     if frames >= 40 and frames < 44 then Jump(car, -150, 0, 150) end
-end
 )";
 
 const char* const kThrownCar =
@@ -246,7 +232,7 @@ TEST(CampaignFlowTest, TheLevelsTimeRunningOutEndsTheGameOnTheHighScorePage)
 TEST(CampaignFlowTest, TheCarDestroyedEndsTheGameOnAPageWhoseNewGameStartsAfresh)
 {
     TempWorkingFolder folder;
-    const std::string log = Play({{"Data/Scripts/crate.lua", kCarDestroyer}}, kDestroyedCar);
+    const std::string log = Play({{"Data/Scripts/crate.lua", CarScript(kCarDestroyer)}}, kDestroyedCar);
     const Lines flow = {"menu: button new_game", "CHEECKPOINTS 3", "test: armour taken", "jeep: destroyed",
                         "demo: death", "menu: car_destroyed", "menu: high score 1 ", "menu: button new_game",
                         "CHEECKPOINTS 3", "menu: key 27", "menu: button scores", "menu: button back",
@@ -277,7 +263,7 @@ TEST(CampaignFlowTest, TheCarDestroyedEndsTheGameOnAPageWhoseNewGameStartsAfresh
 TEST(CampaignFlowTest, ACarThrownOutOfTheWorldEndsTheGameOnTheDestroyedCarsPage)
 {
     TempWorkingFolder folder;
-    const std::string log = Play({{"Data/Scripts/crate.lua", kCarThrower}}, kThrownCar);
+    const std::string log = Play({{"Data/Scripts/crate.lua", CarScript(kCarThrower)}}, kThrownCar);
     const Lines flow = {"menu: button new_game", "CHEECKPOINTS 3", "test: car thrown", "jeep: destroyed",
                         "demo: death", "menu: car_destroyed", "menu: high score 1 ", "menu: button back",
                         "menu: button scores", "menu: button back", "menu: button exit"};
