@@ -19,17 +19,8 @@ using namespace GameProcess;
 
 namespace {
 // The crates' script, which runs while a level is played: every shown marker goes under the car.
-const char* const kMarkerMover =
-    "while true do\n"
-    "  Update()\n"
-    "  while SetNextCommand(globalObject) do\n"
-    "    if GetCurrentCommand(globalObject) == 'add_object' then\n"
-    "      Release(StringToPointer(GetCurrentParams(globalObject)))\n"
-    "    end\n"
-    "  end\n"
-    "  local x, y = GetPlayerPosition()\n"
-    "  if x and y then ChangeCheckpointPosition(x, y) end\n"
-    "end\n";
+const std::string kMarkerMover =
+    CrateScript("", "local x, y = GetPlayerPosition()\nif x and y then ChangeCheckpointPosition(x, y) end");
 
 // Frames of 20 ms; a click takes three frames. New game 512,296, the shop's Back 762,604, the
 // high-score page's Back 512,640, Load 417,536, the autosave slot 512,583, Exit 512,476.
@@ -47,7 +38,7 @@ const char* const kWonCampaign =
 // column, `OnCarFrame` runs on each frame with the count of frames since.
 std::string CarScript(const char* onCarFrame)
 {
-    return std::string(R"(
+    return CrateScript(R"(
 local none = StringToPointer('')
 local car, frames = nil, 0
 local function FindCar()
@@ -61,24 +52,9 @@ local function FindCar()
             end
         end
     end
-end
-local function OnCarFrame()
-)") + onCarFrame + R"(
-end
-while true do
-    Update()
-    while SetNextCommand(globalObject) do
-        if GetCurrentCommand(globalObject) == 'add_object' then
-            Release(StringToPointer(GetCurrentParams(globalObject)))
-        end
-    end
-    car = car or FindCar()
-    if car then
-        frames = frames + 1
-        OnCarFrame()
-    end
-end
-)";
+end)",
+                       std::string("car = car or FindCar()\nif car then\n    frames = frames + 1\n") + onCarFrame +
+                           "\nend");
 }
 
 // In the first game only (the first car's handle is kept), 500 is earned at the car's 40th frame

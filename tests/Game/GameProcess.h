@@ -45,6 +45,20 @@ inline void LinkDemoDataBut(const std::string& leftOut)
 // The files a test brings into the working folder, by their paths there, with their texts.
 using SPFiles = std::map<std::string, std::string>;
 
+// A crates' script for a test, put in place of the demo's: `before` runs once; then on every frame
+// the objects the script is handed go back at once and `eachFrame` runs.
+inline std::string CrateScript(const std::string& before, const std::string& eachFrame)
+{
+    return before + "\nwhile true do\n"
+                    "  Update()\n"
+                    "  while SetNextCommand(globalObject) do\n"
+                    "    if GetCurrentCommand(globalObject) == 'add_object' then\n"
+                    "      Release(StringToPointer(GetCurrentParams(globalObject)))\n"
+                    "    end\n"
+                    "  end\n" +
+           eachFrame + "\nend\n";
+}
+
 namespace Detail {
 // Links every entry of the demo's folder into the working folder's, but those the test brings and
 // the saves, whose folder is made empty: a folder holding one of the test's files is made anew with its other entries linked.

@@ -29,19 +29,10 @@ std::string Drive(int from, bool scored)
 
 // The crates' script while the first level plays: every shown marker goes under the car, so the
 // level is won at once; in the second level, whose car starts north of the middle, it leaves them.
-const char* const kFirstLevelWonAtOnce =
-    "local second = false\n"
-    "while true do\n"
-    "  Update()\n"
-    "  while SetNextCommand(globalObject) do\n"
-    "    if GetCurrentCommand(globalObject) == 'add_object' then\n"
-    "      Release(StringToPointer(GetCurrentParams(globalObject)))\n"
-    "    end\n"
-    "  end\n"
-    "  local x, y = GetPlayerPosition()\n"
-    "  second = second or (y and y > 0)\n"
-    "  if x and y and not second then ChangeCheckpointPosition(x, y) end\n"
-    "end\n";
+const std::string kFirstLevelWonAtOnce =
+    CrateScript("local second = false", "local x, y = GetPlayerPosition()\n"
+                                        "second = second or (y and y > 0)\n"
+                                        "if x and y and not second then ChangeCheckpointPosition(x, y) end");
 
 constexpr SPRgb kGrass{82, 130, 36}, kCarBody{78, 107, 42};
 
