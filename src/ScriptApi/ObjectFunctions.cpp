@@ -54,12 +54,8 @@ namespace ScriptApi {
 
 int AddRef(lua_State* state)
 {
-    CPManagedObject* object = ArgHandle(state, 1);
-    CPLuaScript* script = CPLuaScript::OfState(state);
-    if (object && script)
-        script->HoldReference(*object);
-    else if (object)
-        object->AddRef();
+    if (CPManagedObject* object = ArgHandle(state, 1))
+        HandToCaller(state, *object);
     return 0;
 }
 

@@ -58,8 +58,6 @@ int PushList(lua_State* state, const std::vector<std::string>& texts)
     return 2;
 }
 
-namespace {
-// False when the calling script has ended and can hold nothing more.
 bool HandToCaller(lua_State* state, CPManagedObject& object)
 {
     if (CPLuaScript* script = CPLuaScript::OfState(state))
@@ -67,7 +65,6 @@ bool HandToCaller(lua_State* state, CPManagedObject& object)
     object.AddRef();
     return true;
 }
-}  // namespace
 
 int PushHeldHandle(lua_State* state, CPManagedObject* object)
 {

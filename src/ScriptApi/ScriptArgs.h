@@ -29,6 +29,9 @@ double ArgCheckedNumber(lua_State* state, int index);
 // A number truncated toward zero and held within the range of int; NaN gives 0.
 int TruncateToInt(double value);
 
+// One reference to the object for the calling script, counted as the script's (a state of no
+// script, none in the game, gets a plain reference); false when the script has ended.
+bool HandToCaller(lua_State* state, CPManagedObject& object);
 // Pushes the handle of the object, null for none, with one reference for the calling script; the
 // script gives it back with Release, and what it still holds goes back when it ends. A state of
 // no script (none in the game) gets a plain reference.
