@@ -161,7 +161,9 @@ void CPCar::ApplyWheel(int wheel, const Platform::PhysicsSensor& sensor, const P
     const SPVector3 contactVelocity = body.GetVelocityAtPoint(contactArm);
     const float forwardSpeed = Vec3Dot(contactVelocity, frame.axisY);
     const SPVector3 tangential = contactVelocity - normal * Vec3Dot(normal, contactVelocity);
-    const SPVector3 grip = Grip(wheel, tangential, normal, frame, body.Mass() * 0.25f / step);
+    // Each wheel carries a quarter of the body's mass.
+    const float wheelMass = body.Mass() * 0.25f;
+    const SPVector3 grip = Grip(wheel, tangential, normal, frame, wheelMass / step);
     sum.force += grip;
     sum.torque.z += Vec3Cross(contactArm, grip).z;
 
@@ -172,7 +174,7 @@ void CPCar::ApplyWheel(int wheel, const Platform::PhysicsSensor& sensor, const P
     const SPVector3 drive = forward * (kDrive * body.Mass() * m_throttle * factor);
     sum.force += drive * (1.0f + 0.5f * std::fabs(m_steering));
     sum.torque += Vec3Cross(contactArm, drive * kDriveTurn);
-    sum.force += forward * (body.Mass() * 0.25f * RollingLoss(forwardSpeed));
+    sum.force += forward * (wheelMass * RollingLoss(forwardSpeed));
 }
 
 // The grips act in the ground's plane: the wheel's rolling line (the steered direction at the
