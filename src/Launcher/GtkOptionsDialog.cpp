@@ -31,12 +31,35 @@ CPGtkOptionsDialog::CPGtkOptionsDialog(CPOptionsDialog& dialog, CPGtkLauncherUi&
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(m_bloom), dialog.Bloom());
     using View = CPGtkOptionsDialog;
     GtkWidget* ok = PlaceButton<View, &View::OnOk>("OK", kOk, this);
-    PlaceButton<View, &View::OnCancel>("Cancel", kCancel, this);
+    m_cancel = PlaceButton<View, &View::OnCancel>("Cancel", kCancel, this);
     gtk_widget_set_can_default(ok, TRUE);
     gtk_window_set_default(Window(), ok);
     ConnectHandler<View, &View::OnModeChanged>(m_modes, "changed", this);
     ConnectHandler<View, &View::OnBloomToggled>(m_bloom, "toggled", this);
+    g_signal_connect(Window(), "key-press-event", G_CALLBACK(OnKeyPress), this);
     gtk_widget_grab_focus(m_modes);
+}
+
+// Before the focused control sees the key: Enter on the combo box or the check box would open the
+// list or toggle the box instead.
+gboolean CPGtkOptionsDialog::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self)
+{
+    CPGtkOptionsDialog& dialog = *static_cast<CPGtkOptionsDialog*>(self);
+    switch (event->keyval) {
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+        if (gtk_window_get_focus(dialog.Window()) == dialog.m_cancel)
+            dialog.OnCancel();
+        else
+            dialog.OnOk();
+        return TRUE;
+    case GDK_KEY_Escape:
+        dialog.OnCancel();
+        return TRUE;
+    default:
+        return FALSE;
+    }
 }
 
 void CPGtkOptionsDialog::OnModeChanged()

@@ -11,9 +11,12 @@
 void CPWebHost::CreateBrowser(GtkWidget* parent)
 {
     m_browser = webkit_web_view_new();
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(m_browser)),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     AddRef();
     g_signal_connect_data(m_browser, "decide-policy", G_CALLBACK(OnDecidePolicy), this, ReleaseHeld, GConnectFlags(0));
-    g_signal_connect(m_browser, "load-changed", G_CALLBACK(OnLoadChanged), nullptr);
+    g_signal_connect(m_browser, "load-changed", G_CALLBACK(OnLoadChanged), this);
+    g_signal_connect(m_browser, "load-failed", G_CALLBACK(OnLoadFailed), this);
     g_signal_connect(m_browser, "context-menu", G_CALLBACK(OnContextMenu), nullptr);
     gtk_container_add(GTK_CONTAINER(parent), m_browser);
     gtk_widget_show(m_browser);
@@ -39,16 +42,24 @@ void CPWebHost::ReleaseHeld(gpointer self, GClosure*) { static_cast<CPWebHost*>(
 gboolean CPWebHost::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer self)
 {
-    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-        // A response the view cannot show would become a download.
-        if (webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision)))
-            webkit_policy_decision_use(decision);
-        else
-            webkit_policy_decision_ignore(decision);
-        return TRUE;
-    }
-    static_cast<CPWebHost*>(self)->DecideNavigation(decision, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION);
+    CPWebHost& host = *static_cast<CPWebHost*>(self);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+        host.DecideResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+    else
+        host.DecideNavigation(decision, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION);
     return TRUE;
+}
+
+void CPWebHost::DecideResponse(WebKitResponsePolicyDecision* decision)
+{
+    SPResponse response;
+    response.address = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
+    response.mainFrame = webkit_response_policy_decision_is_main_frame_main_resource(decision);
+    response.showable = webkit_response_policy_decision_is_mime_type_supported(decision);
+    if (ShowResponse(response, m_pageAddress))
+        webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
+    else
+        webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
 }
 
 void CPWebHost::DecideNavigation(WebKitPolicyDecision* decision, bool newWindow)
@@ -75,13 +86,22 @@ void CPWebHost::DecideNavigation(WebKitPolicyDecision* decision, bool newWindow)
     }
 }
 
-void CPWebHost::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer)
+void CPWebHost::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self)
 {
+    CPWebHost& host = *static_cast<CPWebHost*>(self);
+    if (event == WEBKIT_LOAD_STARTED)
+        host.m_loadFailed = false;
     const char* signalFile = std::getenv(kPageLoadedFileVariable);
-    if (event != WEBKIT_LOAD_FINISHED || !signalFile)
+    if (event != WEBKIT_LOAD_FINISHED || host.m_loadFailed || !signalFile)
         return;
     const gchar* address = webkit_web_view_get_uri(view);
     std::ofstream(signalFile, std::ios::app) << (address ? address : "") << '\n';
+}
+
+gboolean CPWebHost::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer self)
+{
+    static_cast<CPWebHost*>(self)->m_loadFailed = true;
+    return FALSE;
 }
 
 gboolean CPWebHost::OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer)

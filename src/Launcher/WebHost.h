@@ -1,7 +1,9 @@
 // CPWebHost: the web view of the start dialog on WebKitGTK. CreateBrowser embeds a web view that
-// fills the dialog's web area and navigates it to SplashPageAddress; the view then keeps to that
-// page (WebNavigation): links the player clicks open in the default browser through the shell,
-// never inside the view, and no downloads, new windows or context menu are offered.
+// fills the dialog's web area and navigates it to SplashPageAddress; the view then shows that page
+// and what the page loads into itself (WebNavigation): links the player clicks open in the default
+// browser through the shell, never inside the view, and no downloads, new windows or context menu
+// are offered. The view draws without the engine's hardware acceleration: on an X display with no
+// compositor its accelerated drawing left the parts another window had covered unpainted.
 //
 // The host is reference counted: its creator holds one reference and the view's navigation
 // handler holds another, given back when the view is destroyed, so the handler never outlives the
@@ -31,11 +33,15 @@ private:
     static void ReleaseHeld(gpointer self, GClosure*);
     static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer self);
-    static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer);
+    static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+    static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer self);
     static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer);
     void DecideNavigation(WebKitPolicyDecision* decision, bool newWindow);
+    void DecideResponse(WebKitResponsePolicyDecision* decision);
 
     GtkWidget* m_browser = nullptr;
     // The page as the view names it (an address normalised by WebKit).
     std::string m_pageAddress;
+    // The view's last load failed (a refused one among them): it finished no page.
+    bool m_loadFailed = false;
 };

@@ -1,8 +1,9 @@
 // The real launcher program on an X display of its own (Xvfb), played through XTest: its start
-// dialog shows our page in the web view, a link opens in the browser and not in the view, the
-// player chooses a resolution and Bloom in the options dialog and plays, or leaves (which opens no
-// statistics page while none is set). The game and the browser's opener are recording stand-ins
-// in the launcher's working folder.
+// dialog shows our page and the page's frame in the web view, a link opens in the browser and not
+// in the view, the page is painted again where the options dialog covered it, the player chooses
+// a resolution and Bloom in the options dialog (with the mouse or with Enter and Escape) and
+// plays, or leaves (which opens no statistics page while none is set). The game and the browser's
+// opener are recording stand-ins in the launcher's working folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,15 +26,29 @@ constexpr SPControlPlace kExit{373, 310, 63, 14, kStartWidth, kStartHeight};
 constexpr SPControlPlace kModeList{81, 20, 87, 12, kOptionsWidth, kOptionsHeight};
 constexpr SPControlPlace kBloom{125, 58, 35, 10, kOptionsWidth, kOptionsHeight};
 constexpr SPControlPlace kOk{71, 77, 50, 14, kOptionsWidth, kOptionsHeight};
+// A place inside the page's frame, which fills the web view's bottom right quarter.
+constexpr SPControlPlace kFrameArea{340, 240, 80, 55, kStartWidth, kStartHeight};
+// Places of the page that the options dialog, centred on the screen as the start dialog is,
+// covers: the middle and near two of its corners.
+constexpr SPControlPlace kCoveredPlaces[] = {{211, 155, 20, 20, kStartWidth, kStartHeight},
+                                             {140, 122, 10, 6, kStartWidth, kStartHeight},
+                                             {285, 200, 10, 6, kStartWidth, kStartHeight}};
+constexpr unsigned long kPageColour = 0x2050A0, kFrameColour = 0xE08020;
 
 constexpr std::chrono::seconds kStartLimit(90);
+constexpr std::chrono::seconds kColourLimit(30);
 
-// A link that fills the view, and a page script that tries to take the view elsewhere.
+// A link that fills the view, a frame in its bottom right quarter, and a page script that tries
+// to take the view elsewhere.
 const char* const kPage =
-    "<!DOCTYPE html><html><body style=\"margin:0\">"
+    "<!DOCTYPE html><html><body style=\"margin:0;background:#2050a0\">"
     "<a href=\"https://kestrava.example/news\" style=\"display:block;height:100vh\">news</a>"
+    "<iframe src=\"frame.html\" style=\"position:absolute;right:0;bottom:0;width:25%;height:25%;border:0\">"
+    "</iframe>"
     "<script>window.onload = function () { setTimeout(function () { location.href = \"file:///etc/hostname\"; }, "
     "0); };</script></body></html>";
+
+const char* const kFrame = "<!DOCTYPE html><html><body style=\"margin:0;background:#e08020\"></body></html>";
 
 const char* const kConfig = "screenWidth = 1280\r\nscreenHeight = 1024\r\nscreenBPP = 32\r\nfullScreen = 1\r\n"
                             "bloom = 0\r\nmusicVolume = 0.25\r\n";
@@ -52,6 +67,8 @@ protected:
         m_scripts.Put("game", "game");
         m_scripts.Put("bin/xdg-open", "opener");
         TempWorkingFolder::PutFile(kLocalSplashPage, kPage);
+        TempWorkingFolder::PutFile((std::filesystem::path(kLocalSplashPage).parent_path() / "frame.html").string(),
+                                   kFrame);
         for (const char* folder : {"home", "runtime", "cache", "config", "data"})
             std::filesystem::create_directory(folder);
         std::filesystem::permissions("runtime", std::filesystem::perms::owner_all);
@@ -145,6 +162,41 @@ TEST_F(LauncherProgramTest, ThePlayerChoosesAModeAndBloomAndPlaysInAWindow)
         EXPECT_NE(played.find(line), std::string::npos) << line << " in\n" << played;
     EXPECT_EQ(TempWorkingFolder::FileText("loaded.txt"), PageAddress() + "\n") << "the page's own navigation is refused";
     EXPECT_EQ(m_scripts.Await("opener"), Record("https://kestrava.example/news")) << "no statistics page after playing";
+}
+
+TEST_F(LauncherProgramTest, TheFrameShowsThePageRepaintsAfterTheOptionsAndTheOptionsTakeEnterAndEscape)
+{
+    StartLauncher();
+    const unsigned long start = AwaitStartDialog();
+    ASSERT_NE(start, 0u) << "no start dialog";
+    EXPECT_TRUE(m_player->AwaitColour(start, kFrameArea, kFrameColour, kColourLimit)) << "the frame's page shows";
+    for (const SPControlPlace& place : kCoveredPlaces)
+        EXPECT_TRUE(m_player->AwaitColour(start, place, kPageColour, kColourLimit)) << place.x << ", " << place.y;
+
+    m_player->Click(start, kOptions);
+    unsigned long options = m_player->AwaitWindow("Options", std::chrono::seconds(10));
+    ASSERT_NE(options, 0u) << "no options dialog";
+    EXPECT_TRUE(m_player->AwaitColour(start, kCoveredPlaces[0], kPageColour, kColourLimit, false))
+        << "the options dialog covers the page";
+    m_player->PressKey("Escape");
+    EXPECT_TRUE(m_player->AwaitWindowGone(options, std::chrono::seconds(10))) << "Escape cancels";
+    for (const SPControlPlace& place : kCoveredPlaces)
+        EXPECT_TRUE(m_player->AwaitColour(start, place, kPageColour, kColourLimit))
+            << "painted again at " << place.x << ", " << place.y;
+    EXPECT_FALSE(std::filesystem::exists("config.cfg")) << "Cancel saves nothing";
+
+    m_player->Click(start, kOptions);
+    options = m_player->AwaitWindow("Options", std::chrono::seconds(10));
+    ASSERT_NE(options, 0u) << "no options dialog";
+    m_player->Click(options, kBloom);  // from the launcher's own 1 to 0
+    m_player->PressKey("Return");
+    EXPECT_TRUE(m_player->AwaitWindowGone(options, std::chrono::seconds(10))) << "Enter presses OK";
+    const std::string accepted = AwaitConfigLine("bloom = 0\r\n");
+    EXPECT_NE(accepted.find("bloom = 0\r\n"), std::string::npos) << accepted;
+
+    m_player->Click(start, kExit);
+    EXPECT_EQ(ChildProcess::WaitForExit(m_launcher, std::chrono::seconds(30)), 0);
+    m_launcher = -1;
 }
 
 // The launcher ships with no statistics address, so leaving opens no page at all.

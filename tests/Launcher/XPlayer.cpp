@@ -6,12 +6,15 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
 namespace {
 // Time for the program to see one input event before the next.
 constexpr std::chrono::milliseconds kEventGap(150);
+// How far a colour channel on the screen may be from the one looked for.
+constexpr int kColourTolerance = 12;
 
 XErrorHandler g_otherErrors = nullptr;
 
@@ -156,15 +159,49 @@ bool XPlayer::AwaitPopUpGone(std::chrono::seconds limit)
     return AwaitTrue([&] { return !IsShownPopUp(m_display, m_popUp); }, limit);
 }
 
-void XPlayer::Click(unsigned long window, const SPControlPlace& place)
+bool XPlayer::AwaitWindowGone(unsigned long window, std::chrono::seconds limit)
 {
-    XWindowAttributes attributes;
+    return AwaitTrue([&] { return !IsShown(m_display, window); }, limit);
+}
+
+bool XPlayer::ShowsColour(unsigned long window, const SPControlPlace& place, unsigned long colour)
+{
+    int x = 0, y = 0;
+    ScreenCentre(window, place, x, y);
+    XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    const unsigned long shown = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int difference = static_cast<int>((shown >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF);
+        if (std::abs(difference) > kColourTolerance)
+            return false;
+    }
+    return true;
+}
+
+bool XPlayer::AwaitColour(unsigned long window, const SPControlPlace& place, unsigned long colour,
+                          std::chrono::seconds limit, bool shown)
+{
+    return AwaitTrue([&] { return ShowsColour(window, place, colour) == shown; }, limit);
+}
+
+void XPlayer::ScreenCentre(unsigned long window, const SPControlPlace& place, int& x, int& y)
+{
+    XWindowAttributes attributes{};
     XGetWindowAttributes(m_display, window, &attributes);
     int left = 0, top = 0;
     Window child = 0;
     XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &left, &top, &child);
-    const int x = left + (2 * place.x + place.width) * attributes.width / (2 * place.dialogWidth);
-    const int y = top + (2 * place.y + place.height) * attributes.height / (2 * place.dialogHeight);
+    x = left + (2 * place.x + place.width) * attributes.width / (2 * place.dialogWidth);
+    y = top + (2 * place.y + place.height) * attributes.height / (2 * place.dialogHeight);
+}
+
+void XPlayer::Click(unsigned long window, const SPControlPlace& place)
+{
+    int x = 0, y = 0;
+    ScreenCentre(window, place, x, y);
     XTestFakeMotionEvent(m_display, DefaultScreen(m_display), x, y, CurrentTime);
     XFlush(m_display);
     std::this_thread::sleep_for(kEventGap);

@@ -1,6 +1,6 @@
 // A player at an X display, through the XTest extension: finds a window by its title, clicks on
 // a control given by its place in the dialog's own units, waits for the pop-up a click opens (a
-// drop-down list) and presses keys. While the player is
+// drop-down list), presses keys and looks at the screen's colour at a place. While the player is
 // connected the display also offers an extra 1024 x 768 mode (X drops a mode made by a client
 // when that client leaves), so that there is a resolution to choose.
 #pragma once
@@ -29,6 +29,14 @@ public:
     bool OfferExtraMode();
     // The shown top-level window with this title, or 0 when none appears within the limit.
     unsigned long AwaitWindow(const std::string& title, std::chrono::seconds limit);
+    // Waits until the window is no longer shown; false when it stays.
+    bool AwaitWindowGone(unsigned long window, std::chrono::seconds limit);
+    // Whether the screen shows the colour (0xRRGGBB, within a small tolerance) at the centre of
+    // the place in the window.
+    bool ShowsColour(unsigned long window, const SPControlPlace& place, unsigned long colour);
+    // Waits until it does (`shown`) or does not; false when that does not come within the limit.
+    bool AwaitColour(unsigned long window, const SPControlPlace& place, unsigned long colour,
+                     std::chrono::seconds limit, bool shown = true);
     // Clicks the centre of a control of the window with the left button.
     void Click(unsigned long window, const SPControlPlace& place);
     // Clicks a control that opens a pop-up and waits until it shows; false when it does not.
@@ -39,6 +47,9 @@ public:
     void PressKey(const char* name);
 
 private:
+    // The centre of the place in the window, in screen coordinates.
+    void ScreenCentre(unsigned long window, const SPControlPlace& place, int& x, int& y);
+
     Display* m_display = nullptr;
     unsigned long m_popUp = 0;
 };
