@@ -240,6 +240,10 @@ void Shutdown(ShutdownFrom from, Services& services, HeldTasks& held)
         WriteActionsAndReleaseFrameTasks(held);
     held.renderer = nullptr;
     CPManagedObject::CollectGarbage();
+    // The music task is not collected after its last release: its track, and the thread that
+    // feeds it, go now.
+    if (held.music)
+        held.music->ReleaseGraph();
     held.music = nullptr;
     CPConfig::Instance->Save("config.cfg");
     DeleteServices(services);

@@ -189,7 +189,8 @@ public:
 // ---------------------------------------------------------------------------------------------
 // Streams
 
-// A queue of 16-bit PCM blocks played one after another (music). Non-3D, never blocks.
+// A queue of 16-bit PCM blocks played one after another (music). Non-3D, never blocks. It may be
+// fed from a thread of its own, one thread at a time.
 class SoundStream {
 public:
     virtual ~SoundStream() = default;
@@ -227,6 +228,8 @@ public:
 
     // Loopback only: mixes `frames` frames of the primary format into `destination`.
     virtual HResult RenderSamples(void* destination, std::uint32_t frames) = 0;
+    // Whether the device plays on by itself; a loopback device plays only what RenderSamples asks.
+    virtual bool PlaysInRealTime() const { return true; }
 };
 
 // Where sound devices come from: the system's default output (Audio/OpenAL) unless a test
@@ -248,5 +251,9 @@ public:
 
 // Opens a device on the current output.
 HResult CreateSoundDevice(std::unique_ptr<SoundDevice>& device);
+
+// Lets go of the sound context that the calling thread made its own; for a thread that feeds a
+// stream, before it ends.
+void LeaveSoundThread();
 
 }  // namespace Platform

@@ -1,6 +1,11 @@
 #include "Platform/Media.h"
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "Platform/Audio.h"
 #include "Platform/Files.h"
@@ -121,7 +126,36 @@ struct MusicGraph::Track {
     bool finished = false;   // nothing more will be decoded
     bool completed = false;  // the end was reported
     bool running = false;
-    int pendingCompletions = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Feeder: the thread that owns the track once it is built, and what the callers hand over to it
+
+struct MusicGraph::Feeder {
+    explicit Feeder(std::chrono::microseconds feedInterval) : interval(feedInterval) {}
+    ~Feeder()
+    {
+        {
+            std::lock_guard lock(mutex);
+            ending = true;
+        }
+        wake.notify_one();
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;      // a command waits, or the graph is going
+    std::condition_variable answered;  // the command was carried out
+    HResult (*command)(void* context) = nullptr;
+    void* commandContext = nullptr;
+    HResult answer = HR_OK;
+    bool ending = false;
+    const std::chrono::microseconds interval;  // zero: fed on command only
+    // Handed back by the thread.
+    bool running = false;
+    int completions = 0;
+    std::thread thread;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -129,6 +163,7 @@ struct MusicGraph::Track {
 
 MusicGraph::MusicGraph() : m_track(std::make_unique<Track>()) {}
 
+// The feeder goes first (members are destroyed in reverse), so its thread ends before the track.
 MusicGraph::~MusicGraph() = default;
 
 HResult MusicGraph::RenderFile(SoundDevice* device, const std::string& gamePath, std::unique_ptr<MusicGraph>& graph)
@@ -149,25 +184,73 @@ HResult MusicGraph::RenderFile(SoundDevice* device, const std::string& gamePath,
     if (Failed(result))
         return HR_MEDIA_NO_AUDIO_HARDWARE;
     track.hostPath = *hostPath;
+    const auto halfBlock = std::chrono::microseconds(500'000LL * MediaAudioDecoder::kBlockFrames / track.audio.Rate());
+    built->m_feeder = std::make_unique<Feeder>(device->PlaysInRealTime() ? halfBlock : std::chrono::microseconds(0));
+    try {
+        built->m_feeder->thread = std::thread(&MusicGraph::Serve, built.get());
+    } catch (const std::system_error&) {
+        return HR_OUT_OF_MEMORY;
+    }
     graph = std::move(built);
     return HR_OK;
 }
 
+template <class Command>
+HResult MusicGraph::Ask(Command command)
+{
+    Feeder& feeder = *m_feeder;
+    std::unique_lock lock(feeder.mutex);
+    feeder.command = [](void* context) { return (*static_cast<Command*>(context))(); };
+    feeder.commandContext = &command;
+    feeder.wake.notify_one();
+    feeder.answered.wait(lock, [&] { return feeder.command == nullptr; });
+    return feeder.answer;
+}
+
+void MusicGraph::Serve()
+{
+    Feeder& feeder = *m_feeder;
+    std::unique_lock lock(feeder.mutex);
+    const auto called = [&] { return feeder.ending || feeder.command; };
+    for (;;) {
+        if (m_track->running && feeder.interval.count() > 0)
+            feeder.wake.wait_for(lock, feeder.interval, called);
+        else
+            feeder.wake.wait(lock, called);
+        if (feeder.ending) {
+            LeaveSoundThread();
+            return;
+        }
+        if (!feeder.command) {
+            Feed();
+            continue;
+        }
+        feeder.answer = feeder.command(feeder.commandContext);
+        feeder.command = nullptr;
+        feeder.running = m_track->running;
+        feeder.answered.notify_one();
+    }
+}
+
 HResult MusicGraph::Run()
 {
-    Track& track = *m_track;
-    if (track.running)
+    return Ask([this] {
+        Track& track = *m_track;
+        if (!track.running) {
+            track.running = true;
+            track.completed = false;
+            Feed();
+        }
         return HR_OK;
-    track.running = true;
-    track.completed = false;
-    Pump();
-    return HR_OK;
+    });
 }
 
 HResult MusicGraph::Stop()
 {
-    m_track->running = false;
-    return m_track->stream->Pause();
+    return Ask([this] {
+        m_track->running = false;
+        return m_track->stream->Pause();
+    });
 }
 
 HResult MusicGraph::SetPosition(double seconds)
@@ -175,10 +258,12 @@ HResult MusicGraph::SetPosition(double seconds)
     constexpr double kLongestTrack = 1e7;  // keeps the time-base arithmetic in range
     if (!std::isfinite(seconds) || seconds < 0.0 || seconds > kLongestTrack)
         return HR_INVALID_ARG;
-    const HResult result = Rewind(seconds);
-    if (Succeeded(result) && m_track->running)
-        Pump();
-    return result;
+    return Ask([this, seconds] {
+        const HResult result = Rewind(seconds);
+        if (Succeeded(result) && m_track->running)
+            Feed();
+        return result;
+    });
 }
 
 // Seeks, or opens the file again when its format cannot seek.
@@ -202,23 +287,37 @@ HResult MusicGraph::Rewind(double seconds)
 
 HResult MusicGraph::GetState(std::uint32_t, MediaState& state) const
 {
-    state = m_track->running ? MediaState::Running : MediaState::Stopped;
+    std::lock_guard lock(m_feeder->mutex);
+    state = m_feeder->running ? MediaState::Running : MediaState::Stopped;
     return HR_OK;
 }
 
 HResult MusicGraph::GetEvent(long& code, std::uint32_t)
 {
+    std::lock_guard lock(m_feeder->mutex);
     code = 0;
-    if (m_track->pendingCompletions == 0)
+    if (m_feeder->completions == 0)
         return HR_MEDIA_NO_EVENT;
-    --m_track->pendingCompletions;
+    --m_feeder->completions;
     code = kMediaEventComplete;
     return HR_OK;
 }
 
-HResult MusicGraph::SetVolume(long millibels) { return m_track->stream->SetVolume(millibels); }
+HResult MusicGraph::SetVolume(long millibels)
+{
+    return Ask([this, millibels] { return m_track->stream->SetVolume(millibels); });
+}
 
 void MusicGraph::Pump()
+{
+    Ask([this] {
+        Feed();
+        return HR_OK;
+    });
+}
+
+// On the feeder thread, with the feeder's lock held.
+void MusicGraph::Feed()
 {
     Track& track = *m_track;
     if (!track.running || !track.format)
@@ -228,14 +327,14 @@ void MusicGraph::Pump()
         --free;
     const int pending = track.stream->PendingBlocks();
     if (pending > 0) {
-        // Also restarts a stream that ran dry while the frame loop was held up.
+        // Also restarts a stream that ran dry because its feed came late.
         if (!track.stream->IsPlaying())
             track.stream->Play();
         return;
     }
     if (track.finished && !track.completed) {
         track.completed = true;
-        ++track.pendingCompletions;
+        ++m_feeder->completions;
     }
 }
 

@@ -1,9 +1,10 @@
 // Media: music files decoded with FFmpeg (libavformat, libavcodec, libswresample) and streamed
 // into a sound stream of Platform/Audio, in place of the DirectShow filter graph.
 //
-// Nothing runs on its own thread: the owner calls Pump once per frame, which decodes just enough
-// to keep the stream's few blocks queued and notices the end of the track. A pump never waits for
-// the device. Files are opened from disk by game path, through the file protocol only.
+// Each track has a feeder thread of its own that decodes just enough to keep the stream's few
+// blocks queued and notices the end of the track, so the music plays on while the frame loop is
+// held up. The calls below hand their work to that thread and wait for its answer; a feed never
+// waits for the device. Files are opened from disk by game path, through the file protocol only.
 #pragma once
 
 #include <cstdint>
@@ -59,17 +60,26 @@ public:
     // Hundredths of a decibel, -10000 to 0.
     HResult SetVolume(long millibels);
 
-    // Keeps the stream fed while running and posts kMediaEventComplete when the track ended.
+    // Feeds the stream now, as the feeder does by itself on a device that plays in real time (a
+    // loopback device plays only when rendered, so its tests feed between their renders).
     void Pump();
 
 private:
     struct Track;
+    struct Feeder;
     MusicGraph();
 
+    // Has the feeder thread carry out a command on the track; its answer.
+    template <class Command>
+    HResult Ask(Command command);
+    // The feeder thread: carries out commands and, on a real-time device, feeds every half block.
+    void Serve();
+    void Feed();
     HResult Rewind(double seconds);
     bool FillBlock();
 
     std::unique_ptr<Track> m_track;
+    std::unique_ptr<Feeder> m_feeder;
 };
 
 }  // namespace Platform

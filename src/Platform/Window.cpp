@@ -118,8 +118,6 @@ Window::~Window()
 
 std::intptr_t Window::Dispatch(std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam)
 {
-    if (id == MsgSize)
-        m_minimized = wParam == SizeMinimized || wParam == SizeMaxHide;
     return m_procedure ? m_procedure(this, id, wParam, lParam) : DefWindowProc(this, id, wParam, lParam);
 }
 
@@ -150,9 +148,13 @@ void TranslateSdlEvent(const SDL_Event& event)
             Post(window, MsgSize, SizeMinimized);
             break;
         case SDL_WINDOWEVENT_MAXIMIZED:
+            window->m_minimized = false;
             Post(window, MsgSize, SizeMaximized);
             break;
         case SDL_WINDOWEVENT_RESTORED:
+            // Cleared now, not when the message is dispatched: the focus that comes with the
+            // restore in the same batch is not an activation while minimised.
+            window->m_minimized = false;
             Post(window, MsgSize, SizeRestored);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:

@@ -78,7 +78,7 @@ private:
 
     void* m_native = nullptr;
     WindowProcedure m_procedure = nullptr;
-    bool m_minimized = false;
+    bool m_minimized = false;  // as SDL's events last told, ahead of the messages waiting
 };
 
 // Whether a message is waiting; fills `message` without removing it. Never waits.

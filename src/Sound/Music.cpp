@@ -60,7 +60,6 @@ void CPMusic::Update()
 {
     if (!m_ready)
         return;
-    m_graph->Pump();
     long event = 0;
     if (Succeeded(m_graph->GetEvent(event, 0)) && event == Platform::kMediaEventComplete && !StopAndRewind())
         return;

@@ -1,7 +1,8 @@
 // CPMusic: the music task. It plays one track at a time from Data\Music at the music volume and,
-// once per frame, keeps the track's stream fed, rewinds a track that ended and starts a looping
-// track again. A track that cannot be played is logged and leaves no music until the next Play.
-// Music files are opened from disk, never from the game archives.
+// once per frame, rewinds a track that ended and starts a looping track again; the track feeds
+// its sound stream on its own thread, so the music plays on while the frame loop is held up. A
+// track that cannot be played is logged and leaves no music until the next Play. Music files are
+// opened from disk, never from the game archives.
 #pragma once
 
 #include <memory>

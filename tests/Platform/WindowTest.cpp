@@ -105,6 +105,32 @@ TEST_F(WindowEventTest, SdlEventsBecomeWindowMessages)
     EXPECT_EQ(seen, expected);
 }
 
+// SDL on X11 brings a restore as one batch: restored, shown, entered, focused. The focus belongs
+// to the restored window, so it is a plain activation, however the loop takes the messages.
+TEST_F(WindowEventTest, TheFocusThatComesWithARestoreIsAPlainActivation)
+{
+    const SDL_WindowEventID minimise[] = {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_HIDDEN,
+                                          SDL_WINDOWEVENT_MINIMIZED};
+    const SDL_WindowEventID restore[] = {SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_ENTER,
+                                         SDL_WINDOWEVENT_FOCUS_GAINED};
+    for (const auto& batch : {std::vector(std::begin(minimise), std::end(minimise)),
+                              std::vector(std::begin(restore), std::end(restore))}) {
+        for (const SDL_WindowEventID kind : batch) {
+            SDL_Event event{};
+            event.type = SDL_WINDOWEVENT;
+            event.window.windowID = id;
+            event.window.event = kind;
+            SDL_PushEvent(&event);
+        }
+        Platform::Message message;
+        while (Platform::PeekMessage(message) && Platform::GetMessage(message))
+            Platform::DispatchMessage(message);
+    }
+    ASSERT_FALSE(g_received.empty());
+    EXPECT_EQ(g_received.back().id, Platform::MsgActivate);
+    EXPECT_EQ(g_received.back().wParam, Platform::ActivateActive);
+}
+
 // SDL sends no text for these keys; Windows made character messages of them, repeating while the
 // key is held, and the interface scripts delete and confirm with them.
 TEST_F(WindowEventTest, KeysWithoutTextBecomeTheirWindowsCharacters)

@@ -59,11 +59,14 @@ protected:
         CPConfig::RestoreInitialValues();
     }
 
-    // Runs the task for a number of frames; the level of what was heard.
+    // Runs the task for a number of frames; the level of what was heard. The loopback plays only
+    // when rendered, so the test feeds the stream between renders in the feeder's place.
     double Frames(int count)
     {
         std::vector<float> heard;
         for (int i = 0; i < count; ++i) {
+            if (music->Graph())
+                music->Graph()->Pump();
             music->Update();
             const RenderedSound sound = meter->Render(kFrameSamples);
             heard.insert(heard.end(), sound.left.begin(), sound.left.end());

@@ -8,6 +8,14 @@
 #include "Platform/Audio/OpenAL/ALLoopbackApi.h"
 
 namespace Platform {
+namespace {
+// alcSetThreadContext of ALC_EXT_thread_local_context; false when OpenAL lacks it.
+bool SetThreadContext(ALCcontext* context)
+{
+    static const auto set = reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(alcGetProcAddress(nullptr, "alcSetThreadContext"));
+    return set && set(context);
+}
+}  // namespace
 
 ALOutput::ALOutput(ALCdevice* device, bool loopback)
     : m_device(device), m_loopback(loopback), m_primaryFormat(MakePcmFormat(2, 22050, 8))
@@ -17,7 +25,7 @@ ALOutput::ALOutput(ALCdevice* device, bool loopback)
 ALOutput::~ALOutput()
 {
     if (m_context) {
-        if (alcGetCurrentContext() == m_context)
+        if (alcGetCurrentContext() == m_context && !SetThreadContext(nullptr))
             alcMakeContextCurrent(nullptr);
         alcDestroyContext(m_context);
     }
@@ -53,9 +61,11 @@ HResult ALOutput::Reset(const WaveFormat& format)
     return HR_OK;
 }
 
+// Current for the calling thread only where OpenAL can: a stream fed from its own thread then
+// never switches the context under the main thread.
 void ALOutput::MakeCurrent() const
 {
-    if (alcGetCurrentContext() != m_context)
+    if (alcGetCurrentContext() != m_context && !SetThreadContext(m_context))
         alcMakeContextCurrent(m_context);
     alGetError();
 }
@@ -105,6 +115,8 @@ std::vector<ALCint> ALOutput::Attributes(const WaveFormat& format, bool withRate
     return {ALC_FREQUENCY, static_cast<ALCint>(format.samplesPerSec), 0};
 }
 
+void LeaveSoundThread() { SetThreadContext(nullptr); }
+
 void PinToListener(ALuint source)
 {
     alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
@@ -119,7 +131,7 @@ bool ALOutput::RecreateContext(const std::vector<ALCint>& attributes)
     ALCcontext* context = alcCreateContext(m_device, attributes.data());
     if (!context)
         return false;
-    if (alcGetCurrentContext() == m_context)
+    if (alcGetCurrentContext() == m_context && !SetThreadContext(nullptr))
         alcMakeContextCurrent(nullptr);
     alcDestroyContext(m_context);
     m_context = context;

@@ -28,6 +28,7 @@ public:
     HResult CreateStream(int channels, int samplesPerSec, int blocks, std::uint32_t blockFrames,
                          std::unique_ptr<SoundStream>& stream) override;
     HResult RenderSamples(void* destination, std::uint32_t frames) override;
+    bool PlaysInRealTime() const override { return !m_output->IsLoopback(); }
 
 private:
     ALOutputRef m_output;
