@@ -1,6 +1,7 @@
 #include "Vehicles/TrasserShot.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "Core/GlobalTimer.h"
 #include "Core/Log.h"
@@ -19,7 +20,10 @@ bool CPTrasserShot::Setup(const std::vector<std::string>& items)
     m_playerShot = ShotItem(items, 1) != "enemy";
     m_speed = TextToFloat(ShotItem(items, 2));
     m_damage = TextToFloat(ShotItem(items, 3));
-    m_size = TextToFloat(ShotItem(items, 4));
+    // A negative half width would start the tail's counter below the head's by the streak's length,
+    // for a large one so far below that the tail never catches up.
+    m_size = ClampShotNumber(GetName(), "half width", TextToFloat(ShotItem(items, 4)), 0,
+                             std::numeric_limits<float>::max());
     m_textureName = ShotItem(items, 5);
     m_effectName = ShotItem(items, 6);
     m_renderOrder = TextToInt(ShotItem(items, 7));

@@ -11,7 +11,8 @@
 //   flag, so the render body draws them as written.
 // - Data that would keep a tracer alive for ever is not taken: a speed below one unit per second
 //   makes tracers that end on their first update, unseen; a negative range is 150 and a range
-//   beyond 1000 is 1000, so every flight ends within a bounded distance.
+//   beyond 1000 is 1000, so every flight ends within a bounded distance; a negative half width is
+//   0, so the tail's counter never starts below the head's and the tail catches up.
 #pragma once
 
 #include <string>
