@@ -1,47 +1,25 @@
 #include "Vehicles/GaussShot.h"
 
 #include "Core/GlobalTimer.h"
-#include "Core/Log.h"
 #include "Core/NumberText.h"
-#include "Render/Material.h"
-#include "Scene/RayQuery.h"
-#include "Vehicles/LevelHost.h"
 #include "Vehicles/ShotHelpers.h"
-#include "Vehicles/WeaponsSystem.h"
 
-CPGaussShot::CPGaussShot(std::string shotName) : CPShot(std::move(shotName)), m_beam(ShotRenderObject()) {}
+CPGaussShot::CPGaussShot(std::string shotName) : CPFlyingShot(std::move(shotName)), m_beam(ShotRenderObject()) {}
 
 bool CPGaussShot::Setup(const std::vector<std::string>& items)
 {
-    m_playerShot = ShotItem(items, 1) != "enemy";
-    m_speed = TextToFloat(ShotItem(items, 2));
-    if (!(m_speed >= kSlowestSpeed))
-        CPLog::Print(CPLog::Instance(), CPLog::kError, "Gauss %s flies at %f units per second; its shots end at once\n",
-                     GetName().c_str(), static_cast<double>(m_speed));
-    else
-        m_speed = ClampShotNumber(GetName(), "speed", m_speed, kSlowestSpeed, kFastestSpeed);
-    m_damage = TextToFloat(ShotItem(items, 3));
+    ReadFlightItems(items, "Gauss", kFastestSpeed);
     m_halfWidth = TextToFloat(ShotItem(items, 4));
-    if (CPMaterialCache::Instance)
-        m_beam->SetMaterial(CPMaterialCache::Instance->GetMaterial(TextToInt(ShotItem(items, 7)), ShotItem(items, 6),
-                                                                   {ShotItem(items, 5)}));
     m_hitEffectKey = ShotItem(items, 8);
-    FillShotQuad(*m_beam, kStreakCorners);
+    SetUpQuad(*m_beam, TextToInt(ShotItem(items, 7)), ShotItem(items, 6), ShotItem(items, 5), kStreakCorners);
     return CPShot::Setup(items);
 }
 
 CPPtr<CPShot> CPGaussShot::Clone() const
 {
     CPPtr<CPGaussShot> clone = MakeManaged<CPGaussShot>(GetName());
-    CopySoundTo(*clone);
-    clone->CopyFrom(*this);
-    // The copied body is the clone's own beam.
-    if (auto* body = dynamic_cast<CPRenderObject*>(clone->Body().Get()))
-        clone->m_beam = body;
-    clone->m_speed = m_speed;
-    clone->m_damage = m_damage;
+    CopyFlightInto(*clone, clone->m_beam);
     clone->m_hitEffectKey = m_hitEffectKey;
-    clone->m_playerShot = m_playerShot;
     clone->m_halfWidth = m_halfWidth;
     return clone;
 }
@@ -55,14 +33,13 @@ void CPGaussShot::Launch(const SPVector3& position, const SPVector3& direction, 
     m_tailPosition = position;
     m_state = kFlying;
     m_lastStruck = nullptr;
-    if (value >= 0)
-        m_damage = value;
+    TakeLaunchDamage(value);
     SetStreakHeadU(*m_beam, 1.0f);
 }
 
 bool CPGaussShot::Update()
 {
-    if (!(m_speed >= kSlowestSpeed)) {
+    if (Grounded()) {
         m_lastStruck = nullptr;
         return false;
     }
@@ -72,10 +49,7 @@ bool CPGaussShot::Update()
 bool CPGaussShot::Fly()
 {
     const float step = CPGlobalTimer::DeltaTime * m_speed;
-    SPRayQuery query;
-    query.origin = m_position;
-    query.direction = m_direction;
-    query.length = step;
+    SPRayQuery query = QueryAhead(step);
     query.ignore = m_lastStruck;
     if (CrossLevel(query)) {
         Advance(query.length, query.length + kPastHit);
@@ -94,14 +68,6 @@ bool CPGaussShot::Fly()
     return true;
 }
 
-bool CPGaussShot::CrossLevel(SPRayQuery& query) const
-{
-    CPLevelHost* level = CPLevelHost::Current();
-    if (!level)
-        return false;
-    return m_playerShot ? level->CrossRay(query) : level->CrossRayWithPlayer(query, true);
-}
-
 void CPGaussShot::Advance(float distance, float headDistance)
 {
     m_travelled += distance;
@@ -112,32 +78,26 @@ void CPGaussShot::Advance(float distance, float headDistance)
 
 void CPGaussShot::Strike(const SPRayQuery& query)
 {
-    const SPVector3 normal{query.hitPlane.a, query.hitPlane.b, query.hitPlane.c};
     m_lastStruck = query.hitOwner;
     if (CPGameObject* struck = query.hitOwner.Get())
-        struck->Damage(query.hitPoint, Vec3Normalize({normal.x, normal.y, 0}), m_damage, 0, false, 0);
-    SpawnHitEffect(normal);
+        DamageAtHit(*struck, query);
+    SpawnHitEffect(HitNormal(query));
 }
 
 void CPGaussShot::SpawnHitEffect(const SPVector3& direction) const
 {
-    if (CPWeaponsSystem::Instance)
-        CPWeaponsSystem::Instance->CreateShot(m_hitEffectKey, m_position, direction, -1.0f, {}, 0);
+    Spawn(m_hitEffectKey, m_position, direction, -1.0f);
 }
 
 bool CPGaussShot::Fade()
 {
     const float step = CPGlobalTimer::DeltaTime * m_speed * kTailPace;
-    m_tailDistance += step;
-    // A flight with no beam left to fade over.
-    const float fade = m_fadeLength > 0 ? (m_travelled - m_tailDistance) / m_fadeLength : 0.0f;
-    const bool caughtUp = m_tailDistance >= m_travelled;
-    if (caughtUp)
-        m_tailDistance = m_travelled;
+    const SPTailStep next = StepTail(m_tailDistance, m_travelled, m_fadeLength, step);
+    m_tailDistance = next.tailDistance;
     m_tailPosition += m_direction * step;
     BuildBeam();
-    SetStreakHeadU(*m_beam, fade);
-    return !caughtUp;
+    SetStreakHeadU(*m_beam, next.fade);
+    return !next.caughtUp;
 }
 
 void CPGaussShot::BuildBeam()

@@ -17,16 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "Vehicles/Shot.h"
+#include "Vehicles/FlyingShot.h"
 
-struct SPRayQuery;
-
-class CPGaussShot : public CPShot {
+class CPGaussShot : public CPFlyingShot {
 public:
     static constexpr float kRange = 150.0f;
     static constexpr float kTailPace = 0.05f;
     static constexpr float kPastHit = 0.01f;
-    static constexpr float kSlowestSpeed = 1.0f;
     static constexpr float kFastestSpeed = 10000.0f;
 
     enum State : int {
@@ -47,7 +44,6 @@ public:
     void Launch(const SPVector3& position, const SPVector3& direction, float value, const CPPtr<CPGameObject>& owner,
                 std::uint32_t extra) override;
 
-    bool IsPlayerShot() const { return m_playerShot; }
     int GetState() const { return m_state; }
     float Speed() const { return m_speed; }
     float Travelled() const { return m_travelled; }
@@ -58,19 +54,15 @@ public:
 private:
     bool Fly();
     bool Fade();
-    bool CrossLevel(SPRayQuery& query) const;
     void Advance(float distance, float headDistance);
     void Strike(const SPRayQuery& query);
     void SpawnHitEffect(const SPVector3& direction) const;
     void BuildBeam();
 
-    float m_speed = 0.0f;
-    float m_damage = 0.0f;
     float m_travelled = 0.0f;
     float m_tailDistance = 0.0f;
     float m_fadeLength = 0.0f;
     std::string m_hitEffectKey;
-    bool m_playerShot = true;
     SPVector3 m_tailPosition;
     float m_halfWidth = 0.0f;
     int m_state = kFlying;

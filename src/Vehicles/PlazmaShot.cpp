@@ -4,13 +4,10 @@
 #include <cmath>
 
 #include "Core/GlobalTimer.h"
-#include "Core/Log.h"
 #include "Core/NumberText.h"
 #include "Render/Material.h"
 #include "Render/Sprite.h"
-#include "Scene/RayQuery.h"
 #include "Vehicles/LevelHost.h"
-#include "Vehicles/Physics.h"
 #include "Vehicles/WeaponsSystem.h"
 
 namespace {
@@ -143,39 +140,22 @@ void CPPlazmaShot::Fire()
 // ---------------------------------------------------------------------------------------------
 // CPSPlazmaShot
 
-CPSPlazmaShot::CPSPlazmaShot(std::string shotName) : CPShot(std::move(shotName)), m_square(ShotRenderObject()) {}
+CPSPlazmaShot::CPSPlazmaShot(std::string shotName) : CPFlyingShot(std::move(shotName)), m_square(ShotRenderObject()) {}
 
 bool CPSPlazmaShot::Setup(const std::vector<std::string>& items)
 {
-    m_playerShot = ShotItem(items, 1) != "enemy";
-    m_speed = TextToFloat(ShotItem(items, 2));
-    if (!(m_speed >= kSlowestSpeed))
-        CPLog::Print(CPLog::Instance(), CPLog::kError, "Plasma %s flies at %f units per second; its shots end at once\n",
-                     GetName().c_str(), static_cast<double>(m_speed));
-    else
-        m_speed = ClampShotNumber(GetName(), "speed", m_speed, kSlowestSpeed, kFastestSpeed);
-    m_damage = TextToFloat(ShotItem(items, 3));
+    ReadFlightItems(items, "Plasma", kFastestSpeed);
     m_size = TextToFloat(ShotItem(items, 4));
-    if (CPMaterialCache::Instance)
-        m_square->SetMaterial(CPMaterialCache::Instance->GetMaterial(TextToInt(ShotItem(items, 7)), ShotItem(items, 6),
-                                                                     {ShotItem(items, 5)}));
     m_impactKey = ShotItem(items, 13);
-    FillShotQuad(*m_square, kSquareCorners);
+    SetUpQuad(*m_square, TextToInt(ShotItem(items, 7)), ShotItem(items, 6), ShotItem(items, 5), kSquareCorners);
     return CPShot::Setup(items);
 }
 
 CPPtr<CPShot> CPSPlazmaShot::Clone() const
 {
     CPPtr<CPSPlazmaShot> clone = MakeManaged<CPSPlazmaShot>(GetName());
-    CopySoundTo(*clone);
-    clone->CopyFrom(*this);
-    // The copied body is the clone's own square.
-    if (auto* body = dynamic_cast<CPRenderObject*>(clone->Body().Get()))
-        clone->m_square = body;
-    clone->m_speed = m_speed;
-    clone->m_damage = m_damage;
+    CopyFlightInto(*clone, clone->m_square);
     clone->m_impactKey = m_impactKey;
-    clone->m_playerShot = m_playerShot;
     clone->m_size = m_size;
     return clone;
 }
@@ -189,13 +169,10 @@ void CPSPlazmaShot::Launch(const SPVector3& position, const SPVector3& direction
 
 bool CPSPlazmaShot::Update()
 {
-    if (!(m_speed >= kSlowestSpeed))
+    if (Grounded())
         return false;
     const float step = CPGlobalTimer::DeltaTime * m_speed;
-    SPRayQuery query;
-    query.origin = m_position;
-    query.direction = m_direction;
-    query.length = step;
+    SPRayQuery query = QueryAhead(step);
     if (CrossLevel(query)) {
         Hit(query);
         return false;
@@ -204,32 +181,19 @@ bool CPSPlazmaShot::Update()
     BuildSquare();
     m_distance += step;
     if (m_distance > kRange) {
-        if (CPWeaponsSystem::Instance)
-            CPWeaponsSystem::Instance->CreateShot(m_impactKey, m_position, {0, 0, 1}, Value(), {}, 0);
+        Spawn(m_impactKey, m_position, {0, 0, 1}, Value());
         return false;
     }
     return true;
 }
 
-bool CPSPlazmaShot::CrossLevel(SPRayQuery& query) const
-{
-    CPLevelHost* level = CPLevelHost::Current();
-    if (!level)
-        return false;
-    return m_playerShot ? level->CrossRay(query) : level->CrossRayWithPlayer(query, true);
-}
-
 void CPSPlazmaShot::Hit(const SPRayQuery& query)
 {
-    const SPVector3 normal{query.hitPlane.a, query.hitPlane.b, query.hitPlane.c};
     if (CPGameObject* owner = query.hitOwner.Get()) {
-        const CPPhysicData* data = PhysicDataOf(*owner);
-        if (data && data->RigidBody())
-            data->RigidBody()->ApplyImpulse(m_direction * kImpulse, query.hitPoint);
-        owner->Damage(query.hitPoint, Vec3Normalize({normal.x, normal.y, 0}), m_damage, 0, false, 0);
+        Push(*owner, kImpulse, query.hitPoint);
+        DamageAtHit(*owner, query);
     }
-    if (CPWeaponsSystem::Instance)
-        CPWeaponsSystem::Instance->CreateShot(m_impactKey, query.hitPoint, normal, Value(), {}, 0);
+    Spawn(m_impactKey, query.hitPoint, HitNormal(query), Value());
 }
 
 void CPSPlazmaShot::BuildSquare()

@@ -19,10 +19,8 @@
 #include <vector>
 
 #include "Render/Sprite.h"
-#include "Vehicles/Shot.h"
+#include "Vehicles/FlyingShot.h"
 #include "Vehicles/ShotHelpers.h"
-
-struct SPRayQuery;
 
 class CPPlazmaShot : public CPShot {
 public:
@@ -65,11 +63,10 @@ private:
     CPPtr<CPGameObject> m_owner;
 };
 
-class CPSPlazmaShot : public CPShot {
+class CPSPlazmaShot : public CPFlyingShot {
 public:
     static constexpr float kRange = 150.0f;
     static constexpr float kImpulse = 150.0f;
-    static constexpr float kSlowestSpeed = 1.0f;
     static constexpr float kFastestSpeed = 10000.0f;
 
     explicit CPSPlazmaShot(std::string shotName);
@@ -85,20 +82,15 @@ public:
     void Launch(const SPVector3& position, const SPVector3& direction, float value, const CPPtr<CPGameObject>& owner,
                 std::uint32_t extra) override;
 
-    bool IsPlayerShot() const { return m_playerShot; }
     float Distance() const { return m_distance; }
     const CPPtr<CPRenderObject>& Square() const { return m_square; }
 
 private:
-    bool CrossLevel(SPRayQuery& query) const;
     void Hit(const SPRayQuery& query);
     void BuildSquare();
 
-    float m_speed = 0.0f;
     float m_size = 0.0f;
     float m_distance = 0.0f;
-    bool m_playerShot = true;
-    float m_damage = 0.0f;
     std::string m_impactKey;
     CPPtr<CPRenderObject> m_square;
 };

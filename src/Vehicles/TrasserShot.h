@@ -11,21 +11,19 @@
 //   flag, so the render body draws them as written.
 // - Data that would keep a tracer alive for ever is not taken: a speed below one unit per second
 //   makes tracers that end on their first update, unseen; a negative range is 150 and a range
-//   beyond 1000 is 1000, so every flight ends within a bounded distance.
+//   beyond 1000 is 1000, so every flight ends within a bounded distance; a negative half width is
+//   0, so the tail's counter never starts below the head's and the tail catches up.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "Vehicles/Shot.h"
+#include "Vehicles/FlyingShot.h"
 
-struct SPRayQuery;
-
-class CPTrasserShot : public CPShot {
+class CPTrasserShot : public CPFlyingShot {
 public:
     static constexpr float kDefaultRange = 150.0f;
     static constexpr float kLongestRange = 1000.0f;
-    static constexpr float kSlowestSpeed = 1.0f;
     static constexpr float kTailPace = 0.99f;
     static constexpr float kImpulseScale = 3.0f;
     // The streak's length at launch in half widths, for a player's and an enemy's tracer.
@@ -51,7 +49,6 @@ public:
     void Launch(const SPVector3& position, const SPVector3& direction, float value, const CPPtr<CPGameObject>& owner,
                 std::uint32_t extra) override;
 
-    bool IsPlayerShot() const { return m_playerShot; }
     float Range() const { return m_range; }
     int GetState() const { return m_state; }
     const SPVector3& Tail() const { return m_tail; }
@@ -63,19 +60,15 @@ private:
     // Moves the head and the tail on by the head's distance.
     void Advance(float distance);
     void Hit(const SPRayQuery& query, CPGameObject* owner);
-    bool CrossLevel(SPRayQuery& query) const;
     // Writes the quad between the tail and the head, across the line of sight.
     void BuildStreak();
 
-    float m_speed = 0.0f;
-    float m_damage = 0.0f;
     float m_headDistance = 0.0f;
     float m_tailDistance = 0.0f;
     float m_fadeLength = 0.0f;
     std::string m_impactKey;
     std::string m_textureName;
     std::string m_effectName;
-    bool m_playerShot = true;
     int m_renderOrder = 0;
     SPVector3 m_tail;
     float m_size = 0.0f;

@@ -250,6 +250,11 @@ TEST_F(TrasserShotTest, DataThatWouldKeepATracerAliveForEverIsNotTaken)
         {"1000;4;0.1;t;e;22;impact;2;1e30", 1000, 12},
         {"1000;4;0.1;t;e;22;impact;2;inf", 0, 2},    // not a number: 0
         {"100", 0, 2},                                // the rest missing: size 0, range 0
+        // A negative half width is 0: the tail's counter would start that streak below the head's
+        // and, this far below, never reach it.
+        {"100;4;-1e38;t;e;22;impact;2;0", 0, 2},
+        {"1;4;-1e5;t;e;22;impact;2;0", 0, 2},
+        {"100;4;-1e38;t;e;22;impact;2;150", 150, 17},
     };
     for (const Case& c : cases) {
         CPTrasserShot& tracer = Fire(TracerLine(c.numbers, "player", c.numbers));
