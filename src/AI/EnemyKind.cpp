@@ -14,25 +14,46 @@ SPVector3 Vector(const SPDataFields& fields, std::size_t first)
     return {fields.Float(first), fields.Float(first + 1), fields.Float(first + 2)};
 }
 
+// A field of an attack line is set only by a token the line gives; the others keep their values.
+void TakeGiven(const SPDataFields& fields, std::size_t index, float& value)
+{
+    if (index < fields.Count())
+        value = fields.Float(index);
+}
+
+void TakeGiven(const SPDataFields& fields, std::size_t index, int& value)
+{
+    if (index < fields.Count())
+        value = fields.Int(index);
+}
+
+void TakeGiven(const SPDataFields& fields, std::size_t first, SPVector3& value)
+{
+    TakeGiven(fields, first, value.x);
+    TakeGiven(fields, first + 1, value.y);
+    TakeGiven(fields, first + 2, value.z);
+}
+
 // Tokens are numbered from 1 in the line, from 0 in the fields.
 void ReadAttackLine(const SPDataFields& fields, SPAttackInfo& attack)
 {
-    attack.reportFrame = fields.Int(1);
-    attack.attackOffset = Vector(fields, 2);
-    attack.attackDirection = Vector(fields, 5);
-    attack.attackImpulse = fields.Float(8);
-    attack.attackDamage = fields.Float(9);
+    TakeGiven(fields, 1, attack.reportFrame);
+    TakeGiven(fields, 2, attack.attackOffset);
+    TakeGiven(fields, 5, attack.attackDirection);
+    TakeGiven(fields, 8, attack.attackImpulse);
+    TakeGiven(fields, 9, attack.attackDamage);
     if (fields.Count() > 10) {
         attack.secondFrame = fields.Int(10);
-        attack.secondOffset = Vector(fields, 11);
+        TakeGiven(fields, 11, attack.secondOffset);
     } else {
         attack.secondFrame = -1;
     }
 }
 
+// Only a negative speed is raised: 0 is a kind that stands where it is spawned.
 float CheckedMaxSpeed(const std::string& name, float speed)
 {
-    if (speed > 0.0f)
+    if (speed >= 0.0f)
         return speed;
     CPLog::Print(CPLog::Instance(), CPLog::kError, "ai.dat: kind %s has maximum speed %f; %f used\n", name.c_str(),
                  static_cast<double>(speed), static_cast<double>(kSlowestEnemySpeed));

@@ -7,8 +7,10 @@
 // sound and reward. A missing token reads as 0 or the empty text.
 //
 // Rules:
-// - A maximum speed of 0 or below is raised to kSlowestEnemySpeed with a log line: it is also
-//   the vehicle's maximum force, and a vehicle that may not move cannot steer.
+// - A negative maximum speed is raised to kSlowestEnemySpeed with a log line: it is also the
+//   vehicle's maximum force. A maximum speed of 0 stays: the kind stands where it is spawned.
+// - An attack line sets only the fields it gives: a record's other fields keep their values (a
+//   report frame of -1 never reports), but for the second frame, -1 on a line without one.
 // - A description file's first "melee" line fills the first melee record, every later one the
 //   second; its first "fire" line fills the fire record; any other line (a later "fire" too)
 //   maps its word to its second token.

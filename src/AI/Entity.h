@@ -180,6 +180,8 @@ private:
     void ReportVanishing();
     // Leaves play at once, unpaid: fallen out of the world or lost in the air.
     void Vanish();
+    // Blown up by its own blow: dying and reported, unpaid, its kind counted one fewer once.
+    void SelfDestruct();
     void StepDeathState();
     // A vanished enemy is finished; a corpse waits 4 s, then sinks for 10 s and is finished.
     void StepDead(float seconds);

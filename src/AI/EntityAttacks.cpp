@@ -106,8 +106,7 @@ void AI_Entity::ResolveAttack(bool second)
     if (melee1 && kind.attackWord == "explosion") {
         if (CPWeaponsSystem::Instance)
             CPWeaponsSystem::Instance->CreateShot("rocket_exp2", mountAt, toCar, -1.0f, nullptr, 0);
-        EnterState(kDeath);
-        ReportDeath();
+        SelfDestruct();
         return;
     }
 

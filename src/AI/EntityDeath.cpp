@@ -138,6 +138,17 @@ void AI_Entity::Vanish()
     TakeOutOfPlay(true);
 }
 
+void AI_Entity::SelfDestruct()
+{
+    // Its own blast hurts only machines, so it cannot be left to the blast's damage to count it
+    // gone; a vanishing already reported has counted it.
+    if (!died && !reportedInvisible && AI_Task::Instance)
+        AI_Task::Instance->DecrementKindCount(kindName);
+    died = true;
+    EnterState(kDeath);
+    ReportDeath();
+}
+
 void AI_Entity::StepDeathState()
 {
     life = 0.0f;

@@ -95,6 +95,15 @@ void AI_Task::BuildPrototypes()
     }
 }
 
+void AI_Task::ClearEntities()
+{
+    m_entityList->Clear();
+    for (const auto& [kind, count] : m_kindCounts)
+        if (count >= kLoopFromCount)
+            StopKindSound(kind);
+    m_kindCounts.clear();
+}
+
 void AI_Task::AddEnemy(const std::string& kind, float x, float y)
 {
     const auto found = m_prototypes.find(kind);
@@ -114,8 +123,15 @@ void AI_Task::DecrementKindCount(const std::string& kind)
     // A kind never counts fewer than none, however often its enemies are reported gone.
     int& count = m_kindCounts[kind];
     count = std::max(count - 1, 0);
-    if (count < kLoopFromCount && CNAudio::Instance)
-        CNAudio::Instance->StopByName(m_kindSounds[kind]);
+    if (count < kLoopFromCount)
+        StopKindSound(kind);
+}
+
+void AI_Task::StopKindSound(const std::string& kind) const
+{
+    const auto sound = m_kindSounds.find(kind);
+    if (sound != m_kindSounds.end() && CNAudio::Instance)
+        CNAudio::Instance->StopByName(sound->second);
 }
 
 int AI_Task::KindCount(const std::string& kind) const

@@ -8,7 +8,8 @@
 // - The kinds are read once, at the first level load, even when ai.dat cannot be read.
 // - A kind whose model cannot be loaded gets no prototype, with a log line; spawning a kind
 //   without a prototype spawns nothing, with a log line.
-// - A kind's sound loops while two or more of its enemies live.
+// - A kind's sound loops while two or more of its enemies live; stopping the level stops the loops
+//   and clears the counts.
 // - While the game is paused (the frame timer stopped) the enemies are not stepped.
 #pragma once
 
@@ -43,7 +44,9 @@ public:
     // ---- the level's AI host ----
     CPPtr<CPTask> Task() override { return CPPtr<CPTask>(this); }
     void LoadKinds() override;
-    void ClearEntities() override { m_entityList->Clear(); }
+    // Every enemy out of play, the kinds' loops stopped and the counts cleared: nothing of the
+    // level carries into the menu or the next level.
+    void ClearEntities() override;
     // The player vehicle at the car, as large as the car, facing the flattened heading at the
     // speed's size; a negative speed turns it round.
     void SetPlayerVehicle(const CPPtr<CPGameObject>& car, const SPVector3& heading, float speed) override;
@@ -74,6 +77,7 @@ protected:
 
 private:
     void BuildPrototypes();
+    void StopKindSound(const std::string& kind) const;
 
     std::unordered_map<std::string, SPEnemyKind> m_kinds{100};
     std::unordered_map<std::string, CPPtr<AI_Entity>> m_prototypes{100};

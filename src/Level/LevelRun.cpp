@@ -215,8 +215,8 @@ void CPLevel::FollowCar()
     m_heading = angle;
     const CPCar* physicsCar = CarOf(*m_car);
     m_carSpeed = physicsCar ? physicsCar->Speed() : 0.0f;
-    // The enemies see a car going forward as a negative speed.
-    const float signedSpeed = m_car->Throttle() >= 0 ? -m_carSpeed : m_carSpeed;
+    // The speed is signed along the car's front: backwards only while the car is driven in reverse.
+    const float signedSpeed = m_car->Throttle() >= 0 ? m_carSpeed : -m_carSpeed;
     if (CPAiHost::Instance)
         CPAiHost::Instance->SetPlayerVehicle(m_car, front, signedSpeed);
     m_camera->SetZoomTarget(-0.01f * m_carSpeed);

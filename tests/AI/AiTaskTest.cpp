@@ -1,7 +1,7 @@
 // The AI task with the demo's kinds on the demo level: one prototype per kind read once, refusals
 // of kinds without a model and of unknown kinds, spawned copies with their own bodies in the level
-// and the physics, the enemy list's update and clearing, the kind counts, the player vehicle, the
-// dump and the super weapon's blow on every enemy.
+// and the physics, the enemy list's update and clearing (which ends the kinds' loops and counts),
+// the kind counts, the player vehicle, the dump and the super weapon's blow on every enemy.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -144,7 +144,7 @@ TEST_F(AiTaskTest, TheListUpdateRemovesAFinishedEnemyAndStepsTheOthersOnce)
     EXPECT_TRUE(spawned[2]->stepToggle);
 }
 
-TEST_F(AiTaskTest, ClearingTakesEveryEnemyOutOfPlayAndLeavesTheCounts)
+TEST_F(AiTaskTest, ClearingTakesEveryEnemyOutOfPlayAndClearsTheCounts)
 {
     CPLevel& level = DemoLevel();
     for (float x : {1.0f, 2.0f, 3.0f})
@@ -158,9 +158,10 @@ TEST_F(AiTaskTest, ClearingTakesEveryEnemyOutOfPlayAndLeavesTheCounts)
         EXPECT_FALSE(enemy->model->HasCollision());
         EXPECT_EQ(enemy->model->GetKind(), CPGameObject::kOwnBody);
     }
-    EXPECT_EQ(ai->KindCount("scout"), 3);
-    ai->DecrementKindCount("scout");
-    EXPECT_EQ(ai->KindCount("scout"), 2);
+    EXPECT_EQ(ai->KindCount("scout"), 0);
+    ai->AddEnemy("scout", 1, 0);
+    EXPECT_EQ(ai->KindCount("scout"), 1) << "the next level counts from none";
+    ai->ClearEntities();
 }
 
 TEST_F(AiTaskTest, AModelThatOutlivesItsEnemyNoLongerPointsToIt)
@@ -199,6 +200,11 @@ TEST_F(AiTaskTest, AKindsSoundLoopsWhileTwoOrMoreOfItsEnemiesLive)
     ASSERT_EQ(device.buffers.size(), 1u);
     EXPECT_EQ(device.buffers[0]->plays, 2);
     EXPECT_EQ(device.buffers[0]->playFlags, 1u);
+    // Stopping the level stops the loop; the next level's first enemy does not start it.
+    ai->ClearEntities();
+    EXPECT_FALSE(hum->IsPlaying());
+    ai->AddEnemy("walker", 5, 0);
+    EXPECT_FALSE(hum->IsPlaying());
     ai->ClearEntities();
 }
 

@@ -175,6 +175,7 @@ TEST_F(EnemyAttacksTest, AnExplosionKindsFirstMountBlowsItUpOnceAndItsSecondStri
     EXPECT_EQ(TakeCommands(car->GetScript()), std::vector<std::string>{"damage 4.000000"});
     EXPECT_EQ(Fired("rocket_exp2"), 0u);
 
+    ai->AddEnemy("walker", -40, -40);  // a second of its kind, which lives on
     const float life = enemy.life;
     for (int blow = 0; blow < 2; ++blow) {
         enemy.PlayAnimation("melee1", true, true, 3, -1);
@@ -183,6 +184,9 @@ TEST_F(EnemyAttacksTest, AnExplosionKindsFirstMountBlowsItUpOnceAndItsSecondStri
     EXPECT_EQ(Fired("rocket_exp2"), 2u);
     EXPECT_EQ(enemy.CurrentState()->id, AI_Entity::kDeath);
     EXPECT_EQ(enemy.life, life) << "the blast, not the blow, ends its life";
+    EXPECT_TRUE(enemy.died);
+    // The blast hurts only machines, so the self-destruction itself counts the enemy gone, once.
+    EXPECT_EQ(ai->KindCount("walker"), 1);
     for (const std::string& command : TakeCommands(car->GetScript()))
         EXPECT_EQ(command.find("damage"), std::string::npos) << "no blow is struck";
     std::size_t reports = 0;

@@ -1,6 +1,6 @@
 // The readers of the enemies' data: the enemy-type records of enemies.dat, the kind lines of
-// ai.dat with their scales and the clamp of a maximum speed that would not let the enemy move, and
-// the enemy description files; each reader takes a short fuzz run.
+// ai.dat with their scales and the raise of a negative maximum speed, and the enemy description
+// files, whose attack lines set only the fields they give; each reader takes a short fuzz run.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -104,13 +104,22 @@ TEST(EnemyDataTest, AKindLineFillsItsValuesWithTheirScales)
     EXPECT_EQ(kind.reward, 100);
 }
 
-TEST(EnemyDataTest, AMaximumSpeedThatWouldNotLetTheEnemyMoveIsRaisedWithALogLine)
+TEST(EnemyDataTest, ANegativeMaximumSpeedIsRaisedWithALogLineAndZeroStays)
 {
-    for (const char* line : {"slug 5 1 0", "slug 5 1 -2", "slug 5 1 fast", "slug"}) {
+    const struct {
+        const char* line;
+        float maxSpeed;
+        bool logged;
+    } cases[] = {{"slug 5 1 -2", kSlowestEnemySpeed, true},
+                 {"slug 5 1 0", 0.0f, false},
+                 {"slug 5 1 fast", 0.0f, false},
+                 {"slug", 0.0f, false}};
+    for (const auto& c : cases) {
         SPLogCapture log;
-        EXPECT_EQ(ReadKindLine(line).kind.maxSpeed, kSlowestEnemySpeed) << line;
-        ASSERT_EQ(log.lines.size(), 1u) << line;
-        EXPECT_EQ(log.lines[0].rfind("ai.dat: kind slug has maximum speed ", 0), 0u) << log.lines[0];
+        EXPECT_EQ(ReadKindLine(c.line).kind.maxSpeed, c.maxSpeed) << c.line;
+        ASSERT_EQ(log.lines.size(), c.logged ? 1u : 0u) << c.line;
+        if (c.logged)
+            EXPECT_EQ(log.lines[0].rfind("ai.dat: kind slug has maximum speed ", 0), 0u) << log.lines[0];
     }
 }
 
@@ -141,6 +150,30 @@ TEST(EnemyDataTest, ADescriptionFileFillsTheAttackRecordsAndMapsTheOtherWords)
     EXPECT_EQ(fire.secondFrame, 4);
     EXPECT_EQ(fire.secondOffset, SPVector3(2, 2, 2));
     EXPECT_EQ(sounds, (SPSoundMap{{"fire", "second_fire"}, {"run", "step.wav"}}));
+}
+
+TEST(EnemyDataTest, AShortAttackLineSetsOnlyTheFieldsItGives)
+{
+    SPAttackInfo melee1, melee2, fire;
+    SPSoundMap sounds;
+    ReadDescription("fire\n"
+                    "melee 3 0.5\n"
+                    "melee 6 1 1 1 0 -1 0 300 9 2 3 3 3\n"
+                    "melee 7\n",
+                    melee1, melee2, fire, sounds);
+    // A bare line leaves the record as it starts: it never reports.
+    EXPECT_EQ(fire.reportFrame, -1);
+    EXPECT_EQ(fire.secondFrame, -1);
+    EXPECT_EQ(melee1.reportFrame, 3);
+    EXPECT_EQ(melee1.attackOffset, SPVector3(0.5f, 0, 0));
+    EXPECT_EQ(melee1.attackDamage, 0.0f);
+    // The later short line keeps what the line before gave, but for the second frame it lacks.
+    EXPECT_EQ(melee2.reportFrame, 7);
+    EXPECT_EQ(melee2.attackOffset, SPVector3(1, 1, 1));
+    EXPECT_EQ(melee2.attackImpulse, 300.0f);
+    EXPECT_EQ(melee2.attackDamage, 9.0f);
+    EXPECT_EQ(melee2.secondFrame, -1);
+    EXPECT_TRUE(sounds.empty());
 }
 
 TEST(EnemyDataTest, TheEnemyReadersSurviveAFuzzRun)

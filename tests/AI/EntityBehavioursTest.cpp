@@ -201,6 +201,22 @@ TEST_F(EntityBehavioursTest, EvasionOfAPlayerStandingStillFleesItsPlaceAndStaysF
     }
 }
 
+TEST_F(EntityBehavioursTest, AnEnemyOfMaximumSpeedZeroStandsWhereItIs)
+{
+    SPEnemyKind standing = ai->Kinds().at("walker");
+    standing.maxSpeed = 0.0f;
+    AI_Entity& enemy = SpawnInState("walker", -20, -5);
+    enemy.ApplyKind(standing);
+    Place(enemy, enemy.model->GetPosition());
+    const SPVector3 start = enemy.vehicle->Position();
+    PlacePlayer({-10, -5, 0.2f}, 0);
+    for (int step = 0; step < 20; ++step)
+        enemy.Update(0.1f);
+    EXPECT_EQ(enemy.vehicle->Speed(), 0.0f);
+    EXPECT_EQ(enemy.vehicle->Position(), start);
+    EXPECT_EQ(Physics(enemy).HoldVelocity(), SPVector3::Zero);
+}
+
 TEST_F(EntityBehavioursTest, WarmStepsOfEnemiesInEveryStateAllocateNothingThemselves)
 {
     const SPVector3 car = level->Car()->GetPosition();

@@ -215,6 +215,7 @@ TEST_F(EntityDeathTest, EnemiesThatLeaveInTheirOwnStepOrAnimationEventAreReached
     ai->Update();
     ai->Update();  // the bomber's death step takes it out of play
     ASSERT_EQ(ai->EntityList().Count(), 1u);
+    EXPECT_EQ(ai->KindCount("walker"), 0) << "the fall and the self-destruction each counted once";
     ai->ClearEntities();
     CPManagedObject::CollectGarbage();
 
@@ -225,5 +226,5 @@ TEST_F(EntityDeathTest, EnemiesThatLeaveInTheirOwnStepOrAnimationEventAreReached
         model->Damage({0, 0, 0}, {1, 0, 0}, 100.0f, 0, false, 0);
     }
     physics->Update();
-    EXPECT_EQ(ai->KindCount("walker"), 1);  // the self-destruction lowers no count
+    EXPECT_EQ(ai->KindCount("walker"), 0);
 }

@@ -53,13 +53,13 @@ const char* const kPlayback =
     "185 shot save.ppm\n"
     "190 click 512 175\n"  // slot 1
     "200 drive -40 -20 300\n"
+    "205 key Space\n"  // a mine, left at the start: one that a scout on the car's heels sets off overturns it
     "230 shot level1.ppm\n"
     "260 key LCtrl 60\n"  // the machine gun
     "330 key E\n"         // the next weapon: the rocket launcher
     "340 key LCtrl 30\n"
     "380 key E\n"         // the shotgun
     "390 key LCtrl 30\n"
-    "430 key Space\n"     // a mine
     "440 key LAlt\n"      // the smart bomb, with no charge taken yet
     "500 drive 0 0 500\n"
     "1000 drive 30 30 400\n"

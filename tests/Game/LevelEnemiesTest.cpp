@@ -3,12 +3,15 @@
 // car (walkers at the gate, scouts at the hill) and writes the list of live enemies to the log a
 // second after the start and every four seconds after that. Through 30 simulated seconds every
 // listed enemy stays finite, on the ground and near its kind's height, none is lost at once, and
-// the enemies of both kinds leave their sources to hunt the car.
+// the enemies of both kinds leave their sources to hunt the car. With the music off, the menu that
+// follows a level left while both kinds' loops play is silent.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -67,6 +70,49 @@ std::vector<SPDump> Dumps(const std::string& log)
     }
     return dumps;
 }
+// Two seconds of the level, whose four enemies loop their kinds' sounds, then the menu from frame
+// 110 until Exit.
+const char* const kLevelThenMenu =
+    "10 click 512 296\n"  // New game
+    "110 key Esc\n"
+    "110 char 27\n"
+    "400 click 512 476\n";  // Exit
+// The first frame that surely shows the menu, the level having stopped.
+constexpr int kMenuFrom = 130;
+
+// The root mean square of the last `seconds` of a mono 16-bit wave file; -1 when it has no samples.
+double TailRms(const std::string& wave, double seconds)
+{
+    const std::size_t format = wave.find("fmt ");
+    const std::size_t data = wave.find("data");
+    if (format == std::string::npos || data == std::string::npos || wave.size() < format + 16)
+        return -1.0;
+    std::uint32_t rate = 0;
+    std::memcpy(&rate, wave.data() + format + 12, sizeof rate);
+    const std::size_t samples = (wave.size() - data - 8) / 2;
+    const std::size_t tail = std::min(samples, static_cast<std::size_t>(seconds * rate));
+    if (tail == 0)
+        return -1.0;
+    double sum = 0.0;
+    for (std::size_t i = samples - tail; i < samples; ++i) {
+        std::int16_t sample = 0;
+        std::memcpy(&sample, wave.data() + data + 8 + 2 * i, sizeof sample);
+        sum += static_cast<double>(sample) * sample;
+    }
+    return std::sqrt(sum / static_cast<double>(tail));
+}
+
+// The demo's sounds without the menu's click, so that the Exit that ends the game plays nothing.
+std::string SoundsWithoutClick()
+{
+    const std::string all = TempWorkingFolder::FileText(BinFolder() + "/Data/Sounds/Sounds.dat");
+    std::istringstream lines(all);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("click;", 0) != 0)
+            kept += line + "\n";
+    return kept;
+}
 }  // namespace
 
 TEST(LevelEnemiesTest, TheMissionsSourcesSendTwoEnemiesOfEachKindThatStayOnTheGroundAndHuntTheCar)
@@ -117,4 +163,29 @@ TEST(LevelEnemiesTest, TheMissionsSourcesSendTwoEnemiesOfEachKindThatStayOnTheGr
     }
     for (const auto& [kind, place] : kKinds)
         EXPECT_GT(farthest[kind], 20.0f) << kind << "s leave their source for the car; enemies listed: " << sizes;
+}
+
+TEST(LevelEnemiesTest, TheMenuAfterALevelWithEnemiesIsSilent)
+{
+    TempWorkingFolder folder;
+    LinkDemoDataWith({{"Data/Sounds/Sounds.dat", SoundsWithoutClick()}});
+    TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;LCtrl\r\n");
+    TempWorkingFolder::PutFile("config.cfg", "soundVolume = 0.5\r\nmusicVolume = 0\r\nscreenWidth = 1024\r\n"
+                                             "screenHeight = 768\r\nscreenBPP = 32\r\n");
+    std::vector<std::string> variables = SoundToWaveFile("sound.wav");
+    variables.push_back("KESTRAVA_FRAMES=frames.txt");
+    const pid_t game = StartPlaying(kLevelThenMenu, std::move(variables));
+    ASSERT_GT(game, 0);
+    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(180)), 0) << "a clean end, with no leak the sanitizers saw";
+
+    const std::string log = TempWorkingFolder::FileText("game.log");
+    const std::size_t listed = log.find("demo: 4 enemies at");
+    ASSERT_NE(listed, std::string::npos) << "two of each kind, so both loops play:\n" << log;
+    const std::vector<SPFrameClock> clocks = ReadFrameClocks(TempWorkingFolder::FileText("frames.txt"));
+    ASSERT_GT(clocks.size(), static_cast<std::size_t>(kMenuFrom));
+    // The sound card closes after the last frame: the file's tail of this length lies in the menu.
+    const double menuSeconds = clocks.back().seconds - clocks[kMenuFrom - 1].seconds;
+    const double rms = TailRms(TempWorkingFolder::FileText("sound.wav"), menuSeconds);
+    EXPECT_GE(rms, 0.0) << "the sound card's output was written";
+    EXPECT_LT(rms, 100.0) << "over the last " << menuSeconds << " s";
 }

@@ -22,12 +22,14 @@ public:
     CPPtr<CPTask> Task() override { return {}; }
     void LoadKinds() override {}
     void ClearEntities() override {}
-    void SetPlayerVehicle(const CPPtr<CPGameObject>& car, const SPVector3&, float signedSpeed) override
+    void SetPlayerVehicle(const CPPtr<CPGameObject>& car, const SPVector3& carFront, float signedSpeed) override
     {
         seen = car.Get();
+        front = carFront;
         speed = signedSpeed;
     }
     CPGameObject* seen = nullptr;
+    SPVector3 front;
     float speed = 0;
 };
 
@@ -278,16 +280,22 @@ TEST_F(LevelRunTest, TheCarIsFittedAtLoadAndRunsEveryFrameWithItsSpeedToTheEnemi
     Heard("gamemenu");
 
     car->SetCarParams(1.0f, 0.0f);
-    PhysicDataOf(*car)->RigidBody()->SetVelocity({3, 4, 0});
-    physics->Update();
-    Frame(level);
+    const SPVector3 start = car->GetPosition();
+    for (int frame = 0; frame < 60; ++frame) {
+        physics->Update();
+        Frame(level);
+    }
     EXPECT_GT(level.CarSpeed(), 1.0f);
     EXPECT_EQ(watcher.seen, car.Get());
-    EXPECT_FLOAT_EQ(watcher.speed, -level.CarSpeed()) << "forward is negative to the enemies";
+    EXPECT_FLOAT_EQ(watcher.speed, level.CarSpeed());
+    const SPVector3 moved = car->GetPosition() - start;
+    const SPVector3 seenVelocity = watcher.front * watcher.speed;
+    EXPECT_GT(Vec3Dot(seenVelocity, moved), 0.9f * seenVelocity.Length() * moved.Length())
+        << "the enemies see the car go the way it goes";
     EXPECT_GT(car->EngineTemperature(), 0.0f) << "the car's update ran";
     car->SetCarParams(-1.0f, 0.0f);
     Frame(level);
-    EXPECT_FLOAT_EQ(watcher.speed, level.CarSpeed());
+    EXPECT_FLOAT_EQ(watcher.speed, -level.CarSpeed()) << "in reverse the car goes backwards";
 
     level.SetWeaponPos({1, 2, 3}, {});
     EXPECT_EQ(car->AimPoint(), (SPVector3{1, 2, 3}));
