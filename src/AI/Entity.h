@@ -174,7 +174,8 @@ private:
 
     // ---- death, vanishing and removal ----
     void BurstIntoGibs();
-    // The body leaves the physics and the rays; `finish` lets the enemy list remove the enemy.
+    // The body leaves the physics and the rays; `finish` lets the enemy list remove the enemy
+    // and gives the body the kind that no rule draws, while a corpse keeps its own.
     void TakeOutOfPlay(bool finish);
     // "enemy_invisible" and the kind count, unless a death or a vanishing was reported already.
     void ReportVanishing();
@@ -189,8 +190,7 @@ private:
     void ResolveAttack(bool second);
 };
 
-// The body's part of leaving play: no longer held, gone from the physics, hit by no ray and
-// drawn by no rule of the kinds.
+// The body's part of leaving play: no longer held, gone from the physics and hit by no ray.
 void TakeBodyOutOfPlay(CPGameObject& model);
 
 // The largest of the object's three bounding half extents: the radius a vehicle gets from it.

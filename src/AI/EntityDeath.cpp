@@ -64,7 +64,6 @@ void TakeBodyOutOfPlay(CPGameObject& model)
     if (CPPhysics::Instance)
         CPPhysics::Instance->DeactivateObject(model);
     model.SetCollision(false);
-    model.SetKind(CPGameObject::kOwnBody);
 }
 
 void AI_Entity::Damage(const SPVector3& at, const SPVector3& direction, float amount, float valueB, bool silent,
@@ -116,8 +115,12 @@ void AI_Entity::TakeOutOfPlay(bool finish)
 {
     dead = true;
     TakeBodyOutOfPlay(*model);
-    if (finish)
+    // A corpse keeps its kind, so that it is drawn and its animation runs through its fall, its
+    // wait and its sinking; an enemy finished at once is drawn no more.
+    if (finish) {
         finished = true;
+        model->SetKind(CPGameObject::kOwnBody);
+    }
 }
 
 void AI_Entity::ReportVanishing()

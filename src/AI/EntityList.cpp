@@ -2,6 +2,7 @@
 
 #include "Core/Random.h"
 #include "Level/Level.h"
+#include "Render/AnimatedObject.h"
 #include "Render/CompactingWalk.h"
 
 namespace {
@@ -9,6 +10,18 @@ void LeaveLevel(const CPGameObject* model)
 {
     if (CPLevel::Instance && model)
         CPLevel::Instance->RemoveEnemyObject(model);
+}
+
+// Drawing moves an animated body on only while it is on the screen; an enemy's must run anyway.
+// By index: the events the animation raises may hang something below the part.
+void AdvanceAnimations(const CPGameObject& part)
+{
+    auto* body = part.GetKind() == CPGameObject::kAnimatedMesh ? dynamic_cast<CPAnimatedObject*>(part.Body().Get())
+                                                                : nullptr;
+    if (body)
+        body->Advance();
+    for (std::size_t i = 0; i < part.Children().size(); ++i)
+        AdvanceAnimations(*part.Children()[i]);
 }
 }  // namespace
 
@@ -23,6 +36,8 @@ void AI_EntityList::Update(float seconds)
                 return false;
             }
             enemy->Step(seconds);
+            if (enemy->model)
+                AdvanceAnimations(*enemy->model);
             return true;
         },
         [](std::size_t, std::size_t) {});
@@ -36,6 +51,7 @@ void AI_EntityList::Clear()
     for (const CPPtr<AI_Entity>& enemy : leaving)
         if (enemy->model) {
             TakeBodyOutOfPlay(*enemy->model);
+            enemy->model->SetKind(CPGameObject::kOwnBody);
             LeaveLevel(enemy->model.Get());
         }
 }

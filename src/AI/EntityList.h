@@ -17,7 +17,8 @@ public:
 
     void Add(const CPPtr<AI_Entity>& enemy) { m_entities.push_back(enemy); }
     // Visits every enemy exactly once in order, holding it during its turn: a finished one leaves
-    // the level and the list, any other is stepped with the frame time.
+    // the level and the list, any other is stepped with the frame time and its model's animations
+    // are moved on, so that an enemy off the screen strikes, fires and settles as one on it does.
     void Update(float seconds);
     // Every enemy's body leaves the physics and the level, and the list is emptied; the kind
     // counts stay as they are and no script hears of it.

@@ -6,10 +6,12 @@
 // of the stop and of the two marked frames.
 //
 // Rules:
-// - Each Fill advances the animation; drawn alone (draw mode 2) it writes nothing and is drawn
-//   from its frame's chunk, merged (draw mode 0, a part with vertex effects) it writes the frame
-//   moved into the world and through the effects. The counts announce the frame that the next
-//   Fill writes, so the batch always makes room for exactly what is written.
+// - Each Fill advances the animation, and so does Advance for a body that must run while it is
+//   not drawn (an enemy's); advancing twice at one time changes nothing. Drawn alone (draw mode
+//   2) it writes nothing and is drawn from its frame's chunk, merged (draw mode 0, a part with
+//   vertex effects) it writes the frame moved into the world and through the effects. The counts
+//   announce the frame that the next Fill writes, so the batch always makes room for exactly
+//   what is written.
 // - Frames are scaled when the animation is read, so the world matrix alone places them.
 // - The Fill that stops an animation raises no report: the run is over.
 #pragma once
@@ -46,6 +48,8 @@ public:
     // What the next Fill writes in draw mode 0: the counts of the frame it will show.
     int GetVertexCount() const override;
     int GetIndexCount() const override;
+    // Moves the animation on to the clock's time and raises its events, as Fill does.
+    void Advance();
     // Advances the animation and raises its events; in draw mode 0 then writes the frame.
     bool Fill(SPVertex* vertices, std::uint16_t* indices, std::uint16_t base) override;
     const CPPtr<CPMaterial>& GetMaterial() const override;
@@ -91,7 +95,6 @@ private:
     int UpcomingFrame() const;
     bool WrapsAt(int frame) const { return m_currentFrame >= 0 && m_currentFrame > frame; }
     bool LastRunEnds() const { return m_plays > 0 && m_playsDone + 1 >= m_plays; }
-    void Advance();
     int StopFrame() const;
     void StopOnItsFrame();
     void RaiseReports(int frame);

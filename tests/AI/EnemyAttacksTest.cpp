@@ -1,12 +1,14 @@
 // The enemy's attacks at the marked frames: the shots of each weapon word from the mount turned
 // to the heading, their spread around the aim, melee blows that reach the car along the level ray
-// (push, damage, the car's script told) or miss it, and the self-destruction of "explosion" kinds.
+// (push, damage, the car's script told) or miss it, the self-destruction of "explosion" kinds, and
+// an attack that comes whether the enemy is drawn or not.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "AiFixture.h"
+#include "Core/GlobalTimer.h"
 #include "Support/RecordingShot.h"
 #include "Support/ScriptCommands.h"
 
@@ -128,6 +130,23 @@ TEST_F(EnemyAttacksTest, AnAimStraightAlongTheYAxisStillFiresAlongIt)
         EXPECT_LE(AngleBetween(launches[0].direction, {0, side, 0}), 0.1f + 1e-3f) << side;
         ai->ClearEntities();
     }
+}
+
+// Nothing draws here, as nothing draws an enemy off the screen: the enemy list alone runs the
+// animation up to its marked frame.
+TEST_F(EnemyAttacksTest, AnEnemyThatIsNotDrawnReachesTheMarkedFrameOfItsAttackAndFires)
+{
+    const double savedTime = CPGlobalTimer::TotalTime;
+    AI_Entity& enemy = Enemy(Line("scout", "mgun"), "fire 1 0 -0.9 0.2 0 0 0 0 0\n", {-10, -33, 0.7f});
+    enemy.EnterState(AI_Entity::kFire);
+    // The scout's frames last 0.1 s: its step asks for "fire", whose frame 1 is due six frames of
+    // the game later.
+    for (int frame = 0; frame < 10; ++frame) {
+        CPGlobalTimer::TotalTime += CPGlobalTimer::DeltaTime;
+        ai->Update();
+    }
+    EXPECT_EQ(Fired("trasser21"), 1u);
+    CPGlobalTimer::TotalTime = savedTime;
 }
 
 TEST_F(EnemyAttacksTest, AMeleeBlowAlongTheRayPushesAndDamagesTheCarAndOneBeyondItMisses)

@@ -178,6 +178,7 @@ TEST_F(EntityDeathTest, ACorpseWaitsFourSecondsAfterItsDeathAnimationThenSinksFo
     ASSERT_TRUE(enemy.dead);
     EXPECT_TRUE(enemy.animation.name == "death1" || enemy.animation.name == "death2") << enemy.animation.name;
     EXPECT_FALSE(physics->IsTracked(enemy.model.Get()));
+    EXPECT_EQ(enemy.model->GetKind(), CPGameObject::kAnimatedMesh) << "the corpse is still drawn";
     enemy.stateTimer = 10.0f;
     enemy.model->OnAnimationStopped();
     EXPECT_EQ(enemy.stateTimer, 0.0f);

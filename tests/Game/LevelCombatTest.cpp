@@ -6,9 +6,11 @@
 // "gamemenu: change_money"). A screen of the test names "gamemenu", so that script runs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "FramePicture.h"
 #include "GameProcess.h"
 #include "Support/TempWorkingFolder.h"
 
@@ -17,20 +19,20 @@ using namespace GameProcess;
 namespace {
 const char* const kLogScreen = "gamemenu\ninterface.tga,256,256\nlight,off\n";
 // The demo's scripts but the menu; "main" also hears what the level scripts hear.
-const char* const kScriptList = "main t_system main level\ngamemenu t_interface interface\n"
+const char* const kScriptList = "main t_system main level action_listener\ngamemenu t_interface interface\n"
                                 "jeep t_level action_listener interface\ncrate t_level scenery\nlevel t_level level\n";
 
-// Runs the game on the demo's data with the test's files and the main script until it ends;
-// gives the log.
-std::string PlayWith(SPFiles files, const std::string& mainScript)
+// Runs the game on the demo's data with the test's files and the main script until it ends,
+// with timed input (for its game clock of 20 ms a frame); gives the log.
+std::string PlayWith(SPFiles files, const std::string& mainScript, const std::string& playback = "1 move 512 384\n")
 {
     files["Data/Scripts/main.lua"] = mainScript;
     files["Data/Interface/hudlog1024.int"] = kLogScreen;
     files["Data/Scripts/list.dat"] = kScriptList;
     LinkDemoDataWith(files);
-    TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;LCtrl\r\n");
-    // Timed input, for its game clock of 20 ms a frame.
-    const pid_t game = StartPlaying("1 move 512 384\n");
+    // The "kill" key reaches only the main script, which also listens for actions.
+    TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;LCtrl\r\nkill;Kill;K\r\n");
+    const pid_t game = StartPlaying(playback);
     EXPECT_GT(game, 0);
     EXPECT_EQ(WaitForExit(game, std::chrono::seconds(180)), 0) << "a clean end, with no leak the sanitizers saw";
     return TempWorkingFolder::FileText("game.log");
@@ -40,7 +42,7 @@ std::string PlayWith(SPFiles files, const std::string& mainScript)
 // walkers found under the screen, walkers shot at until one dies.
 const char* const kPrelude = R"(
 local none = StringToPointer('')
-local deaths = 0
+local deaths, keys = 0, 0
 local function Log(text) SaveLog('test: ' .. text) end
 local function Frames(count)
     for i = 1, count do
@@ -48,6 +50,7 @@ local function Frames(count)
         while SetNextCommand(globalObject) do
             local command = GetCurrentCommand(globalObject)
             if command == 'enemy_death' then deaths = deaths + 1 end
+            if command == 'key_action' then keys = keys + 1 end
             Log('heard ' .. command)
         end
     end
@@ -294,4 +297,92 @@ Finish(hud)
     EXPECT_NE(log.find("test: enemies 3\n"), std::string::npos);
     EXPECT_EQ(Count(log.substr(charged), "demo: enemy_death "), 3u) << log.substr(charged);
     EXPECT_NE(log.find("test: deaths 3\n"), std::string::npos);
+}
+
+namespace {
+// The walker's red (walker.tga, lit): far redder than the grass, the car, the crates and the
+// gauss gun's beam.
+bool WalkerRed(SPRgb pixel) { return pixel.r >= 40 && pixel.r > 2 * pixel.g && pixel.r > 2 * pixel.b; }
+
+// The number in the log line that begins with the text; -1 when there is none.
+int LoggedNumber(const std::string& log, const std::string& text)
+{
+    const std::size_t at = log.find(text);
+    return at == std::string::npos ? -1 : std::atoi(log.c_str() + at + text.size());
+}
+
+// The walker's pixels on the ground ahead of the parked car, below the check point's red marker.
+int WalkerPixels(const char* shot)
+{
+    const FramePicture picture(shot);
+    EXPECT_EQ(picture.Width(), 640) << shot;
+    int count = 0;
+    for (int y = 100; y < 300 && y < picture.Height(); ++y)
+        for (int x = 240; x < 400 && x < picture.Width(); ++x)
+            count += WalkerRed(picture.At(x, y)) ? 1 : 0;
+    return count;
+}
+
+// The playback: the pictures, the kill key at frame 60 and the key that ends the test.
+const char* const kCorpsePlayback =
+    "50 shot alive.ppm\n"
+    "60 key K\n"
+    "80 shot falling.ppm\n"
+    "300 shot lying.ppm\n"
+    "750 shot sinking.ppm\n"
+    "1550 shot gone.ppm\n"
+    "1560 key K\n";
+}  // namespace
+
+// A walker coming at the parked car, killed by one gauss shot when the playback's key comes, stays
+// on the screen while it falls and lies there through its wait (4 s of its half-paced time, 8 s of
+// the game's), then sinks into the ground for 20 s; once it has sunk the enemy list lets it go.
+// The walker bleeds nothing and the car's own script, which aims at the pointer, is left out, so
+// that only the walker is red and the test's script alone aims.
+TEST(LevelCombatTest, AKilledWalkerLiesOnTheScreenThroughItsFallAndItsWaitAndThenSinksAway)
+{
+    TempWorkingFolder folder;
+    const SPFiles files = {
+        {"Data/player.dat", "gauss\nmgun\nshotgun\nmine\narmor1\nbamper1\nengine1\nnone\n0\nlaser\nnone\n"},
+        {"Data/ai.dat", "walker 20 0.2 2.5 25 8 5 0 1 melee 1 50 0 -1 0 walker.txt none walker_loop 100\n"},
+        {"Data/Scripts/jeep.lua", CrateScript("", "")},
+    };
+    const std::string log = PlayWith(files, std::string(kPrelude) + R"(
+local car, hud = Start()
+AddEnemy('walker', -40, -31)
+local frames = 0
+while deaths == 0 do
+    Frames(1)
+    local walker, x, y = FindUnder('head', 0.05, 1.0)
+    if walker then SetWeaponPos(x, y, 0, walker) end
+    SetShot(car, keys > 0)
+    if keys > 0 then frames = frames + 1 end
+end
+SetShot(car, false)
+Log('killed after ' .. frames)
+frames = 0
+while GetAICount() > 0 do
+    Frames(1)
+    frames = frames + 1
+end
+Log('let go after ' .. frames)
+while keys < 3 do Frames(1) end
+Finish(hud)
+)", kCorpsePlayback);
+    ASSERT_NE(log.find("test: done"), std::string::npos) << log;
+    const int framesToKill = LoggedNumber(log, "test: killed after ");
+    EXPECT_TRUE(framesToKill >= 1 && framesToKill <= 3) << "the first shot kills: " << framesToKill;
+    // Its fall of 0.9 s, its wait and its sinking: 28.9 s, 1445 frames.
+    const int framesToLetGo = LoggedNumber(log, "test: let go after ");
+    EXPECT_GT(framesToLetGo, 1400);
+    EXPECT_LT(framesToLetGo, 1490);
+
+    const int alive = WalkerPixels("alive.ppm"), lying = WalkerPixels("lying.ppm");
+    EXPECT_GT(alive, 200);
+    EXPECT_GT(WalkerPixels("falling.ppm"), 200) << "drawn while it falls";
+    EXPECT_GT(lying, 200) << "drawn while it waits";
+    const int sinking = WalkerPixels("sinking.ppm");
+    EXPECT_LT(sinking, lying * 4 / 5) << "half under the ground";
+    EXPECT_GT(sinking, 30);
+    EXPECT_EQ(WalkerPixels("gone.ppm"), 0);
 }
