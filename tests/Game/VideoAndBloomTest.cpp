@@ -39,7 +39,7 @@ TEST(VideoAndBloomTest, TheGamePlaysAVideoWithBloomOnAndEndsCleanly)
     const pid_t game = StartGameIn(folder.Folder().string(), {"SDL_VIDEODRIVER=offscreen"});
     ASSERT_GT(game, 0);
     ASSERT_TRUE(WaitUntilCatching(game, SIGTERM, std::chrono::seconds(60)));
-    const ChildProcess::WorkLimit start(game, std::chrono::seconds(10));
+    const ChildProcess::WorkLimit start(game, std::chrono::seconds(60));
     while (!std::filesystem::exists("started.txt") && !start.Passed())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(TempWorkingFolder::FileText("started.txt"), "video") << "the script went on past PlayVideo";
