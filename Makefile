@@ -1,6 +1,6 @@
 # `make play` builds an optimised tree and starts the game with the demo data; `make launcher`
 # builds the same tree and starts the launcher, which starts the game; `make test` builds with
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+# AddressSanitizer and UndefinedBehaviorSanitizer (at -O1, without the benchmarks) and runs every test.
 JOBS ?= $(shell nproc)
 
 .PHONY: play launcher build test deps
@@ -19,6 +19,6 @@ launcher: build
 	cd build/bin && ./launcher
 
 test: deps
-	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRAVA_SANITIZE=ON
+	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRAVA_SANITIZE=ON -DKESTRAVA_BENCH=OFF
 	cmake --build build-test -j $(JOBS)
 	scripts/run-tests.sh $(JOBS)

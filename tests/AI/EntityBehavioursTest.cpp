@@ -11,7 +11,7 @@
 #include "Support/CountingAllocator.h"
 
 namespace {
-SPVector3 Turned(const SPVector3& v, const SPQuaternion& rotation)
+SPVector3 TurnedBy(const SPVector3& v, const SPQuaternion& rotation)
 {
     return Vec3TransformNormal(v, MatrixRotationQuaternion(rotation));
 }
@@ -158,7 +158,7 @@ TEST_F(EntityBehavioursTest, AnUprightBodyIsTurnedAndHeldWhileOneTiltedBy12Degre
         const SPVector3 spin = Physics(enemy).RigidBody()->GetAngularMomentum();
         if (degrees == 0.0f) {
             EXPECT_TRUE(Physics(enemy).Holds()) << name;
-            ExpectNear(Turned(enemy.forwardAxis, head->GetRotation()), heading, 1e-4f, name);
+            ExpectNear(TurnedBy(enemy.forwardAxis, head->GetRotation()), heading, 1e-4f, name);
             ExpectNear(Physics(enemy).HoldVelocity(), heading * enemy.vehicle->Speed(), 1e-4f, name);
             EXPECT_EQ(spin, SPVector3::Zero) << name;
         } else {
@@ -177,7 +177,7 @@ TEST_F(EntityBehavioursTest, AFiringEnemyFacesThePlayerWithTheHeightButItsModelT
     PlacePlayer(enemy.model->GetPosition() + toPlayer, 0);
     enemy.Update(0.1f);
     ExpectNear(enemy.vehicle->Forward(), Vec3Normalize(toPlayer), 1e-5f, "forward");
-    ExpectNear(Turned(enemy.forwardAxis, enemy.model->Children().at(0)->GetRotation()),
+    ExpectNear(TurnedBy(enemy.forwardAxis, enemy.model->Children().at(0)->GetRotation()),
                Vec3Normalize({3, 3, 0}), 1e-5f, "model");
     EXPECT_EQ(enemy.vehicle->Speed(), 0.0f);
     EXPECT_EQ(enemy.animation.name, "fire");

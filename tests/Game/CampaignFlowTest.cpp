@@ -122,7 +122,7 @@ std::string Play(const SPFiles& files, const std::string& playback)
 
 using Lines = std::vector<std::string>;
 
-constexpr SPRgb kBlack{0, 0, 0};
+constexpr SPRgb kFlowBlack{0, 0, 0};
 constexpr SPRgb kCarBody{78, 107, 42}, kNotice{176, 32, 32};
 
 struct SPBox {
@@ -198,7 +198,7 @@ TEST(CampaignFlowTest, TheLevelsTimeRunningOutEndsTheGameOnTheHighScorePage)
     EXPECT_EQ(FirstMissingInOrder(log, flow), "") << log;
     EXPECT_EQ(log.find("menu: level_won"), std::string::npos);
     const FramePicture scores("scores.ppm");
-    EXPECT_TRUE(!scores.Near(280, 400, kBlack, 8) && scores.Near(240, 400, kBlack, 8)) << "the scores panel";
+    EXPECT_TRUE(!scores.Near(280, 400, kFlowBlack, 8) && scores.Near(240, 400, kFlowBlack, 8)) << "the scores panel";
 }
 
 // The car's armour gone, the car is destroyed: its wreck burns a while, then the game ends on the
@@ -228,7 +228,7 @@ TEST(CampaignFlowTest, TheCarDestroyedEndsTheGameOnAPageWhoseNewGameStartsAfresh
     EXPECT_EQ(Letters(first, kMoney), Letters(again, kMoney)) << "the new game's purse again";
 
     for (const FramePicture* page : {&destroyed, &scores})
-        EXPECT_TRUE(!page->Near(280, 400, kBlack, 8) && page->Near(240, 400, kBlack, 8)) << "the scores panel";
+        EXPECT_TRUE(!page->Near(280, 400, kFlowBlack, 8) && page->Near(240, 400, kFlowBlack, 8)) << "the scores panel";
     EXPECT_NE(Letters(destroyed, kTitle), Letters(scores, kTitle)) << "a title of its own when the car was destroyed";
     EXPECT_FALSE(Alike(destroyed, scores, kBesideBack)) << "the button of a new game beside Back";
     EXPECT_TRUE(Alike(destroyed, scores, kBack)) << "the same Back";
@@ -248,6 +248,6 @@ TEST(CampaignFlowTest, ACarThrownOutOfTheWorldEndsTheGameOnTheDestroyedCarsPage)
     const FramePicture first("first.ppm"), destroyed("destroyed.ppm"), scores("scores.ppm");
     ASSERT_EQ(first.Width(), 1024);
     EXPECT_GT(first.CountNear(432, 300, 592, 460, kCarBody, 6), 400) << "the car where the camera looks";
-    EXPECT_TRUE(!destroyed.Near(280, 400, kBlack, 8) && destroyed.Near(240, 400, kBlack, 8)) << "the scores panel";
+    EXPECT_TRUE(!destroyed.Near(280, 400, kFlowBlack, 8) && destroyed.Near(240, 400, kFlowBlack, 8)) << "the scores panel";
     EXPECT_NE(Letters(destroyed, kTitle), Letters(scores, kTitle)) << "the destroyed car's title";
 }

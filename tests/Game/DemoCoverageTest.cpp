@@ -94,7 +94,7 @@ std::string GameText(const std::string& path)
     return std::string(reader.Data(), static_cast<std::size_t>(reader.Size()));
 }
 
-std::vector<std::string> Lines(const std::string& path)
+std::vector<std::string> FileLines(const std::string& path)
 {
     const std::string text = GameText(path);
     CPTextReader reader(text.data(), static_cast<int>(text.size()));
@@ -189,7 +189,7 @@ std::multimap<std::string, std::string> DescriptionValues()
     std::multimap<std::string, std::string> values;
     for (const std::filesystem::path& file : FilesOf("Data/Meshes", ".rdf")) {
         std::multimap<std::string, std::string> own;
-        for (const std::string& line : Lines(file.string())) {
+        for (const std::string& line : FileLines(file.string())) {
             if (line.find('=') == std::string::npos)
                 continue;
             const SPDataFields sides(line, "=");
@@ -223,7 +223,7 @@ struct SPKind {
 std::vector<SPKind> Kinds()
 {
     std::vector<SPKind> kinds;
-    for (const std::string& line : Lines("Data/ai.dat")) {
+    for (const std::string& line : FileLines("Data/ai.dat")) {
         const std::vector<std::string> words = Words(line);
         if (words.size() >= 17)
             kinds.push_back({words[0], words[9], words[15], words[16], words[16] == "blood1"});
@@ -237,7 +237,7 @@ protected:
     {
         GameProcess::LinkDemoDataBut("");
         m_data.Load();
-        for (const std::string& line : Lines("Data/weapons.dat")) {
+        for (const std::string& line : FileLines("Data/weapons.dat")) {
             const SPWeaponsLine fields = SplitWeaponsLine(line);
             m_weapons.lines.emplace(fields.key, fields);
         }
@@ -311,7 +311,7 @@ protected:
 Names FirstWords(const std::string& path)
 {
     Names names;
-    for (const std::string& line : Lines(path))
+    for (const std::string& line : FileLines(path))
         names.insert(Words(line).at(0));
     return names;
 }
@@ -367,7 +367,7 @@ TEST_F(DemoCoverageTest, EveryEnemyWeaponWordIsAKindsAttackAndEveryKindIsWhole)
         EXPECT_EQ(types.count(kind), 1u) << kind << " has no record in enemies.dat";
     // A mission's kinds: the words before a "," share in its lines.
     for (const std::filesystem::path& mission : FilesOf("Data/Levels", ".mis"))
-        for (const std::string& line : Lines(mission.string()))
+        for (const std::string& line : FileLines(mission.string()))
             for (const std::string& word : Words(line))
                 for (const std::string& entry : Split(word, ";")) {
                     const std::string name = SPDataFields(entry, ",").Text(0);
@@ -430,10 +430,10 @@ TEST_F(DemoCoverageTest, EveryEffectParticleEntryFlameSystemVertexEffectAndScree
     Names templates = ReachedItems(&SPItemRoles::templates);
     templates.insert(std::begin(kEngineParticles), std::end(kEngineParticles));
     Names systemRecords = FirstWords("Data/particlesystems.dat");
-    for (const std::string& line : Lines("Data/particlesystems.dat"))
+    for (const std::string& line : FileLines("Data/particlesystems.dat"))
         templates.insert(Words(line).at(1));
     for (const char* table : {"Data/particles.dat", "Data/spots.dat"})
-        for (const std::string& line : Lines(table)) {
+        for (const std::string& line : FileLines(table)) {
             const std::vector<std::string> words = Words(line);
             EXPECT_EQ(templates.count(words.at(0)), 1u) << table << ": nothing spawns " << words[0];
             effects.insert(words.at(2));
@@ -448,7 +448,7 @@ TEST_F(DemoCoverageTest, EveryEffectParticleEntryFlameSystemVertexEffectAndScree
         for (std::size_t field = 6; field < fields.Count(); ++field)
             systems.insert(fields.Text(field));
     }
-    const std::vector<std::string> flames = Lines("Data/flames.dat");
+    const std::vector<std::string> flames = FileLines("Data/flames.dat");
     for (const std::string& line : flames)
         for (const std::string& record : Split(SPDataFields(line, ";").Text(0), ","))
             systems.insert(record);

@@ -16,7 +16,7 @@ using namespace GameProcess;
 namespace {
 // Frames of 20 ms of game time on the 1024 x 768 screen; the car starts in the middle of it,
 // facing up, and the turret aims at the ground point under the pointer.
-const char* const kPlayback =
+const char* const kDrivingPlayback =
     "10 click 512 296\n"  // New game
     "30 shot start.ppm\n"
     "30 move 300 150\n"  // beyond the crate ahead and to the left, seen from the car
@@ -27,7 +27,7 @@ const char* const kPlayback =
     "160 char 27\n"
     "180 click 512 476\n";  // Exit
 
-constexpr SPRgb kGround{82, 130, 36};
+constexpr SPRgb kDrivingGround{82, 130, 36};
 // Where the car was before it drove off: ground at first, its tracks and dust afterwards.
 constexpr int kTrackLeft = 460, kTrackTop = 430, kTrackRight = 560, kTrackBottom = 680;
 }  // namespace
@@ -36,7 +36,7 @@ TEST(DrivingTest, TheCarShootsTheCrateBeyondThePointerAndDrivesOffLeavingItsTrac
 {
     TempWorkingFolder folder;
     const std::string demoActions = TempWorkingFolder::FileText(std::string(KESTRAVA_SOURCE_DIR) + "/demo/Actions.cfg");
-    const pid_t game = StartDemoGamePlaying(demoActions, kPlayback);
+    const pid_t game = StartDemoGamePlaying(demoActions, kDrivingPlayback);
     ASSERT_GT(game, 0);
     EXPECT_EQ(WaitForExit(game, std::chrono::seconds(120)), 0) << "a clean end, with no leak the sanitizers saw";
 
@@ -46,8 +46,8 @@ TEST(DrivingTest, TheCarShootsTheCrateBeyondThePointerAndDrivesOffLeavingItsTrac
     ASSERT_EQ(start.Width(), 1024);
     ASSERT_EQ(moved.Width(), 1024);
     const int area = (kTrackRight - kTrackLeft) * (kTrackBottom - kTrackTop);
-    EXPECT_GT(start.CountNear(kTrackLeft, kTrackTop, kTrackRight, kTrackBottom, kGround, 24), area * 9 / 10)
+    EXPECT_GT(start.CountNear(kTrackLeft, kTrackTop, kTrackRight, kTrackBottom, kDrivingGround, 24), area * 9 / 10)
         << "ground where the car is about to drive off";
-    EXPECT_LT(moved.CountNear(kTrackLeft, kTrackTop, kTrackRight, kTrackBottom, kGround, 24), area * 8 / 10)
+    EXPECT_LT(moved.CountNear(kTrackLeft, kTrackTop, kTrackRight, kTrackBottom, kDrivingGround, 24), area * 8 / 10)
         << "its tracks and dust once it has driven off";
 }

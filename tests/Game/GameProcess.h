@@ -218,8 +218,8 @@ inline CostliestFrame FindCostliestFrame(const std::vector<SPFrameClock>& clocks
 // tests the game's own shutdown rather than the default action.
 inline bool WaitUntilCatching(pid_t child, int signal, std::chrono::seconds limit)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
+    const ChildProcess::WorkLimit work(child, limit);
+    while (!work.Passed()) {
         std::ifstream status("/proc/" + std::to_string(child) + "/status");
         std::string line;
         while (std::getline(status, line)) {

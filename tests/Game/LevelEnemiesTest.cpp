@@ -24,7 +24,7 @@ using namespace GameProcess;
 
 namespace {
 // Frames of 20 ms: the level starts at frame 10 and runs for 1500 frames before Escape.
-const char* const kPlayback =
+const char* const kEnemiesPlayback =
     "10 click 512 296\n"  // New game
     "1512 key Esc\n"
     "1512 char 27\n"
@@ -119,7 +119,7 @@ TEST(LevelEnemiesTest, TheMissionsSourcesSendTwoEnemiesOfEachKindThatStayOnTheGr
 {
     TempWorkingFolder folder;
     const std::string demoActions = TempWorkingFolder::FileText(std::string(KESTRAVA_SOURCE_DIR) + "/demo/Actions.cfg");
-    const pid_t game = StartDemoGamePlaying(demoActions, kPlayback);
+    const pid_t game = StartDemoGamePlaying(demoActions, kEnemiesPlayback);
     ASSERT_GT(game, 0);
     EXPECT_EQ(WaitForExit(game, std::chrono::seconds(240)), 0) << "a clean end, with no leak the sanitizers saw";
 

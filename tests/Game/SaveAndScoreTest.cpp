@@ -107,7 +107,7 @@ std::string LineStarting(const std::string& log, const std::string& text)
     return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
 }
 
-constexpr SPRgb kBlack{0, 0, 0};
+constexpr SPRgb kScoreBlack{0, 0, 0};
 }  // namespace
 
 TEST(SaveAndScoreTest, ASavedGameAndTheHighScoresOutliveARestart)
@@ -129,8 +129,8 @@ TEST(SaveAndScoreTest, ASavedGameAndTheHighScoresOutliveARestart)
     EXPECT_TRUE(std::filesystem::is_regular_file("Data/Saves/save13.sav")) << "the autosave on leaving the level";
     EXPECT_TRUE(std::filesystem::is_regular_file("Data/scores.dat"));
     const FramePicture saves("saves.ppm"), scores("scores.ppm");
-    EXPECT_TRUE(!saves.Near(280, 400, kBlack, 8) && saves.Near(240, 400, kBlack, 8)) << "the saves panel";
-    EXPECT_TRUE(!scores.Near(280, 400, kBlack, 8) && scores.Near(240, 400, kBlack, 8)) << "the scores panel";
+    EXPECT_TRUE(!saves.Near(280, 400, kScoreBlack, 8) && saves.Near(240, 400, kScoreBlack, 8)) << "the saves panel";
+    EXPECT_TRUE(!scores.Near(280, 400, kScoreBlack, 8) && scores.Near(240, 400, kScoreBlack, 8)) << "the scores panel";
 
     TempWorkingFolder::PutFile("Data/player.dat", kOtherCar);
     const std::string second = Play(kSecondRun);

@@ -11,7 +11,7 @@ using namespace GameProcess;
 
 namespace {
 // The options menu's work in one frame, then the end of the game.
-const char* const kMainScript =
+const char* const kSettingsScript =
     "SetSoundVolume(0.25) SetMusicVolume(0.75) SetMouse(1.5) SetDifficulty(1)\n"
     "SetAction('Fire', 'F')\n"
     "KillAllTasks()\n"
@@ -21,7 +21,7 @@ const char* const kMainScript =
 TEST(ScriptSettingsTest, SettingsAScriptChangesAreWrittenWhenTheGameEnds)
 {
     TempWorkingFolder folder;
-    PutDemoDataWithMainScript(kMainScript);
+    PutDemoDataWithMainScript(kSettingsScript);
     TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;Space\r\nmap;Map;M\r\n");
     const pid_t game = StartGameIn(folder.Folder().string(), {"SDL_VIDEODRIVER=offscreen"});
     ASSERT_GT(game, 0);

@@ -39,7 +39,8 @@ TEST(VideoAndBloomTest, TheGamePlaysAVideoWithBloomOnAndEndsCleanly)
     const pid_t game = StartGameIn(folder.Folder().string(), {"SDL_VIDEODRIVER=offscreen"});
     ASSERT_GT(game, 0);
     ASSERT_TRUE(WaitUntilCatching(game, SIGTERM, std::chrono::seconds(60)));
-    for (int tries = 0; tries < 500 && !std::filesystem::exists("started.txt"); ++tries)
+    const ChildProcess::WorkLimit start(game, std::chrono::seconds(60));
+    while (!std::filesystem::exists("started.txt") && !start.Passed())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(TempWorkingFolder::FileText("started.txt"), "video") << "the script went on past PlayVideo";
     // Past the video's two seconds, so that its end has come and gone.

@@ -5,7 +5,7 @@
 using Platform::InputDeviceKind;
 
 namespace {
-const char* const kActions =
+const char* const kTaskActions =
     "fire;Fire;Space\r\n"
     "forward;Forward;W\r\n"
     "use;Use;E\r\n";
@@ -15,7 +15,7 @@ class InputTaskTest : public InputFixture {};
 
 TEST_F(InputTaskTest, HeldKeySendsOneCommandWhenItGoesDownAndOneWhenItGoesUp)
 {
-    StartWith(kActions);
+    StartWith(kTaskActions);
     devices.SetKey(kSpace, true);
     for (int frame = 0; frame < 5; ++frame)
         input->Update();
@@ -31,7 +31,7 @@ TEST_F(InputTaskTest, HeldKeySendsOneCommandWhenItGoesDownAndOneWhenItGoesUp)
 
 TEST_F(InputTaskTest, BoundDirectionKeySendsItsActionThenItsDirection)
 {
-    StartWith(kActions);
+    StartWith(kTaskActions);
     devices.SetKey(kW, true);
     input->Update();
     EXPECT_EQ(Taken(listener), (Commands{"key_action forward,1", "key_action up,1"}));
@@ -61,7 +61,7 @@ TEST_F(InputTaskTest, EveryDirectionKeySendsItsDirection)
 
 TEST_F(InputTaskTest, DisabledActionsSilenceBoundKeysOnly)
 {
-    StartWith(kActions);
+    StartWith(kTaskActions);
     input->SetActionsEnabled(false);
     devices.SetKey(kSpace, true);
     devices.SetKey(kA, true);
@@ -78,7 +78,7 @@ TEST_F(InputTaskTest, DisabledActionsSilenceBoundKeysOnly)
 
 TEST_F(InputTaskTest, KeysReleasedTogetherGiveOneAnyKey)
 {
-    StartWith(kActions);
+    StartWith(kTaskActions);
     devices.SetKey(kE, true);
     devices.SetKey(kSpace, true);
     input->Update();
@@ -90,7 +90,7 @@ TEST_F(InputTaskTest, KeysReleasedTogetherGiveOneAnyKey)
 
 TEST_F(InputTaskTest, KeyAssignReportsTheFirstReleaseBeforeItsActionAndEnds)
 {
-    StartWith(kActions);
+    StartWith(kTaskActions);
     devices.SetKey(kE, true);  // held before the mode is armed: reports on its release
     devices.SetKey(kSpace, true);
     input->Update();
@@ -261,7 +261,7 @@ TEST_F(InputTaskTest, FailedMouseReadMakesNoClickAndNoJump)
 
 TEST_F(InputTaskTest, LostKeyboardChangesNoKeyThatFrame)
 {
-    StartWith(kActions);
+    StartWith(kTaskActions);
     devices.SetKey(kSpace, true);
     input->Update();
     Taken(listener);
@@ -339,7 +339,7 @@ TEST_F(InputTaskTest, FailedDeviceCallIsLoggedAndStartLeavesNothingOpen)
         {"mouse level", [](Platform::ScriptedInput& d) { d.SetCooperativeLevelResult(InputDeviceKind::Mouse, HR_FAIL); }},
         {"mouse acquire", [](Platform::ScriptedInput& d) { d.SetAcquireResult(InputDeviceKind::Mouse, HR_FAIL); }},
     };
-    TempWorkingFolder::PutFile("Actions.cfg", kActions);
+    TempWorkingFolder::PutFile("Actions.cfg", kTaskActions);
     for (const auto& c : cases) {
         Platform::ScriptedInput failing;
         Platform::ScopedBackend<Platform::InputBackend> useFailing(&failing);

@@ -40,11 +40,11 @@ TEST_F(InterfaceFuzzTest, FontListsAndMetricsLoadOrAreRefused)
     };
     EXPECT_GT(FuzzReader(list, [&](const std::vector<char>& bytes) {
                   loadAndWrite(std::string(bytes.begin(), bytes.end()), metrics);
-              }, 1.5),
+              }, 750),
               20);
     EXPECT_GT(FuzzReader(fnt, [&](const std::vector<char>& bytes) {
                   loadAndWrite(list.valid, std::string(bytes.begin(), bytes.end()));
-              }, 1.5),
+              }, 750),
               20);
 }
 
@@ -78,7 +78,7 @@ TEST_F(InterfaceFuzzTest, ScreensLoadOrStayEmpty)
                   loaded = nullptr;
                   script->Commands().clear();
                   CPManagedObject::CollectGarbage();
-              }, 2.0),
+              }, 1000),
               20);
 }
 

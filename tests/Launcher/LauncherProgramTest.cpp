@@ -37,6 +37,9 @@ constexpr unsigned long kPageColour = 0x2050A0, kFrameColour = 0xE08020;
 
 constexpr std::chrono::seconds kStartLimit(90);
 constexpr std::chrono::seconds kColourLimit(30);
+// How long the test waits for each step of the dialogs: long, for it only waits as long as the
+// step takes, and a loaded machine may take a while.
+constexpr std::chrono::seconds kStepLimit(60);
 
 // A link that fills the view, a frame in its bottom right quarter, and a page script that tries
 // to take the view elsewhere.
@@ -101,12 +104,12 @@ protected:
         while (TempWorkingFolder::FileText("loaded.txt").empty() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_EQ(TempWorkingFolder::FileText("loaded.txt"), PageAddress() + "\n");
-        return m_player->AwaitWindow(kLauncherTitle, std::chrono::seconds(10));
+        return m_player->AwaitWindow(kLauncherTitle, kStepLimit);
     }
     // The text of config.cfg once it holds the line; what it holds when it does not in time.
     static std::string AwaitConfigLine(const std::string& line)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + kStepLimit;
         while (TempWorkingFolder::FileText("config.cfg").find(line) == std::string::npos &&
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -141,12 +144,12 @@ TEST_F(LauncherProgramTest, ThePlayerChoosesAModeAndBloomAndPlaysInAWindow)
     EXPECT_EQ(m_scripts.Await("opener"), Record("https://kestrava.example/news")) << "the link opens in the browser";
 
     m_player->Click(start, kOptions);
-    const unsigned long options = m_player->AwaitWindow("Options", std::chrono::seconds(10));
+    const unsigned long options = m_player->AwaitWindow("Options", kStepLimit);
     ASSERT_NE(options, 0u) << "no options dialog";
-    ASSERT_TRUE(m_player->ClickToPopUp(options, kModeList, std::chrono::seconds(10))) << "no list of modes";
+    ASSERT_TRUE(m_player->ClickToPopUp(options, kModeList, kStepLimit)) << "no list of modes";
     m_player->PressKey("Up");  // from the configured 1280 x 1024 to 1024 x 768
     m_player->PressKey("Return");
-    ASSERT_TRUE(m_player->AwaitPopUpGone(std::chrono::seconds(10)));
+    ASSERT_TRUE(m_player->AwaitPopUpGone(kStepLimit));
     m_player->Click(options, kBloom);
     m_player->Click(options, kOk);
     const std::string accepted = AwaitConfigLine("screenWidth = 1024\r\n");
@@ -155,7 +158,7 @@ TEST_F(LauncherProgramTest, ThePlayerChoosesAModeAndBloomAndPlaysInAWindow)
 
     m_player->Click(start, kPlayWindowed);
     EXPECT_EQ(m_scripts.Await("game"), Record("")) << "the game starts in the folder with no arguments";
-    EXPECT_EQ(ChildProcess::WaitForExit(m_launcher, std::chrono::seconds(30)), 0);
+    EXPECT_EQ(ChildProcess::WaitForExit(m_launcher, kStepLimit), 0);
     m_launcher = -1;
     const std::string played = TempWorkingFolder::FileText("config.cfg");
     for (const char* line : {"screenWidth = 1024\r\n", "screenBPP = 32\r\n", "fullScreen = 0\r\n", "musicVolume = 0.25\r\n"})
@@ -206,7 +209,7 @@ TEST_F(LauncherProgramTest, LeavingWithoutPlayingOpensNothingWhileNoStatisticsPa
     const unsigned long start = AwaitStartDialog();
     ASSERT_NE(start, 0u) << "no start dialog";
     m_player->Click(start, kExit);
-    EXPECT_EQ(ChildProcess::WaitForExit(m_launcher, std::chrono::seconds(30)), 0);
+    EXPECT_EQ(ChildProcess::WaitForExit(m_launcher, kStepLimit), 0);
     m_launcher = -1;
     EXPECT_FALSE(std::filesystem::exists("config.cfg"));
     EXPECT_FALSE(std::filesystem::exists(m_scripts.RecordPath("game")));

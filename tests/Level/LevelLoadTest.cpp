@@ -295,7 +295,7 @@ TEST_F(LevelLoadTest, LevelFilesFromAnyBytesLoadOrAreRefused)
         }
         DeleteLevel();
         CPManagedObject::CollectGarbage();
-    }, 3.0);
+    }, 300);
 }
 
 }  // namespace

@@ -141,7 +141,7 @@ TEST(EffectParser, SurvivesRandomAndMutatedFiles)
         const bool ok = ParseEffect(bytes.data(), bytes.size(), effect, error);
         parsed += ok;
         EXPECT_EQ(ok, error.empty());
-    }, 3.0);
+    }, 3000);
     EXPECT_GT(runs, 200);
     EXPECT_GT(parsed, 1) << "only the valid file parsed";
 }

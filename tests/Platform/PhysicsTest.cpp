@@ -13,7 +13,7 @@
 using namespace Platform;
 
 namespace {
-constexpr float kStep = 1.0f / 150.0f;
+constexpr float kPhysicsStep = 1.0f / 150.0f;
 const SPVector3 kGravity{0, 0, -25.8f};
 
 // A world with a 200 x 200 ground at z = 0 of material 2.
@@ -38,8 +38,8 @@ RigidBody* Box(PhysicsWorld& world, const SPVector3& size, const SPVector3& posi
 
 void Simulate(PhysicsWorld& world, float seconds)
 {
-    for (int i = 0; i < static_cast<int>(seconds / kStep); ++i)
-        world.Advance(kStep);
+    for (int i = 0; i < static_cast<int>(seconds / kPhysicsStep); ++i)
+        world.Advance(kPhysicsStep);
 }
 }  // namespace
 
@@ -96,7 +96,7 @@ TEST(PhysicsTest, ALineSensorReportsHowDeepItReachesIntoTheGround)
         controller.SetControllerForce({0, 0, 25.8f * car->Mass()});
     }, 0));
     car->SetVelocity({0, 0, 0});
-    world->Advance(kStep);
+    world->Advance(kPhysicsStep);
 
     // The line starts 1.2 above the ground and reaches 1.5: 0.3 of it lies below.
     EXPECT_NEAR(wheel->DetectDepth(), 0.3f, 1e-3f);
@@ -123,7 +123,7 @@ TEST(PhysicsTest, AControllerActsOncePerStepWithTheStepsLength)
     balloon->AddController([&](PhysicsController&, float) { ++everyThird; }, 3);
     Simulate(*world, 0.2f);
     EXPECT_EQ(steps.size(), 30u);
-    EXPECT_FLOAT_EQ(steps.front(), kStep);
+    EXPECT_FLOAT_EQ(steps.front(), kPhysicsStep);
     EXPECT_EQ(everyThird, 10);
     EXPECT_NEAR(balloon->GetPos().z, 10.0f, 1e-3f) << "held up against gravity";
 }
@@ -159,7 +159,7 @@ TEST(PhysicsTest, AnAnimatedBodyGoesWhereItIsPutAndPushesRigidBodies)
     Simulate(*world, 0.2f);
     for (int i = 0; i < 150; ++i) {
         door->SetPos({-3.0f + 0.02f * static_cast<float>(i), 0, 2});
-        world->Advance(kStep);
+        world->Advance(kPhysicsStep);
     }
     EXPECT_NEAR(door->GetPos().x, -0.02f, 1e-3f) << "not pushed back";
     // Pushed from 0 to nearly the door's face; a pushed body sinks in a little (the contact

@@ -10,7 +10,7 @@
 
 namespace {
 
-const SPParticleTablesText kTables = {
+const SPParticleTablesText kEmitterTables = {
     "plain white.tga plain.fx 1 1 0 0 0\n"
     "keyed white.tga plain.fx 1 1 0 0 0 1:1:1:1:2,0:1:0:0:4\n"
     "three white.tga plain.fx 1 1 0 0 0 0:0:0:0:0,1:1:1:1:1,0:0:0:0:2\n"
@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         ParticleFixture::SetUp();
-        Load(kTables);
+        Load(kEmitterTables);
     }
 
     // One particle of a template, aged by one update of `age` seconds (none for age 0).

@@ -10,7 +10,7 @@
 
 namespace {
 
-const SPParticleTablesText kTables = {
+const SPParticleTablesText kSystemTables = {
     "a white.tga plain.fx 1 1 0 0 0\n"
     "b white.tga plain.fx 1 1 0 0 0\n",
     "",
@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         ParticleFixture::SetUp();
-        Load(kTables);
+        Load(kSystemTables);
     }
     void TearDown() override
     {

@@ -2,7 +2,6 @@
 // active list, the frame's queueing, and a fuzz run of the table readers.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -270,9 +269,9 @@ TEST_F(ParticlesManagerTest, TheTableReadersSurviveRandomAndMutatedTables)
 {
     Load({kSeedTemplates, "", kSeedRecords, kSeedFlames});
     std::mt19937 random(20250117u);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    constexpr int kRuns = 100;  // a count, not a time, so every build reads the same tables
     int runs = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
+    for (; runs < kRuns; ++runs) {
         m_particles = nullptr;
         CPManagedObject::CollectGarbage();
         m_particles = MakeManaged<CPParticlesManager>();
@@ -304,7 +303,6 @@ TEST_F(ParticlesManagerTest, TheTableReadersSurviveRandomAndMutatedTables)
             m_particles->Update();
             Frame();
         }
-        ++runs;
     }
     EXPECT_GT(runs, 20);
 }

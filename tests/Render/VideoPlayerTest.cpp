@@ -242,7 +242,7 @@ TEST_F(VideoPlayerTest, CutAndMutatedVideosNeverHangOrCrashThePlayer)
         else
             Run(0.02);
         m_menu->Commands().clear();
-    }, 3.0);
+    }, 30);
     EXPECT_GT(runs, 0);
 }
 

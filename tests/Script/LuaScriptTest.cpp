@@ -216,6 +216,6 @@ TEST_F(LuaScriptTest, ScriptFilesFromAnyBytesLoadOrAreRefused)
         EXPECT_NE(script->State(), nullptr);
         script = nullptr;
         CPManagedObject::CollectGarbage();
-    }, 1.5);
+    }, 750);
     EXPECT_GT(runs, 20);
 }

@@ -139,6 +139,6 @@ TEST_F(ScriptManagerTest, ListFilesFromAnyBytesLoadCleanly)
         for (const char* category : {"main", "interface", "level", "t_system"})
             manager->SendCommandByCategory(category, "probe", "1");
         CPManagedObject::CollectGarbage();
-    }, 1.5);
+    }, 750);
     EXPECT_GT(runs, 20);
 }

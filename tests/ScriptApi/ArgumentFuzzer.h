@@ -15,7 +15,6 @@
 #include <lua.hpp>
 
 #include "ScriptApi/FunctionTables.h"
-#include "Support/Fuzz.h"
 
 namespace ArgumentFuzz {
 inline int g_stray = 0;
@@ -46,12 +45,12 @@ public:
         m_handles.push_back(&g_stray);
     }
 
-    // Calls random functions with random arguments for the time given; the number of calls.
-    int Run(double seconds)
+    // Calls random functions with random arguments, as many calls as given, the same ones in every
+    // build; the number of calls.
+    int Run(int count)
     {
-        const SPFuzzDeadline deadline(seconds);
         int calls = 0;
-        while (!deadline.Passed()) {
+        for (; calls < count; ++calls) {
             const int top = lua_gettop(m_state);
             lua_pushcfunction(m_state, m_functions[m_random() % m_functions.size()]);
             const int count = static_cast<int>(m_random() % 9);
@@ -63,7 +62,6 @@ public:
                 EXPECT_NE(std::string(error ? error : "").find("bad argument"), std::string::npos) << error;
             }
             lua_settop(m_state, top);
-            ++calls;
         }
         return calls;
     }

@@ -275,7 +275,7 @@ TEST_F(EnemyFunctionsTest, RandomArgumentsIntoTheEnemyFunctions)
                                         {ScriptApi::GetEnemyData, ScriptApi::AddEnemy, ScriptApi::GetAICount,
                                          ScriptApi::DumpAIInfo, ScriptApi::GetPositionForEnemy,
                                          ScriptApi::GetEnemyType, ScriptApi::IsEnemySourceNear});
-    EXPECT_GT(fuzzer.Run(2.0), 0);
+    EXPECT_GT(fuzzer.Run(20000), 0);
     for (const CPPtr<AI_Entity>& enemy : ai->EntityList().Entities())
         EXPECT_TRUE(std::isfinite(enemy->position.x) && std::isfinite(enemy->position.y));
 }

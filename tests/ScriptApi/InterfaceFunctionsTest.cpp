@@ -39,7 +39,7 @@ protected:
     CPPtr<CPGameObject> object;
 };
 
-struct Case {
+struct FunctionCase {
     const char* call;
     const char* results;  // joined by "|"; null: an argument error
 };
@@ -55,7 +55,7 @@ TEST_F(InterfaceFunctionsTest, TheHandleCarriesTheScriptsReference)
 
 TEST_F(InterfaceFunctionsTest, WindowsAreShownHiddenAndMovedByName)
 {
-    const Case cases[] = {
+    const FunctionCase cases[] = {
         {"SetWindowVisible(screen, 'panel', false)", ""},
         {"SetWindowPosition(screen, 'ok', 200, 300.5)", ""},
         {"GetWindowPosition(screen, 'ok')", "200|300.5"},
@@ -65,7 +65,7 @@ TEST_F(InterfaceFunctionsTest, WindowsAreShownHiddenAndMovedByName)
         {"GetWindowPosition(screen)", "0|0"},
         {"SetWindowPosition(screen, 'nothing', 1, 2)", ""},
     };
-    for (const Case& c : cases)
+    for (const FunctionCase& c : cases)
         EXPECT_EQ(Call(c.call), c.results) << c.call;
     EXPECT_FALSE(screen->FindWindow("panel")->IsVisible());
     EXPECT_EQ(Call("SetWindowVisible(screen, 'panel', 0)"), "");
@@ -134,7 +134,7 @@ TEST_F(InterfaceFunctionsTest, CursorsSwitchAndAnUnknownOneHidesThemAll)
 TEST_F(InterfaceFunctionsTest, HandlesThatAreNoScreenAndBadNamesDoNothing)
 {
     SetHandle("script", caller.Get());
-    const Case cases[] = {
+    const FunctionCase cases[] = {
         {"ActivateInterface(obj)", ""},
         {"UpdateInterface(script)", ""},
         {"UpdateInterface()", ""},
@@ -169,7 +169,7 @@ TEST_F(InterfaceFunctionsTest, HandlesThatAreNoScreenAndBadNamesDoNothing)
               "");
     lua_pushlightuserdata(caller->State(), this);
     lua_setglobal(caller->State(), "junk");
-    for (const Case& c : cases) {
+    for (const FunctionCase& c : cases) {
         const std::string results = Call(c.call);
         if (c.results)
             EXPECT_EQ(results, c.results) << c.call;

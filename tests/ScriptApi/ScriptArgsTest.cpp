@@ -42,7 +42,7 @@ int CheckedNumber(lua_State* state)
 
 int Fields(lua_State* state) { return PushStrings(state, {"a", "", "c"}); }
 int ManyFields(lua_State* state) { return PushStrings(state, std::vector<std::string>(100000, "x")); }
-int Names(lua_State* state) { return PushList(state, {"gun", "rocket"}); }
+int PushNames(lua_State* state) { return PushList(state, {"gun", "rocket"}); }
 
 class ScriptArgsTest : public ::testing::Test {
 protected:
@@ -55,7 +55,7 @@ protected:
         lua_register(state, "CheckedNumber", CheckedNumber);
         lua_register(state, "Fields", Fields);
         lua_register(state, "ManyFields", ManyFields);
-        lua_register(state, "Names", Names);
+        lua_register(state, "Names", PushNames);
     }
     void TearDown() override { lua_close(state); }
 

@@ -57,7 +57,7 @@ TEST_F(ScriptArgumentFuzzTest, RandomArgumentsIntoEveryFunctionWithTheGamesServi
         Pad(object);
     ArgumentFuzzer fuzzer(caller->State(),
                           {box.Get(), lid.Get(), caller.Get(), script.Get(), timer.Get(), music.Get(), screen.Get(), car.Get()});
-    EXPECT_GT(fuzzer.Run(2.0), 0);
+    EXPECT_GT(fuzzer.Run(20000), 0);
 }
 
 TEST(ScriptArgumentFuzzWithoutServicesTest, RandomArgumentsIntoEveryFunctionWithNothingInPlace)
@@ -70,7 +70,7 @@ TEST(ScriptArgumentFuzzWithoutServicesTest, RandomArgumentsIntoEveryFunctionWith
     RegisterFunctionTable(state, kScoreCarAndPlayFunctions);
     {
         ArgumentFuzzer fuzzer(state, {});
-        EXPECT_GT(fuzzer.Run(1.0), 0);
+        EXPECT_GT(fuzzer.Run(10000), 0);
     }
     lua_close(state);
 }

@@ -159,7 +159,7 @@ TEST_F(AudioTest, SoundsDatFromAnyBytesGivesSoundsThatPlay)
             audio->PlayByName(name, false);
             audio->PlayAtPosition(name, SPVector3(1, 2, 3));
         }
-    });
+    }, 100);  // fewer than most: each run starts a device of its own
     EXPECT_GT(runs, 5) << "each run starts a device of its own";
 }
 

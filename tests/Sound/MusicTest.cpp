@@ -18,7 +18,7 @@
 #include "Support/TempWorkingFolder.h"
 
 namespace {
-constexpr int kRate = 44100;
+constexpr int kMusicRate = 44100;
 constexpr std::uint32_t kFrameSamples = 1024;  // mixed per frame of the game
 
 TEST(MusicVolume, TheCurveGoesFromSilentToFull)
@@ -39,7 +39,7 @@ protected:
         Platform::SoundOutput::Install(&loopback);
         CPLog::SetSink([this](int, const std::string& message) { log += message; });
         CPConfig::channels = 2;
-        CPConfig::frequency = kRate;
+        CPConfig::frequency = kMusicRate;
         CPConfig::bitrate = 16;
         CPConfig::musicVolume = 1.0f;
         ASSERT_TRUE(WriteOggTone("Data/Music/theme.ogg", 441.0, 0.5));
@@ -74,7 +74,7 @@ protected:
         return Rms(heard);
     }
 
-    static int FramesFor(double seconds) { return static_cast<int>(seconds * kRate / kFrameSamples); }
+    static int FramesFor(double seconds) { return static_cast<int>(seconds * kMusicRate / kFrameSamples); }
 
     Platform::MediaState State() const
     {

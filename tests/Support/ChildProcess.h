@@ -1,5 +1,5 @@
 // Programs under test as child processes: started in a folder with exactly the environment
-// given (no shell), and waited for with a time limit.
+// given (no shell), and waited for with a limit of the work they may do.
 #pragma once
 
 #include <signal.h>
@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,12 +48,52 @@ inline pid_t Spawn(const std::string& program, std::vector<std::string> args, st
     return error == 0 ? child : -1;
 }
 
-// The exit status, or -1 when the program did not end in time (it is then killed).
+// The processor time the child has spent, all its threads together, in seconds; 0 once it is gone.
+inline double ProcessorSeconds(pid_t child)
+{
+    std::ifstream file("/proc/" + std::to_string(child) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos)
+        return 0;
+    // After the name come the state (the third field) and the rest; user and system time are the
+    // 14th and 15th, in clock ticks.
+    std::istringstream fields(stat.substr(nameEnd + 1));
+    std::string field;
+    for (int n = 3; n < 14; ++n)
+        fields >> field;
+    unsigned long long user = 0, system = 0;
+    fields >> user >> system;
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A time limit for a child's work: `limit` of the child's own processor time, so that a loaded
+// machine, which slows the child, does not shorten it; or ten times that on the clock, for a child
+// that waits and spends nothing.
+class WorkLimit {
+public:
+    WorkLimit(pid_t child, std::chrono::seconds limit)
+        : m_child(child), m_limit(static_cast<double>(limit.count())),
+          m_clockEnd(std::chrono::steady_clock::now() + 10 * limit)
+    {
+    }
+    bool Passed() const
+    {
+        return ProcessorSeconds(m_child) >= m_limit || std::chrono::steady_clock::now() >= m_clockEnd;
+    }
+
+private:
+    pid_t m_child;
+    double m_limit;
+    std::chrono::steady_clock::time_point m_clockEnd;
+};
+
+// The exit status, or -1 when the program did not end within its work limit (it is then killed).
 inline int WaitForExit(pid_t child, std::chrono::seconds limit)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const WorkLimit work(child, limit);
     int status = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
+    while (!work.Passed()) {
         if (waitpid(child, &status, WNOHANG) == child)
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

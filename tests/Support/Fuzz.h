@@ -1,13 +1,12 @@
-// Short fuzz runs for the readers of outside data. Each run feeds a reader, for a few seconds,
-// pure noise biased toward the format's own symbols, a valid input with bytes changed, removed or
-// inserted (and fragments of the format spliced in), and the valid input cut short anywhere. The
+// Short fuzz runs for the readers of outside data. Each run feeds a reader a fixed number of inputs
+// from a fixed seed, so that every build, slow or optimised, reads the same ones: pure noise biased
+// toward the format's own symbols, a valid input with bytes changed, removed or inserted (and
+// fragments of the format spliced in), and the valid input cut short anywhere. The
 // reader gets an exact-size buffer, so that a read past its end is caught by the sanitizers; a
 // hang shows as the test's timeout.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
-#include <ctime>
 #include <functional>
 #include <iterator>
 #include <random>
@@ -59,39 +58,18 @@ inline std::string Mutation(std::mt19937& random, const SPFuzzInput& input)
 
 }  // namespace FuzzDetail
 
-// The end of a fuzz run: `seconds` of the calling thread's processor time, so that a loaded machine
-// does not shorten the run, or ten times that on the clock, for work that waits on other threads.
-class SPFuzzDeadline {
-public:
-    explicit SPFuzzDeadline(double seconds)
-        : m_processorEnd(ThreadSeconds() + seconds),
-          m_clockEnd(std::chrono::steady_clock::now() +
-                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(10 * seconds)))
-    {
-    }
-    bool Passed() const { return ThreadSeconds() >= m_processorEnd || std::chrono::steady_clock::now() >= m_clockEnd; }
+// How many generated inputs a fuzz run feeds its reader unless it says otherwise.
+inline constexpr int kFuzzInputs = 1000;
 
-private:
-    static double ThreadSeconds()
-    {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-    }
-    double m_processorEnd;
-    std::chrono::steady_clock::time_point m_clockEnd;
-};
-
-// Runs the reader on generated inputs until the deadline of `seconds`; returns how many inputs it
-// read.
+// Runs the reader on the valid input, then on `inputs` generated ones, the same in every build for
+// a seed; returns how many generated inputs it read.
 inline int FuzzReader(const SPFuzzInput& input, const std::function<void(const std::vector<char>& bytes)>& reader,
-                      double seconds = 2.0, unsigned seed = 20261216u)
+                      int inputs = kFuzzInputs, unsigned seed = 20261216u)
 {
     std::mt19937 random(seed);
-    const SPFuzzDeadline deadline(seconds);
-    int runs = 0;
     reader(std::vector<char>(input.valid.begin(), input.valid.end()));
-    while (!deadline.Passed()) {
+    int runs = 0;
+    for (; runs < inputs; ++runs) {
         std::string bytes;
         switch (random() % 3) {
         case 0:
@@ -105,7 +83,10 @@ inline int FuzzReader(const SPFuzzInput& input, const std::function<void(const s
             break;
         }
         reader(std::vector<char>(bytes.begin(), bytes.end()));
-        ++runs;
     }
     return runs;
 }
+
+// A run bounded by seconds would read fewer inputs in a slower build: a count is asked for.
+int FuzzReader(const SPFuzzInput&, const std::function<void(const std::vector<char>&)>&, double seconds,
+               unsigned seed = 0) = delete;

@@ -30,8 +30,9 @@ public:
     }
     std::string RecordPath(const std::string& name) const { return (m_folder / (name + ".txt")).string(); }
 
-    // The record once its script has written it; empty when it has not within the limit.
-    std::string Await(const std::string& name, std::chrono::seconds limit = std::chrono::seconds(10)) const
+    // The record once its script has written it; empty when it has not within the limit, which is
+    // long, for a loaded machine may be slow to start a program.
+    std::string Await(const std::string& name, std::chrono::seconds limit = std::chrono::seconds(60)) const
     {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (!std::filesystem::exists(RecordPath(name)) && std::chrono::steady_clock::now() < deadline)

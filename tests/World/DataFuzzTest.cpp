@@ -45,7 +45,7 @@ TEST_F(DataFuzzTest, EveryTableOfTheDemoLoadsFromAnyBytes)
             PutData(name, std::string(bytes.begin(), bytes.end()));
             data.Load();
             data.GetCarPrice(data.ShopConfig());
-        }, 1.0);
+        }, 100);
         EXPECT_GT(runs, 5);
     }
 }

@@ -122,7 +122,7 @@ TEST_F(MissionInfoTest, ReadsAnyBytesWithoutHarm)
         Load("fuzz.mis");
         for (const SPMissionCheckpoint& checkpoint : mission.Checkpoints())
             PickPercent(checkpoint.enemies);
-    }, 2.0);
+    }, 200);
     EXPECT_GT(runs, 10);
 }
 
