@@ -118,8 +118,9 @@ TEST(EnemyDataTest, ANegativeMaximumSpeedIsRaisedWithALogLineAndZeroStays)
         SPLogCapture log;
         EXPECT_EQ(ReadKindLine(c.line).kind.maxSpeed, c.maxSpeed) << c.line;
         ASSERT_EQ(log.lines.size(), c.logged ? 1u : 0u) << c.line;
-        if (c.logged)
+        if (c.logged) {
             EXPECT_EQ(log.lines[0].rfind("ai.dat: kind slug has maximum speed ", 0), 0u) << log.lines[0];
+        }
     }
 }
 

@@ -18,7 +18,7 @@ constexpr int kToneRate = 22050;
 constexpr int kToneSeconds = 12;  // longer than the game runs: no loop restart comes into it
 
 // The track starts, the loop runs a while, stalls for three to four seconds and runs again.
-const char* const kMainScript =
+const char* const kStallingMainScript =
     "PlayMusic('tone.wav')\n"
     "for i = 1, 30 do Update() end\n"
     "local until_ = os.time() + 4\n"
@@ -83,7 +83,7 @@ TEST(MusicStallTest, TheMusicPlaysOnWhileTheLoopIsHeldUp)
     const std::vector<std::uint8_t> tone =
         PcmWave(1, kToneRate, 16, SineBytes16(441.0, kToneRate, kToneRate * kToneSeconds));
     LinkDemoDataWith({{"Data/Scripts/list.dat", "main t_system main\n"},
-                      {"Data/Scripts/main.lua", kMainScript},
+                      {"Data/Scripts/main.lua", kStallingMainScript},
                       {"Data/Music/tone.wav", std::string(tone.begin(), tone.end())}});
     TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;Space\r\n");
     TempWorkingFolder::PutFile("config.cfg", "musicVolume = 1\r\n");

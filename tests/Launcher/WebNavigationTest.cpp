@@ -5,7 +5,7 @@
 #include "Launcher/WebNavigation.h"
 
 namespace {
-const std::string kPage = "file:///games/kestrava/Data/Launcher/splash.html";
+const std::string kSplashAddress = "file:///games/kestrava/Data/Launcher/splash.html";
 
 TEST(WebNavigation, ThePageAndItsFramesLoadInTheViewAndOnlyClickedWebLinksOpenInTheBrowser)
 {
@@ -14,7 +14,7 @@ TEST(WebNavigation, ThePageAndItsFramesLoadInTheViewAndOnlyClickedWebLinksOpenIn
         NavigationVerdict verdict;
     };
     const Case cases[] = {
-        {{kPage}, NavigationVerdict::Load},
+        {{kSplashAddress}, NavigationVerdict::Load},
         {{"https://cdn.kestrava.example/splash", false, false, true}, NavigationVerdict::Load},
         {{"https://kestrava.example/news", false, true}, NavigationVerdict::OpenInBrowser},
         {{"HTTP://kestrava.example/", true, true}, NavigationVerdict::OpenInBrowser},
@@ -23,7 +23,7 @@ TEST(WebNavigation, ThePageAndItsFramesLoadInTheViewAndOnlyClickedWebLinksOpenIn
         {{"file:///games/kestrava/Data/Launcher/frame.html"}, NavigationVerdict::Load},
         {{"data:text/html,<p>frame</p>"}, NavigationVerdict::Load},
         {{"about:srcdoc"}, NavigationVerdict::Load},
-        {{kPage, false, true}, NavigationVerdict::Refuse},
+        {{kSplashAddress, false, true}, NavigationVerdict::Refuse},
         {{"https://kestrava.example/popup", true}, NavigationVerdict::Refuse},
         {{"file:///etc/passwd", false, true}, NavigationVerdict::Refuse},
         {{"file:///games/kestrava/game", false, true}, NavigationVerdict::Refuse},
@@ -31,10 +31,10 @@ TEST(WebNavigation, ThePageAndItsFramesLoadInTheViewAndOnlyClickedWebLinksOpenIn
         {{"steam://run/1"}, NavigationVerdict::Refuse},
         {{"mailto:news@kestrava.example"}, NavigationVerdict::Refuse},
         {{"javascript:alert(1)", false, true}, NavigationVerdict::Refuse},
-        {{kPage, true}, NavigationVerdict::Refuse},
+        {{kSplashAddress, true}, NavigationVerdict::Refuse},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DecideNavigation(c.navigation, kPage), c.verdict) << c.navigation.address;
+        EXPECT_EQ(DecideNavigation(c.navigation, kSplashAddress), c.verdict) << c.navigation.address;
     EXPECT_EQ(DecideNavigation({""}, ""), NavigationVerdict::Refuse) << "no page, nothing loads";
     EXPECT_EQ(DecideNavigation({"https://kestrava.example/"}, ""), NavigationVerdict::Refuse) << "no page";
 }
@@ -48,7 +48,7 @@ TEST(WebNavigation, FramesShowTheirContentWhileThePageItselfKeepsToWebAddressesA
         bool shown;
     };
     const Case cases[] = {
-        {{kPage, true, true}, true},
+        {{kSplashAddress, true, true}, true},
         {{"https://kestrava.example/news", true, true}, true},
         {{"file:///games/kestrava/Data/Launcher/frame.html", false, true}, true},
         {{"data:text/html,<p>frame</p>", false, true}, true},
@@ -56,11 +56,11 @@ TEST(WebNavigation, FramesShowTheirContentWhileThePageItselfKeepsToWebAddressesA
         {{"file:///etc/hostname", true, true}, false},
         {{"data:text/html,<p>elsewhere</p>", true, true}, false},
         {{"https://kestrava.example/setup.exe", true, false}, false},
-        {{kPage, true, false}, false},
+        {{kSplashAddress, true, false}, false},
         {{"file:///games/kestrava/Data/Launcher/patch.zip", false, false}, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ShowResponse(c.response, kPage), c.shown)
+        EXPECT_EQ(ShowResponse(c.response, kSplashAddress), c.shown)
             << c.response.address << (c.response.mainFrame ? " for the page" : " for a frame");
 }
 }  // namespace

@@ -325,8 +325,9 @@ TEST_F(PlayerCarTest, ACarFallenOutOfTheWorldIsToldDeadOnceAndHeldThere)
         SCOPED_TRACE(c.name);
         CPPlayerCar& built = Build(Weapons("lgun"));
         PhysicDataOf(built)->RigidBody()->SetPos(c.start);
-        if (c.armourGoneFirst)
+        if (c.armourGoneFirst) {
             EXPECT_FALSE(built.Damage(built.Armour() + 1));
+        }
         Heard();
         auto run = [&](float seconds) {
             int told = 0;
