@@ -134,8 +134,9 @@ SPModelMesh Head(const SPPose& pose)
 // The walker towers over the car, whose guns fire level from 2.4 above the ground.
 constexpr float kWalkerScale = 1.4f;
 
-// Body and head are children of an empty root, which holds the physics and the animation's
-// timing: an enemy turns only its model's children toward its heading.
+// The body is the child of an empty root, which holds the physics and the animation's timing: an
+// enemy turns only its model's children toward its heading. The head hangs below the body, so
+// that the box of the whole is the body's grown by the head's, as a walker without root has it.
 SPMorphPart Walker(const std::vector<SPPose>& poses)
 {
     SPMorphPart body;
@@ -154,8 +155,9 @@ SPMorphPart Walker(const std::vector<SPPose>& poses)
         body.frames.push_back(Body(pose).Transform(grow));
         head.frames.push_back(Head(pose).Transform(grow));
     }
+    body.children = {head};
     walker.frames.resize(poses.size());
-    walker.children = {body, head};
+    walker.children = {body};
     return walker;
 }
 

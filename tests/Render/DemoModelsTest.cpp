@@ -109,7 +109,7 @@ TEST_F(DemoModelsTest, TheEnemiesHaveTheAnimationsTheyAskForOnEveryPart)
 {
     const struct {
         const char* model;
-        std::vector<const char*> parts;  // the children animated with the root
+        std::vector<const char*> parts;  // the parts below the root, animated with it
         std::vector<std::pair<const char*, int>> animations;
     } cases[] = {
         {"walker.rdf", {"body", "head"}, {{"run", 8}, {"melee1", 6}, {"death1", 6}, {"death2", 6}}},
@@ -122,7 +122,7 @@ TEST_F(DemoModelsTest, TheEnemiesHaveTheAnimationsTheyAskForOnEveryPart)
         ASSERT_TRUE(model) << c.model;
         std::vector<CPPtr<CPGameObject>> parts{model};
         for (const char* part : c.parts)
-            parts.push_back(model->OwnChild(part));
+            parts.push_back(model->FindChild(part));
         for (const CPPtr<CPGameObject>& part : parts) {
             ASSERT_TRUE(part) << c.model;
             auto* body = dynamic_cast<CPAnimatedObject*>(part->Body().Get());
