@@ -28,14 +28,20 @@ SPModelMesh Sled(const SPSledPose& pose)
     return sled.Transform(MatrixRotationY(pose.roll));
 }
 
+// The root holds the body and the animation's timing, and shows nothing: an enemy turns only
+// its model's children toward its heading, so the sled the player sees is the root's child.
 SPMorphPart Scout(const std::vector<SPSledPose>& poses)
 {
+    SPMorphPart sled;
+    sled.name = "sled";
+    for (const SPSledPose& pose : poses)
+        sled.frames.push_back(Sled(pose));
     SPMorphPart scout;
     scout.name = "scout";
     scout.physics = {kSledSize, kSledMass};
     scout.shapes = {Box({0, 0, -kSledSize.z * 0.5f}, kSledSize, kSledMass)};
-    for (const SPSledPose& pose : poses)
-        scout.frames.push_back(Sled(pose));
+    scout.frames.resize(poses.size());
+    scout.children = {sled};
     return scout;
 }
 }  // namespace

@@ -99,7 +99,7 @@ HResult WriteEmp()
 }
 
 // The walker's pose: legs and arms swung about the hips and shoulders, the whole body tipped
-// back about its feet.
+// back about its feet (a negative fall), away from what it faces.
 struct SPPose {
     float leftLeg = 0, rightLeg = 0;
     float rightArm = 0;
@@ -134,8 +134,13 @@ SPModelMesh Head(const SPPose& pose)
 // The walker towers over the car, whose guns fire level from 2.4 above the ground.
 constexpr float kWalkerScale = 1.4f;
 
+// The body is the child of an empty root, which holds the physics and the animation's timing: an
+// enemy turns only its model's children toward its heading. The head hangs below the body, so
+// that the box of the whole is the body's grown by the head's, as a walker without root has it.
 SPMorphPart Walker(const std::vector<SPPose>& poses)
 {
+    SPMorphPart body;
+    body.name = "body";
     SPMorphPart head;
     head.name = "head";
     SPMorphPart walker;
@@ -147,10 +152,12 @@ SPMorphPart Walker(const std::vector<SPPose>& poses)
     walker.shapes = {Box({0, 0, -0.2f}, size, 80)};
     const SPMatrix grow = MatrixScaling(kWalkerScale, kWalkerScale, kWalkerScale);
     for (const SPPose& pose : poses) {
-        walker.frames.push_back(Body(pose).Transform(grow));
+        body.frames.push_back(Body(pose).Transform(grow));
         head.frames.push_back(Head(pose).Transform(grow));
     }
-    walker.children = {head};
+    body.children = {head};
+    walker.frames.resize(poses.size());
+    walker.children = {body};
     return walker;
 }
 
@@ -164,7 +171,7 @@ HResult WriteWalker()
     for (int i = 0; i < 6; ++i)
         attack.push_back({0, 0, -90 * kDegree * std::sin(kPi * static_cast<float>(i) / 5), 0});
     for (int i = 0; i < 6; ++i)
-        die.push_back({0, 0, 0, 90 * kDegree * static_cast<float>(i) / 5});
+        die.push_back({0, 0, 0, -90 * kDegree * static_cast<float>(i) / 5});
     const bool written =
         Succeeded(WriteMorphAnimation("Data\\Meshes\\walker_walk.anm", Walker(walk), 0.1f)) &&
         Succeeded(WriteMorphAnimation("Data\\Meshes\\walker_attack.anm", Walker(attack), 0.1f)) &&

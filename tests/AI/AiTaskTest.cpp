@@ -1,7 +1,8 @@
-// The AI task with the demo's kinds on the demo level: one prototype per kind read once, refusals
-// of kinds without a model and of unknown kinds, spawned copies with their own bodies in the level
-// and the physics, the enemy list's update and clearing (which ends the kinds' loops and counts),
-// the kind counts, the player vehicle, the dump and the super weapon's blow on every enemy.
+// The AI task with the demo's kinds on the demo level: one prototype per kind read once, the box
+// a demo kind steers by, refusals of kinds without a model and of unknown kinds, spawned copies
+// with their own bodies in the level and the physics, the enemy list's update and clearing (which
+// ends the kinds' loops and counts), the kind counts, the player vehicle, the dump and the super
+// weapon's blow on every enemy.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,6 +51,25 @@ TEST_F(AiTaskTest, TheLevelLoadBuildsOnePrototypePerKindOnce)
     const CPPtr<AI_Entity> walker = ai->Prototypes().at("walker");
     DemoLevel();
     EXPECT_EQ(ai->Prototypes().at("walker"), walker);
+}
+
+// A demo kind's root shows nothing: its box, and so the radius it steers by, is the box of the
+// parts it shows with their shadows, not those shadows cast once more by a shadow of the root.
+TEST_F(AiTaskTest, ADemoKindSteersByTheBoxOfThePartsItShowsWithTheirShadows)
+{
+    DemoLevel();
+    for (const auto& [kind, prototype] : ai->Prototypes()) {
+        const CPGameObject& root = *prototype->model;
+        ASSERT_FALSE(root.Children().empty()) << kind;
+        SPAabb parts = root.Children().front()->BoundingBox();
+        for (const CPPtr<CPGameObject>& child : root.Children())
+            parts.Merge(child->BoundingBox());
+        // The root's own box, empty, is a speck at its origin.
+        const SPAabb& box = root.BoundingBox();
+        const SPVector3 grown[] = {box.minimum - parts.minimum, box.maximum - parts.maximum};
+        for (const SPVector3& by : grown)
+            EXPECT_LT(Vec3Length(by), 0.002f) << kind;
+    }
 }
 
 TEST_F(AiTaskTest, KindsAreReadOnceEvenWhenTheFileIsMissingAndAKindWithoutModelIsLeftOut)

@@ -1,13 +1,14 @@
 // One enemy's steps on the ground: the pursuit's progress check, the wander values, obstacle
 // avoidance, the upright test that decides whether the model is turned and the body held, the
-// facing of a firing enemy and the evasion of a player standing still; and that warm steps of
-// many enemies allocate nothing.
+// facing of a firing enemy, the turn of every part a demo enemy shows, and the evasion of a player
+// standing still; and that warm steps of many enemies allocate nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "EnemyFixture.h"
+#include "Render/AnimatedObject.h"
 #include "Support/CountingAllocator.h"
 
 namespace {
@@ -181,6 +182,36 @@ TEST_F(EntityBehavioursTest, AFiringEnemyFacesThePlayerWithTheHeightButItsModelT
                Vec3Normalize({3, 3, 0}), 1e-5f, "model");
     EXPECT_EQ(enemy.vehicle->Speed(), 0.0f);
     EXPECT_EQ(enemy.animation.name, "fire");
+}
+
+// What the player sees of each demo kind turns with it: every part that shows geometry faces
+// the player, whom the firing enemy faces, and none stays as the physics holds the body.
+TEST_F(EntityBehavioursTest, EveryPartThatADemoEnemyShowsTurnsToWhereItFaces)
+{
+    std::vector<std::string> kinds;
+    for (const auto& [name, prototype] : ai->Prototypes())
+        kinds.push_back(name);
+    ASSERT_GE(kinds.size(), 2u);
+    const SPVector3 toPlayer = Vec3Normalize({3, 3, 0});
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        AI_Entity& enemy = SpawnInState(kinds[i].c_str(), -20 + 4 * static_cast<float>(i), -5, AI_Entity::kFire);
+        PlacePlayer(enemy.model->GetPosition() + toPlayer * 5, 0);
+        enemy.Update(0.1f);
+        std::vector<CPPtr<CPGameObject>> parts;
+        enemy.model->Collect(parts);
+        int shown = 0;
+        for (const CPPtr<CPGameObject>& part : parts) {
+            const auto* body = dynamic_cast<const CPAnimatedObject*>(part->Body().Get());
+            const SPVector4 half = body ? body->CurrentAnimation()->BoundingBox().halfExtents : SPVector4{};
+            if (half.x == 0 && half.y == 0 && half.z == 0)
+                continue;
+            ++shown;
+            SPVector3 facing = Vec3TransformNormal(enemy.forwardAxis, part->WorldMatrix());
+            facing.z = 0;
+            ExpectNear(Vec3Normalize(facing), toPlayer, 1e-4f, kinds[i] + " " + part->Name());
+        }
+        EXPECT_GT(shown, 0) << kinds[i];
+    }
 }
 
 TEST_F(EntityBehavioursTest, EvasionOfAPlayerStandingStillFleesItsPlaceAndStaysFinite)

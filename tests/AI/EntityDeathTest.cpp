@@ -183,10 +183,13 @@ TEST_F(EntityDeathTest, ACorpseWaitsFourSecondsAfterItsDeathAnimationThenSinksFo
     enemy.model->OnAnimationStopped();
     EXPECT_EQ(enemy.stateTimer, 0.0f);
 
-    const CPPtr<CPGameObject> head = enemy.model->Children().at(0);
+    // The demo walker's root shows nothing and casts no shadow; its body casts the corpse's.
+    const CPPtr<CPGameObject> body = enemy.model->Children().at(0);
+    const CPPtr<CPGameObject> head = body->FindChild("head");
+    ASSERT_TRUE(head);
     int steps = 0;
     while (!enemy.finished && steps < 1000) {
-        EXPECT_TRUE(enemy.model->CastsShadow() || steps >= 32) << steps;
+        EXPECT_TRUE(body->CastsShadow() || steps >= 32) << steps;
         enemy.Update(0.125f);
         ++steps;
     }
@@ -195,6 +198,7 @@ TEST_F(EntityDeathTest, ACorpseWaitsFourSecondsAfterItsDeathAnimationThenSinksFo
     EXPECT_NEAR(enemy.model->GetPosition().z, 0.2f - 81 * 0.125f * 0.3f, 1e-4f);
     EXPECT_FALSE(enemy.model->CastsShadow());
     EXPECT_FALSE(head->CastsShadow());
+    EXPECT_FALSE(body->CastsShadow());
     ai->Update();
     EXPECT_EQ(ai->EntityList().Count(), 0u);
 }

@@ -82,6 +82,7 @@ TEST_F(DemoModelsPixelTest, TheJeepAndTheWalkerShowAndTheWalkerFallsWhenItDies)
     DrawTwoFrames();
     EXPECT_TRUE(Near(PixelAt({0, -1.8f, 0.8f}), kJeepGreen)) << "the jeep's front";
     EXPECT_TRUE(Near(PixelAt({4, -0.2f, 1.2f}), kWalkerRed)) << "the walker's chest";
+    EXPECT_TRUE(Near(PixelAt({4, 0, 2.5f}), kWalkerRed)) << "its head";
     EXPECT_TRUE(Near(PixelAt({4, -1.2f, 0.2f}), kBlack)) << "the ground before it";
     EXPECT_TRUE(Near(PixelAt({2, 0, 3.5f}), kBlack)) << "the sky";
 
@@ -89,8 +90,9 @@ TEST_F(DemoModelsPixelTest, TheJeepAndTheWalkerShowAndTheWalkerFallsWhenItDies)
     DrawTwoFrames();
     CPGlobalTimer::TotalTime += 0.5;
     DrawTwoFrames();
-    EXPECT_TRUE(Near(PixelAt({4, -0.2f, 1.2f}), kBlack)) << "the chest is down";
-    EXPECT_TRUE(Near(PixelAt({4, -1.2f, 0.2f}), kWalkerRed)) << "lying on its back";
+    EXPECT_TRUE(Near(PixelAt({4, 0, 2.5f}), kBlack)) << "the head is down";
+    EXPECT_TRUE(Near(PixelAt({4, 1.6f, 0.5f}), kWalkerRed)) << "lying on its back";
+    EXPECT_TRUE(Near(PixelAt({4, -1.2f, 0.2f}), kBlack)) << "fallen away from its front";
     EXPECT_TRUE(Near(PixelAt({0, -1.8f, 0.8f}), kJeepGreen));
 }
 

@@ -109,20 +109,20 @@ TEST_F(DemoModelsTest, TheEnemiesHaveTheAnimationsTheyAskForOnEveryPart)
 {
     const struct {
         const char* model;
-        const char* part;  // a child animated with the root, or none
+        std::vector<const char*> parts;  // the parts below the root, animated with it
         std::vector<std::pair<const char*, int>> animations;
     } cases[] = {
-        {"walker.rdf", "head", {{"run", 8}, {"melee1", 6}, {"death1", 6}, {"death2", 6}}},
-        {"scout.rdf", nullptr, {{"run", 4}, {"fire", 4}, {"death1", 6}, {"death2", 6}}},
-        {"bomber.rdf", "head", {{"run", 8}, {"melee1", 6}, {"death1", 6}, {"death2", 6}}},
-        {"plasmoid.rdf", nullptr, {{"run", 4}, {"fire", 4}, {"death1", 6}, {"death2", 6}}},
+        {"walker.rdf", {"body", "head"}, {{"run", 8}, {"melee1", 6}, {"death1", 6}, {"death2", 6}}},
+        {"scout.rdf", {"sled"}, {{"run", 4}, {"fire", 4}, {"death1", 6}, {"death2", 6}}},
+        {"bomber.rdf", {"body", "head"}, {{"run", 8}, {"melee1", 6}, {"death1", 6}, {"death2", 6}}},
+        {"plasmoid.rdf", {"sled"}, {{"run", 4}, {"fire", 4}, {"death1", 6}, {"death2", 6}}},
     };
     for (const auto& c : cases) {
         const CPPtr<CPGameObject> model = Load(c.model);
         ASSERT_TRUE(model) << c.model;
         std::vector<CPPtr<CPGameObject>> parts{model};
-        if (c.part)
-            parts.push_back(model->OwnChild(c.part));
+        for (const char* part : c.parts)
+            parts.push_back(model->FindChild(part));
         for (const CPPtr<CPGameObject>& part : parts) {
             ASSERT_TRUE(part) << c.model;
             auto* body = dynamic_cast<CPAnimatedObject*>(part->Body().Get());
