@@ -1,5 +1,6 @@
 #include "Platform/Media.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -125,7 +126,8 @@ struct MusicGraph::Track {
     bool draining = false;   // the demuxer is done, the decoder is giving out what it holds
     bool finished = false;   // nothing more will be decoded
     bool completed = false;  // the end was reported
-    bool running = false;
+    // Written by the feeder thread only; read by the owner's thread as the graph's state.
+    std::atomic<bool> running = false;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -152,9 +154,8 @@ struct MusicGraph::Feeder {
     HResult answer = HR_OK;
     bool ending = false;
     const std::chrono::microseconds interval;  // zero: fed on command only
-    // Handed back by the thread.
-    bool running = false;
-    int completions = 0;
+    // Ends of the track the thread found and the owner has not taken yet.
+    std::atomic<int> completions = 0;
     std::thread thread;
 };
 
@@ -227,7 +228,6 @@ void MusicGraph::Serve()
         }
         feeder.answer = feeder.command(feeder.commandContext);
         feeder.command = nullptr;
-        feeder.running = m_track->running;
         feeder.answered.notify_one();
     }
 }
@@ -287,18 +287,19 @@ HResult MusicGraph::Rewind(double seconds)
 
 HResult MusicGraph::GetState(std::uint32_t, MediaState& state) const
 {
-    std::lock_guard lock(m_feeder->mutex);
-    state = m_feeder->running ? MediaState::Running : MediaState::Stopped;
+    // Without the feeder's lock, which it holds while it decodes.
+    state = m_track->running ? MediaState::Running : MediaState::Stopped;
     return HR_OK;
 }
 
 HResult MusicGraph::GetEvent(long& code, std::uint32_t)
 {
-    std::lock_guard lock(m_feeder->mutex);
     code = 0;
-    if (m_feeder->completions == 0)
-        return HR_MEDIA_NO_EVENT;
-    --m_feeder->completions;
+    int pending = m_feeder->completions.load();
+    do {
+        if (pending == 0)
+            return HR_MEDIA_NO_EVENT;
+    } while (!m_feeder->completions.compare_exchange_weak(pending, pending - 1));
     code = kMediaEventComplete;
     return HR_OK;
 }
