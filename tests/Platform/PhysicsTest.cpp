@@ -268,3 +268,40 @@ TEST(PhysicsTest, RigidParticlesLeaveEachOtherAlone)
     Simulate(*world, 2);
     EXPECT_NEAR(above->GetPos().z, 0.5f, 0.1f) << "it fell through the other particle to the ground";
 }
+
+// Scenery of mass 0 stands where it is put: a heavy body driven into it stops, and neither the
+// blow, gravity, an impulse nor a velocity moves it; the pair is still heard as a collision.
+TEST(PhysicsTest, ABodyOfMassZeroStopsAHeavyBodyAndNeverMoves)
+{
+    std::unique_ptr<PhysicsWorld> world = WorldWithGround();
+    world->SetCollisionResponse(1, 1, kPhysicsResponseImpulse | kPhysicsResponseCallback);
+    int heard = 0;
+    world->SetCollisionCallback([&](const PhysicsCollision&) { ++heard; });
+    const SPVector3 standing{0, 0, 3};  // in the air, where gravity would take it
+    RigidBody* crate = Box(*world, {2, 2, 2}, standing, 0);
+    crate->SetCollisionID(1);
+    RigidBody* car = Box(*world, {2, 4, 1}, {0, -6, 3}, 25);
+    car->SetCollisionID(1);
+    car->SetVelocity({0, 10, 0});
+    for (int i = 0; i < 150; ++i) {
+        car->SetVelocity({0, 10, car->GetVelocity().z});  // driven on, as an engine would
+        world->Advance(kPhysicsStep);
+    }
+    EXPECT_LT(car->GetPos().y, -2.5f) << "the car stopped at the crate's face";
+    EXPECT_GT(heard, 0) << "the pair is a collision";
+
+    crate->ApplyImpulse({0, 500, 0}, {1, 0, 3});
+    crate->SetVelocity({5, 0, 0});
+    crate->SetAngularMomentum({0, 0, 10});
+    Simulate(*world, 1);
+    const SPVector3 at = crate->GetPos();
+    EXPECT_EQ(at.x, standing.x);
+    EXPECT_EQ(at.y, standing.y);
+    EXPECT_EQ(at.z, standing.z);
+    EXPECT_EQ(Vec3Length(crate->GetVelocity()), 0.0f);
+    EXPECT_EQ(crate->GetRotationQ().w, 1.0f) << "not turned";
+
+    crate->SetMass(2);  // a mass again: it falls
+    Simulate(*world, 1);
+    EXPECT_LT(crate->GetPos().z, 1.5f);
+}

@@ -68,22 +68,30 @@ void OdeRigidBody::SetInertiaTensor(const SPVector3& moments)
 void OdeRigidBody::SetMass(float mass)
 {
     m_mass = mass;
+    m_static = mass == 0.0f;
     ApplyMass();
 }
 
-// ODE needs a positive mass and moments: a body of mass 0 or below keeps its unit mass, and a
-// body without moments gets those of a sphere of its mass.
+// A mass of 0 is scenery that never moves: an ODE kinematic body standing still, which stops what
+// runs into it. ODE needs a positive mass and moments otherwise: a body of a negative or invalid
+// mass keeps a unit mass, and a body without moments gets those of a sphere of its mass.
 void OdeRigidBody::ApplyMass()
 {
-    if (!(m_mass > 0.0f) || !std::isfinite(m_mass))
+    const dBodyID body = m_parts.Body();
+    if (IsStatic()) {
+        dBodySetKinematic(body);
+        dBodySetLinearVel(body, 0, 0, 0);
+        dBodySetAngularVel(body, 0, 0, 0);
         return;
+    }
+    const float kept = m_mass > 0.0f && std::isfinite(m_mass) ? m_mass : 1.0f;
     dMass mass;
     if (m_moments.x > 0 && m_moments.y > 0 && m_moments.z > 0)
-        dMassSetParameters(&mass, m_mass, 0, 0, 0, m_moments.x, m_moments.y, m_moments.z, 0, 0, 0);
+        dMassSetParameters(&mass, kept, 0, 0, 0, m_moments.x, m_moments.y, m_moments.z, 0, 0, 0);
     else
-        dMassSetParameters(&mass, m_mass, 0, 0, 0, kDefaultMoment * m_mass, kDefaultMoment * m_mass,
-                           kDefaultMoment * m_mass, 0, 0, 0);
-    dBodySetMass(m_parts.Body(), &mass);
+        dMassSetParameters(&mass, kept, 0, 0, 0, kDefaultMoment * kept, kDefaultMoment * kept, kDefaultMoment * kept,
+                           0, 0, 0);
+    dBodySetMass(body, &mass);  // a body that stood still moves again
 }
 
 SPQuaternion OdeRigidBody::GetRotationQ() const { return FromOdeQuaternion(dBodyGetQuaternion(m_parts.Body())); }
@@ -101,6 +109,8 @@ PhysicsTransform OdeRigidBody::GetTransform() const
 
 void OdeRigidBody::SetVelocity(const SPVector3& velocity)
 {
+    if (IsStatic())
+        return;
     dBodySetLinearVel(m_parts.Body(), velocity.x, velocity.y, velocity.z);
     m_parts.Wake();
 }
@@ -141,6 +151,8 @@ SPVector3 OdeRigidBody::GetAngularMomentum() const
 
 void OdeRigidBody::SetAngularMomentum(const SPVector3& momentum)
 {
+    if (IsStatic())
+        return;
     const SPVector3 angular = InverseInertiaTimes(momentum, MassRecord());
     dBodySetAngularVel(m_parts.Body(), angular.x, angular.y, angular.z);
     m_parts.Wake();
@@ -148,6 +160,8 @@ void OdeRigidBody::SetAngularMomentum(const SPVector3& momentum)
 
 void OdeRigidBody::ApplyImpulse(const SPVector3& impulse, const SPVector3& position)
 {
+    if (IsStatic())
+        return;
     const dMass mass = MassRecord();
     const SPVector3 linear = GetVelocity() + impulse / static_cast<float>(mass.mass);
     SetVelocity(linear);

@@ -1,5 +1,5 @@
 // OdeRigidBody: a body the simulation moves, with its mass and principal moments, its line
-// sensors and its controllers. The moments stay in the body's frame; momentum and impulses are
+// sensors and its controllers; of mass 0, one that never moves but stops what hits it. The moments stay in the body's frame; momentum and impulses are
 // turned through the body's rotation.
 #pragma once
 
@@ -46,6 +46,8 @@ public:
     bool AddController(PhysicsControllerCallback callback, int period) override;
 
     bool IsParticle() const { return m_particle; }
+    // Mass 0: it stands where it is put, whatever pushes, pulls or holds it.
+    bool IsStatic() const { return m_static; }
     // Before a step: the sensors look at the world as the body stands now.
     void DetectWithSensors(dSpaceID space);
     // ODE damps by a fraction of the speed in every step: the rates per second are turned into
@@ -73,6 +75,7 @@ private:
     bool m_particle;
     int m_collisionId = 0;
     float m_mass = 0;
+    bool m_static = false;  // set by a mass of 0; a body whose mass was never set moves
     SPVector3 m_moments;
     float m_linearDamping = 0;   // per second
     float m_angularDamping = 0;  // per second

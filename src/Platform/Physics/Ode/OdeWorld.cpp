@@ -223,10 +223,12 @@ bool Awake(dBodyID body) { return body && !dBodyIsKinematic(body) && dBodyIsEnab
 bool Sleeping(dBodyID body) { return body && !dBodyIsKinematic(body) && !dBodyIsEnabled(body); }
 bool Kinematic(dBodyID body) { return body && dBodyIsKinematic(body); }
 
-// Pairs of which neither moves are left alone; an animated body may still push a sleeping one.
-bool PairMayMove(dBodyID a, dBodyID b)
+// Pairs of which neither moves are left alone; an animated body may still push a sleeping one,
+// which scenery of mass 0, never moving, does not.
+bool PairMayMove(dBodyID a, dBodyID b, bool aStatic, bool bStatic)
 {
-    return Awake(a) || Awake(b) || (Kinematic(a) && Sleeping(b)) || (Kinematic(b) && Sleeping(a));
+    return Awake(a) || Awake(b) || (Kinematic(a) && !aStatic && Sleeping(b)) ||
+           (Kinematic(b) && !bStatic && Sleeping(a));
 }
 
 void WakeIfSleeping(dBodyID body)
@@ -244,10 +246,12 @@ void OdeWorld::Collide(dGeomID a, dGeomID b)
     const dBodyID bodyA = dGeomGetBody(a), bodyB = dGeomGetBody(b);
     if (bodyA && bodyA == bodyB)
         return;
-    if (!PairMayMove(bodyA, bodyB))
-        return;
     const OdeGeometry* shapeA = GeometryOf(a);
     const OdeGeometry* shapeB = GeometryOf(b);
+    OdeRigidBody* rigidA = shapeA ? RigidOwner(*shapeA) : nullptr;
+    OdeRigidBody* rigidB = shapeB ? RigidOwner(*shapeB) : nullptr;
+    if (!PairMayMove(bodyA, bodyB, rigidA && rigidA->IsStatic(), rigidB && rigidB->IsStatic()))
+        return;
     const unsigned response = ResponseOf(shapeA ? CollisionIdOf(*shapeA) : 0, shapeB ? CollisionIdOf(*shapeB) : 0);
     if (!response)
         return;
@@ -270,8 +274,6 @@ void OdeWorld::Collide(dGeomID a, dGeomID b)
         WakeIfSleeping(bodyA);
         WakeIfSleeping(bodyB);
     }
-    OdeRigidBody* rigidA = shapeA ? RigidOwner(*shapeA) : nullptr;
-    OdeRigidBody* rigidB = shapeB ? RigidOwner(*shapeB) : nullptr;
     if ((response & kPhysicsResponseCallback) && rigidA && rigidB) {
         const bool queued = std::any_of(m_queuedCollisions.begin(), m_queuedCollisions.end(), [&](const PhysicsCollision& c) {
             return (c.bodyA == rigidA && c.bodyB == rigidB) || (c.bodyA == rigidB && c.bodyB == rigidA);
