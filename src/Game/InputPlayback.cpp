@@ -18,13 +18,6 @@
 #include "Platform/Window.h"
 
 namespace {
-// A drive ends this near its point, well inside a check point's reach.
-constexpr float kArrived = 1.0f;
-// The car goes straight while its point lies within this angle of its front, in radians.
-constexpr float kStraightAhead = 0.08f;
-// Farther round than this, a point counts as behind the car.
-constexpr float kNearlyBehind = 2.8f;
-
 std::uint8_t KeyCode(const char* name) { return FindKeyCode(name).value_or(0); }
 
 SPFrameClock ReadFrameClock()
@@ -37,7 +30,7 @@ SPFrameClock ReadFrameClock()
 CPInputPlayback::CPInputPlayback(std::vector<SPPlaybackEvent> events, Platform::ScriptedInput& devices,
                                  Platform::ManualClock& clock, std::vector<SPFrameClock>* frameClocks)
     : m_events(std::move(events)), m_devices(devices), m_clock(clock), m_frameClocks(frameClocks),
-      m_upKey(KeyCode("Up")), m_leftKey(KeyCode("Left")), m_rightKey(KeyCode("Right"))
+      m_upKey(KeyCode("Up")), m_downKey(KeyCode("Down")), m_leftKey(KeyCode("Left")), m_rightKey(KeyCode("Right"))
 {
     SetPriority(kPriority);
 }
@@ -57,35 +50,14 @@ void CPInputPlayback::SteerCar()
 {
     if (!m_drive)
         return;
-    const CPLevel* level = CPLevel::Instance;
-    if (m_frame > m_drive->lastFrame) {
-        EndDrive();
-        return;
-    }
-    if (!level || !level->Car())
-        return;  // the level may still be coming
-    const CPPlayerCar& car = *level->Car();
-    const SPVector3 front = Vec3TransformNormal({0, -1, 0}, MatrixRotationQuaternion(car.GetRotation()));
-    const float toX = m_drive->x - car.GetPosition().x, toY = m_drive->y - car.GetPosition().y;
-    if (toX * toX + toY * toY < kArrived * kArrived) {
-        EndDrive();
-        return;
-    }
-    // Positive when the point lies the way the Left key turns the car. Nearly behind, the sign
-    // flips from frame to frame: the car keeps turning the way it turned, so that it swings round.
-    const float angle = std::atan2(front.y * toX - front.x * toY, front.x * toX + front.y * toY);
-    if (std::fabs(angle) < kNearlyBehind || m_drive->turn == 0)
-        m_drive->turn = angle > kStraightAhead ? 1 : angle < -kStraightAhead ? -1 : 0;
-    m_devices.SetKey(m_upKey, true);
-    m_devices.SetKey(m_leftKey, m_drive->turn > 0);
-    m_devices.SetKey(m_rightKey, m_drive->turn < 0);
-}
-
-void CPInputPlayback::EndDrive()
-{
-    for (const std::uint8_t key : {m_upKey, m_leftKey, m_rightKey})
-        m_devices.SetKey(key, false);
-    m_drive.reset();
+    SPDriveKeys keys;
+    const bool going = m_drive->Steer(CPLevel::Instance, m_frame, keys);
+    m_devices.SetKey(m_upKey, keys.up);
+    m_devices.SetKey(m_downKey, keys.down);
+    m_devices.SetKey(m_leftKey, keys.left);
+    m_devices.SetKey(m_rightKey, keys.right);
+    if (!going)
+        m_drive.reset();
 }
 
 void CPInputPlayback::Play(const SPPlaybackEvent& event)
@@ -109,7 +81,7 @@ void CPInputPlayback::Play(const SPPlaybackEvent& event)
                                    static_cast<std::uintptr_t>(event.code), 0});
         break;
     case Kind::Drive:
-        m_drive = SPDrive{static_cast<float>(event.x), static_cast<float>(event.y), m_frame + event.code};
+        m_drive.emplace(static_cast<float>(event.x), static_cast<float>(event.y), m_frame + event.code);
         break;
     case Kind::Shot:
         if (Failed(WriteFrameShot(event.path)))

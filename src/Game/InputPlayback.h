@@ -3,7 +3,7 @@
 // that the game's time, videos included, depends on frames only), then does the frame's events:
 // pointer moves, buttons and keys through scripted device states, typed characters through the
 // window's message queue, shots of the picture the frame begins with, and drives of the player's
-// car toward a point through the arrow keys. Asked to, it notes the clocks as each frame begins,
+// car toward a point through the arrow keys, round what stands in the way. Asked to, it notes the clocks as each frame begins,
 // before any of its events.
 #pragma once
 
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Core/Task.h"
+#include "Game/PlaybackDrive.h"
 #include "Game/PlaybackScript.h"
 
 namespace Platform {
@@ -53,14 +54,6 @@ private:
     void MovePointerTo(int x, int y);
     // One frame of the drive under way: the arrow keys that bring the car toward its point.
     void SteerCar();
-    void EndDrive();
-
-    struct SPDrive {
-        float x = 0.0f;
-        float y = 0.0f;
-        int lastFrame = 0;
-        int turn = 0;  // 1 with the Left key, -1 with the Right key
-    };
 
     std::vector<SPPlaybackEvent> m_events;
     std::size_t m_next = 0;
@@ -69,6 +62,6 @@ private:
     Platform::ManualClock& m_clock;
     std::vector<SPFrameClock>* m_frameClocks;
     // The arrow keys a drive holds, looked up once.
-    std::uint8_t m_upKey, m_leftKey, m_rightKey;
-    std::optional<SPDrive> m_drive;
+    std::uint8_t m_upKey, m_downKey, m_leftKey, m_rightKey;
+    std::optional<CPPlaybackDrive> m_drive;
 };
