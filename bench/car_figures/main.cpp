@@ -1,6 +1,6 @@
 // Figures of the demo jeep's driving (its description from the demo data, on a flat ground of
-// 4000 x 4000): its top speed under full throttle, forward and in reverse, the time from rest to
-// 20, the coast from its top speed to rest, a turn at full lock at speed, a run into a wall, and
+// 4000 x 4000): its top speed under full throttle, forward and in reverse, and under a hot
+// engine's share of the throttle, the time from rest to 20, the coast from its top speed to rest, a turn at full lock at speed, a run into a wall, and
 // how far a standing car is carried by the pushes of the demo's weapons: an enemy plasma hit (an
 // impulse of 150 where it strikes) and the rocket's or mine's explosion 3 units away (3 x its
 // push of 40 x its depth inside the blast's 6 units). Speeds are the body's, in units per
@@ -14,6 +14,7 @@
 #include "Core/GlobalTimer.h"
 #include "Render/RenderObjectManager.h"
 #include "Vehicles/Car.h"
+#include "Vehicles/PlayerCar.h"
 
 namespace {
 
@@ -131,6 +132,8 @@ void DriveFigures(CPPhysics& physics)
     std::printf("coasting from %.1f: at rest after %.1f units in %.1f s\n", top, Flat(drive.Car().GetPosition() - from), coast);
     drive.For(-1, 0, 20);
     std::printf("full reverse: top speed %.1f\n", -drive.ForwardSpeed());
+    drive.For(CPPlayerCar::kHotEnginePower, 0, 30);
+    std::printf("a hot engine's share of full throttle (%.1f): top speed %.1f\n", CPPlayerCar::kHotEnginePower, drive.ForwardSpeed());
 }
 
 void TurnFigures(CPPhysics& physics)

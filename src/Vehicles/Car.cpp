@@ -25,10 +25,11 @@ constexpr float kGripStillSquared = 0.000001f;
 constexpr float kDrive = 3.5f;
 constexpr float kDriveTurn = -0.1f;
 constexpr float kMeshDrop = 0.5f;
-// The rolling losses, per unit of the car's mass: a drag growing with the speed (per second),
-// which holds full throttle near 30, and a braking while the engine does not drive the way the
-// car rolls, which fades in below a walking pace so that the car comes to rest without rocking.
-constexpr float kRollingDrag = 0.45f;
+// The rolling losses, per unit of the car's mass: a drag growing with the square of the speed,
+// which holds full throttle near 30 and lets a hot engine's share of it still hold half that, and
+// a braking while the engine does not drive the way the car rolls, which fades in below a walking
+// pace so that the car comes to rest without rocking.
+constexpr float kRollingDrag = 0.0143f;
 constexpr float kCoastBraking = 10.0f;
 constexpr float kBrakingFadeSpeed = 1.0f;
 
@@ -202,7 +203,7 @@ float CPCar::RollingLoss(float forwardSpeed) const
 {
     const bool driven = m_throttle * -forwardSpeed > 0.0f;
     const float braking = driven ? 0.0f : kCoastBraking * std::clamp(forwardSpeed / kBrakingFadeSpeed, -1.0f, 1.0f);
-    return kRollingDrag * forwardSpeed + braking;
+    return kRollingDrag * forwardSpeed * std::fabs(forwardSpeed) + braking;
 }
 
 // Full throttle drives at every speed; otherwise the force fades toward the top speed of each

@@ -25,8 +25,8 @@ class CarTest : public PhysicsTest {
 protected:
     static constexpr float kCarMass = kDemoCarMass;
     // How far three simulated seconds of full throttle take it from rest.
-    static constexpr float kThreeSecondsLeast = 38.0f;
-    static constexpr float kThreeSecondsMost = 48.0f;
+    static constexpr float kThreeSecondsLeast = 44.0f;
+    static constexpr float kThreeSecondsMost = 56.0f;
 
     CPPtr<CPGameObject> MakeCar(const SPVector3& at)
     {
