@@ -1,12 +1,14 @@
 #include "DemoLevel.h"
 
 #include <cmath>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "Core/FileWriter.h"
 #include "ModelFiles.h"
+#include "Textures.h"
 
 namespace {
 
@@ -16,9 +18,16 @@ struct SPLevelObject {
     float turn = 0;  // radians about z
 };
 
-// A box of the level's own mesh, the road or track drawn over the ground tiles.
+// A stretch of road or track painted into the level's colour map: its centre and its size along
+// x and y.
 struct SPRoadPiece {
-    SPVector3 centre, size;
+    float x, y;
+    float sizeX, sizeY;
+};
+
+// The colours of a level's ground: a checker of large squares, the road and the road's edge lines.
+struct SPGroundColours {
+    std::uint32_t light, dark, road, edge;
 };
 
 // The light falls slanted from above, 0.93 down and (x, y) across; the stored matrix's third
@@ -27,25 +36,28 @@ struct SPLevelLight {
     float x, y;
 };
 
-// What tells one level from another: its name, half its side, its records, its road and where
-// its light falls from.
+// What tells one level from another: its name, half its side, its records, its road, its ground's
+// colours and where its light falls from.
 struct SPLevelLayout {
     const char* name;
     float halfSize;
     std::span<const SPLevelObject> objects;
     std::span<const SPRoadPiece> road;
+    SPGroundColours ground;
     SPLevelLight light;
 };
 
-// The car faces -y: turned half round, it looks up the west side toward its first check point.
+// The car faces -y, down the west side toward its first check point, as it does in every level:
+// the check-point arrow and the follow camera take that heading. The route runs on across the
+// middle to the south-east.
 const SPLevelObject kDemoObjects[] = {
-    {"player1", -40, -40, 0, kPi},
-    {"chk1_1", -40, -20, 0},
+    {"player1", -40, 40, 0},
+    {"chk1_1", -40, 20, 0},
     {"chk2_1", 0, 0, 0},
-    {"chk3_1", 30, 30, 0},
+    {"chk3_1", 30, -30, 0},
     // The sources lie 65 units from the car's start, where a mission's sources send their enemies.
-    {"src_gate1", 25, -38, 0},
-    {"src_hill", -36, 25, 0},
+    {"src_gate1", 25, 38, 0},
+    {"src_hill", -36, -25, 0},
     {"tree1", -20, -45, 0},
     {"tree2", -10, 20, 0},
     {"tree3", 20, -10, 0},
@@ -53,13 +65,15 @@ const SPLevelObject kDemoObjects[] = {
     {"tree5", -45, 5, 0},
     {"crate1", -30, -25, 0},
     {"crate2", 10, 35, 0},
-    {"box1", -35, -42, 0.7f},
-    {"box2", -32, -36, 0.7f},
+    {"crate3", -50, 25, 0},
+    // Left of the car's start, and far from it.
+    {"box1", -45, 42, 0.7f},
+    {"box2", -48, 36, 0.7f},
     {"box3", 45, 45, 0.7f},
     {"box4", 50, 40, 0.7f},
 };
 
-const SPRoadPiece kDemoRoad[] = {{{0, 0, 0.02f}, {116, 6, 0.04f}}};
+const SPRoadPiece kDemoRoad[] = {{0, 0, 116, 6}};
 
 // The car faces -y, down the track toward its first check point: the track runs down the west side,
 // across the middle and up the east side.
@@ -82,7 +96,7 @@ const SPLevelObject kDunesObjects[] = {
     {"crate1", -32, 32, 0},
     {"crate2", -5, -15, 0},
     {"crate3", 45, 15, 0},
-    {"box1", -45, 38, 0.7f},
+    {"box1", -45, 42, 0.7f},
     {"box2", -36, 40, 0.7f},
     {"box3", 20, -30, 0.7f},
     {"box4", 30, -42, 0.7f},
@@ -90,16 +104,17 @@ const SPLevelObject kDunesObjects[] = {
 };
 
 const SPRoadPiece kDunesTrack[] = {
-    {{-40, 10, 0.02f}, {6, 80, 0.04f}},
-    {{0, -30, 0.02f}, {86, 6, 0.04f}},
-    {{40, 5, 0.02f}, {6, 76, 0.04f}},
+    {-40, 10, 6, 80},
+    {0, -30, 86, 6},
+    {40, 5, 6, 76},
 };
 
 // Each level's light falls toward the camera behind the car's start, so that the shadows fall
 // where the player sees them rather than behind what casts them.
 const SPLevelLayout kLevels[] = {
-    {"demo", 60, kDemoObjects, kDemoRoad, {-0.3f, -0.2f}},
-    {"dunes", 70, kDunesObjects, kDunesTrack, {0.3f, 0.2f}},
+    // Grass with a tarmac road, and sand with a track of packed darker sand.
+    {"demo", 60, kDemoObjects, kDemoRoad, {0xFF4A7A20u, 0xFF5A8A28u, 0xFF505050u, 0xFFD8D8D8u}, {0.3f, 0.2f}},
+    {"dunes", 70, kDunesObjects, kDunesTrack, {0xFFC8A860u, 0xFFB89850u, 0xFF9C7C48u, 0xFF9C7C48u}, {0.3f, 0.2f}},
 };
 
 constexpr std::uint32_t kLightColour = 0x00FFF0E0u;
@@ -154,21 +169,62 @@ HResult WriteLevelFile(const SPLevelLayout& level)
     return writer.Save();
 }
 
-HResult WriteRoad(const SPLevelLayout& level)
+// The level's own mesh is never drawn: an empty part, whose activation starts the level's script.
+HResult WriteLevelMesh(const SPLevelLayout& level)
 {
     SPModelPart part;
     part.name = level.name;
-    for (const SPRoadPiece& piece : level.road)
-        part.mesh.AddBox(piece.centre, piece.size);
     return WritePlainMesh(std::string("Data\\Meshes\\") + level.name + ".msh", {part});
 }
 
-HResult WriteModel(const char* path, const char* name, const SPVector3& centre, const SPVector3& size)
+// The ground tiles spread the colour map over the whole level once, its top row at the level's
+// far edge (+y): a checker of four squares a side, with the road painted in.
+constexpr int kColourMapSide = 256;
+constexpr float kEdgeLine = 0.5f;  // units of the road's edge painted as its line
+
+std::uint32_t GroundAt(const SPLevelLayout& level, float x, float y)
 {
-    SPModelPart part;
-    part.name = name;
-    part.mesh.AddBox(centre, size);
-    return WritePlainMesh(path, {part});
+    for (const SPRoadPiece& piece : level.road) {
+        const float acrossX = piece.sizeX / 2 - std::fabs(x - piece.x);
+        const float acrossY = piece.sizeY / 2 - std::fabs(y - piece.y);
+        if (acrossX >= 0 && acrossY >= 0)
+            return std::fmin(acrossX, acrossY) < kEdgeLine ? level.ground.edge : level.ground.road;
+    }
+    const float square = level.halfSize / 2;
+    const int column = static_cast<int>(std::floor((x + level.halfSize) / square));
+    const int row = static_cast<int>(std::floor((y + level.halfSize) / square));
+    return (column + row) % 2 == 0 ? level.ground.light : level.ground.dark;
+}
+
+HResult WriteColourMap(const SPLevelLayout& level)
+{
+    std::vector<std::uint32_t> pixels;
+    pixels.reserve(kColourMapSide * kColourMapSide);
+    const float pixel = 2 * level.halfSize / kColourMapSide;
+    for (int row = 0; row < kColourMapSide; ++row)
+        for (int column = 0; column < kColourMapSide; ++column)
+            pixels.push_back(GroundAt(level, -level.halfSize + (static_cast<float>(column) + 0.5f) * pixel,
+                                      level.halfSize - (static_cast<float>(row) + 0.5f) * pixel));
+    return WriteTgaImage(std::string("Data\\Textures\\") + level.name + "\\color.dds", kColourMapSide,
+                         kColourMapSide, pixels);
+}
+
+// The check point's marker: a post, and on the ground a ring round the reach within which the car
+// has passed it (its distance below the root of 8).
+HResult WriteCheckpointMarker()
+{
+    constexpr float kReach = 2.83f;
+    constexpr int kSegments = 24;
+    SPModelPart marker;
+    marker.name = "checkpoint";
+    marker.mesh.AddBox({0, 0, 2}, {0.6f, 0.6f, 4});
+    const float length = 2 * kPi * kReach / kSegments + 0.05f;
+    for (int i = 0; i < kSegments; ++i) {
+        SPModelMesh segment;
+        segment.AddBox({kReach, 0, 0.05f}, {0.3f, length, 0.06f});
+        marker.mesh.Append(segment.Transform(MatrixRotationZ(2 * kPi * static_cast<float>(i) / kSegments)));
+    }
+    return WritePlainMesh("Data\\Meshes\\checkpoint.msh", {marker});
 }
 
 // A box of 1.2 units and 40 kg: the physics moves it.
@@ -223,10 +279,10 @@ HResult WriteFog()
 HResult WriteDemoLevels()
 {
     for (const SPLevelLayout& level : kLevels)
-        if (Failed(WriteLevelFile(level)) || Failed(WriteRoad(level)))
+        if (Failed(WriteLevelFile(level)) || Failed(WriteLevelMesh(level)) || Failed(WriteColourMap(level)))
             return HR_FAIL;
     if (Failed(WriteBox()) || Failed(WriteWall()) || Failed(WriteFog()) ||
-        Failed(WriteModel("Data\\Meshes\\checkpoint.msh", "checkpoint", {0, 0, 2}, {0.6f, 0.6f, 4})))
+        Failed(WriteCheckpointMarker()))
         return HR_FAIL;
     return HR_OK;
 }

@@ -1,6 +1,7 @@
-// The demo's two levels, each written from its layout into Data\Levels\<name>.lvl with its own
-// road mesh <name>.msh and a stone wall round its edge, and the models only a level uses: the check
-// point marker, the wall and fog border pieces and a dynamic box.
+// The demo's two levels, each written from its layout into Data\Levels\<name>.lvl with a stone
+// wall round its edge, its own mesh <name>.msh (empty: it carries the level's script), its ground's
+// colour map with the road painted in, and the models only a level uses: the check point marker,
+// the wall and fog border pieces and a dynamic box.
 //
 // "demo" is 120 x 120 units: the car's place in one corner facing into the level, three check
 // points toward the other, two enemy sources, trees and crates as scenery, and boxes that move,

@@ -77,6 +77,39 @@ HResult WriteGib()
     return WriteP3dMesh("Data\\Meshes\\gib.p3d", {gib});
 }
 
+// The wreck the destroyed car leaves where it stood: its burnt hull with the cabin crushed down
+// and the stubs of its wheels, heavy enough that the blast that made it barely moves it.
+HResult WriteWreck()
+{
+    constexpr float kMass = 20.0f;
+    const SPVector3 hull{1.8f, 3.6f, 0.7f};
+    SPModelPart wreck;
+    wreck.name = "wreck";
+    wreck.mesh.AddBox({0, 0, 0}, hull).AddBox({0, 0.3f, 0.5f}, {1.5f, 1.5f, 0.35f});
+    for (const float x : {-0.95f, 0.95f})
+        for (const float y : {-1.25f, 1.1f})
+            wreck.mesh.AddBox({x, y, -0.2f}, {0.3f, 0.7f, 0.6f});
+    wreck.physics = {hull, kMass};
+    wreck.shapes = {Box({0, 0, -hull.z / 2}, hull, kMass)};
+    return WriteP3dMesh("Data\\Meshes\\wreck.p3d", {wreck});
+}
+
+// A radio mast that a level raises outside its wall, far in the north-west corner: a landmark
+// the mesh itself places, with a lamp on its top.
+HResult WriteMast()
+{
+    constexpr float kHeight = 14.0f;
+    SPModelPart mast;
+    mast.name = "mast";
+    mast.position = {-75, 75, 0};
+    mast.mesh.AddPyramid({0, 0, 0}, 2.0f, kHeight).AddBox({0, 0, kHeight * 0.35f}, {2.6f, 0.2f, 0.2f});
+    SPModelPart lamp;
+    lamp.name = "lamp";
+    lamp.mesh.AddBox({0, 0, kHeight}, {0.5f, 0.5f, 0.5f});
+    mast.children = {lamp};
+    return WriteP3dMesh("Data\\Meshes\\mast.p3d", {mast});
+}
+
 // A pick-up: a small crate of light standing on the ground, without a body.
 HResult WriteBonus()
 {
@@ -183,7 +216,8 @@ HResult WriteWalker()
 HResult WriteDemoModels()
 {
     for (HResult (*write)() :
-         {WriteCrate, WriteTree, WriteLand, WriteWrong, WriteGib, WriteBonus, WriteEmp, WriteWalker})
+         {WriteCrate, WriteTree, WriteLand, WriteWrong, WriteGib, WriteWreck, WriteMast, WriteBonus, WriteEmp,
+          WriteWalker})
         if (Failed(write()))
             return HR_FAIL;
     return HR_OK;

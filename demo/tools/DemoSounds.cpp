@@ -175,19 +175,6 @@ SPSamples Crackle(double seconds)
     });
 }
 
-// Pieces of a crate falling: three dull knocks.
-SPSamples Debris()
-{
-    SPNoise noise;
-    SPLowPass filter;
-    return Render(0.45, [=](double t) mutable {
-        double knocks = 0;
-        for (double at : {0.0, 0.12, 0.27})
-            knocks += Decay(t - at, 30);
-        return 1.5 * knocks * filter.Filter(noise.Next(), 700);
-    });
-}
-
 // ---- pick-ups, area effects and announcements ----
 
 // Short bell-like pings in a row, `spacing` seconds apart.
@@ -342,7 +329,7 @@ std::vector<SPSoundFile> DemoSounds()
         {"big_explosion", Explosion({2.0, 2, 3500, 0.8})},
         {"ricochet", Ricochet()},
         {"sparks", Crackle(0.6)},
-        {"debris", Debris()},
+        {"radio", Pings({1760, 1320}, 0.08, 0.2)},
         {"bonus_time", Pings({784, 659, 523}, 0.1, 0.35)},
         {"bonus_money", Pings({1568, 2093}, 0.07, 0.35)},
         {"bonus_armor", Clank()},

@@ -73,10 +73,10 @@ HResult WriteDemoTextures()
         {"wall.tga", Bordered(0xFF8C8478u, 0xFF5C5448u)},
         {"road.tga", Bordered(0xFF505050u, 0xFFE0E0E0u)},
         {"bonus.tga", Bordered(0xFF30C0FFu, 0xFFFFFFFFu)},
-        {"demo\\color.dds", Checker(0xFF4A7A20u, 0xFF5A8A28u)},
+        {"wreck.tga", Checker(0xFF2B2622u, 0xFF151311u)},
+        {"mast.tga", Checker(0xFFC03020u, 0xFFE8E8E8u)},
         {"demo\\detail1.dds", Solid(0xFFFFFFFFu)},
         {"demo\\detail2.dds", Solid(0xFFFFFFFFu)},
-        {"dunes\\color.dds", Checker(0xFFC8A860u, 0xFFB89850u)},
         {"dunes\\detail1.dds", Solid(0xFFFFFFFFu)},
         {"dunes\\detail2.dds", Solid(0xFFFFFFFFu)},
     };

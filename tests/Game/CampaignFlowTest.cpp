@@ -3,7 +3,8 @@
 // every marker under the car as soon as it shows, so each level is won within a few frames; the
 // lost one keeps the demo's scripts whole and only shortens the level's time by its coefficient;
 // in the third the crates' script of the test adds to the money and then takes the car's armour,
-// and the game goes on from the page that ends it.
+// and the game goes on from the page that ends it; in the last the car is left standing among the
+// mission's enemies until they destroy it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -100,6 +101,16 @@ const char* const kDestroyedCar =
     "310 click 512 640\n"
     "320 click 512 476\n";
 
+// The car left standing where the level starts, with no input, until the enemies have destroyed it.
+const char* const kParkedCar =
+    "10 click 512 296\n"
+    "60 shot full.ppm\n"
+    "80 shot still.ppm\n"
+    "900 shot worn.ppm\n"
+    "2000 shot ended.ppm\n"
+    "2010 click 512 640\n"
+    "2030 click 512 476\n";
+
 const char* const kLostLevel =
     "10 click 512 296\n"
     "190 shot scores.ppm\n"
@@ -129,21 +140,26 @@ struct SPBox {
     int left, top, right, bottom;
 };
 
-// The in-game display's money; the high-score page's title, the button left of its Back and Back.
-constexpr SPBox kMoney{860, 18, 1004, 52}, kTitle{270, 106, 754, 144};
+// The in-game display's armour and money; the high-score page's title, the button left of its Back
+// and Back.
+constexpr SPBox kArmour{110, 24, 180, 54}, kMoney{860, 18, 1004, 52}, kTitle{270, 106, 754, 144};
 constexpr SPBox kBesideBack{280, 626, 396, 656}, kBack{420, 626, 604, 656};
 
-// Which pixels of the box are bright, as the letters of the white font are: the text the picture
-// shows there, whatever lies behind it.
-std::vector<bool> Letters(const FramePicture& picture, SPBox box)
+// How many pixels of the box are bright, as the letters of the white font are, in one picture and
+// not the other: what differs between the texts the pictures show there, whatever lies behind
+// them. The panels are translucent, so the edge of a letter over another ground may count once.
+int LetterChanges(const FramePicture& one, const FramePicture& other, SPBox box)
 {
-    std::vector<bool> bright;
+    const auto bright = [](SPRgb pixel) { return std::min({pixel.r, pixel.g, pixel.b}) > 160; };
+    int changes = 0;
     for (int y = box.top; y < box.bottom; ++y)
-        for (int x = box.left; x < box.right; ++x) {
-            const SPRgb pixel = picture.At(x, y);
-            bright.push_back(std::min({pixel.r, pixel.g, pixel.b}) > 160);
-        }
-    return bright;
+        for (int x = box.left; x < box.right; ++x)
+            changes += bright(one.At(x, y)) != bright(other.At(x, y)) ? 1 : 0;
+    return changes;
+}
+bool SameText(const FramePicture& one, const FramePicture& other, SPBox box)
+{
+    return LetterChanges(one, other, box) < 8;
 }
 
 // Whether two pictures are alike within the box: every pixel within a few levels.
@@ -224,12 +240,12 @@ TEST(CampaignFlowTest, TheCarDestroyedEndsTheGameOnAPageWhoseNewGameStartsAfresh
     EXPECT_GT(again.CountNear(432, 300, 592, 460, kCarBody, 6), 400) << "a car again in the new game";
     for (const FramePicture* start : {&first, &again})
         EXPECT_TRUE(start->Near(690, 150, kNotice, 24)) << "the first check point's notice as each game starts";
-    EXPECT_NE(Letters(first, kMoney), Letters(earned, kMoney)) << "the money earned shows";
-    EXPECT_EQ(Letters(first, kMoney), Letters(again, kMoney)) << "the new game's purse again";
+    EXPECT_FALSE(SameText(first, earned, kMoney)) << "the money earned shows";
+    EXPECT_TRUE(SameText(first, again, kMoney)) << "the new game's purse again";
 
     for (const FramePicture* page : {&destroyed, &scores})
         EXPECT_TRUE(!page->Near(280, 400, kFlowBlack, 8) && page->Near(240, 400, kFlowBlack, 8)) << "the scores panel";
-    EXPECT_NE(Letters(destroyed, kTitle), Letters(scores, kTitle)) << "a title of its own when the car was destroyed";
+    EXPECT_FALSE(SameText(destroyed, scores, kTitle)) << "a title of its own when the car was destroyed";
     EXPECT_FALSE(Alike(destroyed, scores, kBesideBack)) << "the button of a new game beside Back";
     EXPECT_TRUE(Alike(destroyed, scores, kBack)) << "the same Back";
 }
@@ -249,5 +265,28 @@ TEST(CampaignFlowTest, ACarThrownOutOfTheWorldEndsTheGameOnTheDestroyedCarsPage)
     ASSERT_EQ(first.Width(), 1024);
     EXPECT_GT(first.CountNear(432, 300, 592, 460, kCarBody, 6), 400) << "the car where the camera looks";
     EXPECT_TRUE(!destroyed.Near(280, 400, kFlowBlack, 8) && destroyed.Near(240, 400, kFlowBlack, 8)) << "the scores panel";
-    EXPECT_NE(Letters(destroyed, kTitle), Letters(scores, kTitle)) << "the destroyed car's title";
+    EXPECT_FALSE(SameText(destroyed, scores, kTitle)) << "the destroyed car's title";
+}
+
+// A car left standing at the start of the first mission with no input: the enemies' shots and blows
+// wear its armour down on the display, and destroy it within a minute of game time; the game ends
+// on the destroyed car's page.
+TEST(CampaignFlowTest, EnemiesWearTheArmourOfAParkedCarDownAndDestroyItWithinAMinute)
+{
+    TempWorkingFolder folder;
+    const std::string log = Play({}, kParkedCar);
+    const Lines flow = {"menu: button new_game", "CHEECKPOINTS 3", "jeep: damage", "jeep: destroyed", "demo: death",
+                        "menu: car_destroyed", "menu: high score 1 ", "menu: button back", "menu: button exit"};
+    EXPECT_EQ(FirstMissingInOrder(log, flow), "") << log;
+    // The level's script lists the enemies with the seconds since the start.
+    const std::size_t destroyed = log.find("jeep: destroyed");
+    const std::size_t listed = log.rfind(" enemies at ", destroyed);
+    ASSERT_NE(listed, std::string::npos) << log;
+    EXPECT_LT(std::stof(log.substr(listed + 12)), 60.0f) << "destroyed within a minute";
+
+    const FramePicture full("full.ppm"), still("still.ppm"), worn("worn.ppm"), ended("ended.ppm");
+    ASSERT_EQ(full.Width(), 1024);
+    EXPECT_TRUE(SameText(full, still, kArmour)) << "full armour before the enemies come";
+    EXPECT_FALSE(SameText(full, worn, kArmour)) << "the armour on the display falls";
+    EXPECT_TRUE(!ended.Near(280, 400, kFlowBlack, 8) && ended.Near(240, 400, kFlowBlack, 8)) << "the scores panel";
 }

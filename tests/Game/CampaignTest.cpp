@@ -52,7 +52,7 @@ const char* const kPlayback =
     "170 char 115\n"
     "185 shot save.ppm\n"
     "190 click 512 175\n"  // slot 1
-    "200 drive -40 -20 300\n"
+    "200 drive -40 20 300\n"
     "205 key Space\n"  // a mine, left at the start: one that a scout on the car's heels sets off overturns it
     "230 shot level1.ppm\n"
     "260 key LCtrl 60\n"  // the machine gun
@@ -62,7 +62,7 @@ const char* const kPlayback =
     "390 key LCtrl 30\n"
     "440 key LAlt\n"      // the smart bomb, with no charge taken yet
     "500 drive 0 0 500\n"
-    "1000 drive 30 30 400\n"
+    "1000 drive 30 -30 400\n"
     // The first level won, the shop opens between the missions.
     "1450 shot between.ppm\n"
     "1460 click 762 604\n"  // Back: the second level

@@ -2,9 +2,12 @@
 // "New game" starts the demo level, the pointer goes to the ground beyond the crate ahead of the car
 // and the fire key is held, so the turret turns there and the machine gun's tracers hit the crate
 // (its script hears the blows), then the forward key drives the car away, leaving skid marks and
-// dust on the ground behind it. The game must end cleanly.
+// dust on the ground behind it. Driven at a crate, the car stops against it and the crate stands
+// where it stood. The game must end cleanly.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "FramePicture.h"
@@ -27,7 +30,24 @@ const char* const kDrivingPlayback =
     "160 char 27\n"
     "180 click 512 476\n";  // Exit
 
-constexpr SPRgb kDrivingGround{82, 130, 36};
+// Down the west side to the north of the crate at (-30, -25), then on at full throttle into it.
+const char* const kIntoTheCrate =
+    "10 click 512 296\n"  // New game
+    "30 drive -30 -15 700\n"
+    "731 key Up 150\n"
+    "1100 shot crate.ppm\n"
+    "1110 key Esc\n"
+    "1110 char 27\n"
+    "1130 click 512 476\n";  // Exit
+
+constexpr SPRgb kDrivingGround{82, 130, 36}, kCrate{139, 90, 43};
+
+// The car's place at the level script's last list of it ("demo: car at X,Y").
+bool LastCarPlace(const std::string& log, float& x, float& y)
+{
+    const std::size_t at = log.rfind("demo: car at ");
+    return at != std::string::npos && std::sscanf(log.c_str() + at, "demo: car at %f,%f", &x, &y) == 2;
+}
 // Where the car was before it drove off: ground at first, its tracks and dust afterwards.
 constexpr int kTrackLeft = 460, kTrackTop = 430, kTrackRight = 560, kTrackBottom = 680;
 }  // namespace
@@ -50,4 +70,27 @@ TEST(DrivingTest, TheCarShootsTheCrateBeyondThePointerAndDrivesOffLeavingItsTrac
         << "ground where the car is about to drive off";
     EXPECT_LT(moved.CountNear(kTrackLeft, kTrackTop, kTrackRight, kTrackBottom, kDrivingGround, 24), area * 8 / 10)
         << "its tracks and dust once it has driven off";
+}
+
+// Scenery without mass never moves: the car driven into the crate at full throttle stops with its
+// front against the crate's face, 1.8 + 0.6 units from its middle, and the crate is drawn just
+// ahead of the car, where it stood. A crate that the car shoved aside would leave its picture
+// behind as the car drove on through it.
+TEST(DrivingTest, TheCarDrivenIntoACrateStopsAgainstItAndTheCrateStandsWhereItStood)
+{
+    TempWorkingFolder folder;
+    const std::string demoActions = TempWorkingFolder::FileText(std::string(KESTRAVA_SOURCE_DIR) + "/demo/Actions.cfg");
+    const pid_t game = StartDemoGamePlaying(demoActions, kIntoTheCrate);
+    ASSERT_GT(game, 0);
+    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(240)), 0) << "a clean end, with no leak the sanitizers saw";
+
+    const std::string log = TempWorkingFolder::FileText("game.log");
+    float x = 0, y = 0;
+    ASSERT_TRUE(LastCarPlace(log, x, y)) << log;
+    EXPECT_LT(std::fabs(x + 30), 1.5f) << "the car's side still overlaps the crate's: " << x;
+    EXPECT_GT(y, -25 + 0.6f + 1.2f) << "stopped at the crate's face, not through it: " << y;
+    EXPECT_LT(y, -25 + 0.6f + 2.6f) << "and against it: " << y;
+    const FramePicture crate("crate.ppm");
+    ASSERT_EQ(crate.Width(), 1024);
+    EXPECT_GT(crate.CountNear(430, 260, 530, 370, kCrate, 30), 300) << "the crate drawn just ahead of the car";
 }

@@ -158,9 +158,9 @@ inline std::vector<std::string> SoundToWaveFile(const std::string& path)
 
 // Starts the game offscreen at 1024 x 768 in the working folder, which holds the demo's data, the
 // actions given and the test's timed input; its log goes to game.log.
-inline pid_t StartDemoGamePlaying(const std::string& actions, const std::string& playback)
+inline pid_t StartDemoGamePlaying(const std::string& actions, const std::string& playback, const SPFiles& files = {})
 {
-    LinkDemoDataBut("");
+    LinkDemoDataWith(files);
     TempWorkingFolder::PutFile("Actions.cfg", actions);
     TempWorkingFolder::PutFile("config.cfg", "soundVolume = 0.5\r\nmusicVolume = 0.5\r\nscreenWidth = 1024\r\n"
                                              "screenHeight = 768\r\nscreenBPP = 32\r\n");

@@ -110,12 +110,12 @@ local function ShootAWalker(car, frames)
     SetShot(car, false)
     Frames(10)
 end
--- A walker 12 units ahead of the car at its start (its front is +y) for each weapon in turn.
+-- A walker 12 units ahead of the car at its start (its front is -y) for each weapon in turn.
 local function EachWeaponAtAWalker(car, weapons)
     for i, weapon in ipairs(weapons) do
         if i > 1 then SetNextWeapon(car) end
         Log('weapon ' .. weapon)
-        AddEnemy('walker', -40, -28)
+        AddEnemy('walker', -40, 28)
         Frames(2)
         ShootAWalker(car, 400)
     end
@@ -165,7 +165,7 @@ TEST(LevelCombatTest, AWalkerHuntsTheParkedCarAndEachOfItsGunsAndItsMinesKillsOn
 local car, hud = Start()
 -- Ahead of the car, facing it.
 Log('weapon mgun')
-AddEnemy('walker', -40, -25)
+AddEnemy('walker', -40, 25)
 Frames(250)
 ShootAWalker(car, 400)
 EachWeaponAtAWalker(car, {'hmgun', 'shotgun'})
@@ -173,7 +173,7 @@ Log('weapon mine')
 -- A few units back, away from the first walker's body, which lies where it struck the car and
 -- would set the mines off.
 SetCarParams(car, -1, 0) Frames(20) SetCarParams(car, 0, 0) Frames(60)
-AddEnemy('walker', -40, -54)
+AddEnemy('walker', -40, 54)
 SetMineShot(car, true) Frames(30) SetMineShot(car, false)
 UntilADeath(500)
 Finish(hud)
@@ -228,7 +228,9 @@ TEST(LevelCombatTest, TheCarTakesTheBonusOfEachCheckPointAndItsSuperWeaponCharge
                                 "30 2 0 0 walker,100 100 money_bonus,100\n"
                                 "40 3 0 0 walker,100 100 armor_bonus,100\n"
                                 "50 4 0 0 walker,100 100 super_bonus,100\n";
-    const std::string log = PlayWith({{"Data/Levels/bonus.mis", mission}}, std::string(kPrelude) + R"(
+    // The blows the test deals take the armour at their full size.
+    const std::string log = PlayWith({{"Data/Levels/bonus.mis", mission}, {"Data/coeff.dat", "1\n1\n1\n1\n"}},
+                                     std::string(kPrelude) + R"(
 local car, hud = Start('bonus.mis')
 local function ReachCheckPoint()
     ChangeCheckpointPosition(GetPlayerPosition())
@@ -240,7 +242,7 @@ Log('dt ' .. string.format('%.3f', GetDeltaTime()))
 -- The first check point lies 20 units ahead of the car: it drives over it.
 SetCarParams(car, 1, 0)
 local frames, x, y = 0, GetPlayerPosition()
-while y < -18 and frames < 500 do
+while y > 18 and frames < 500 do
     Frames(1)
     frames, x, y = frames + 1, GetPlayerPosition()
 end
@@ -254,7 +256,7 @@ Log('armour above 20')
 Frames(2)
 DamagePlayer(car, 2)
 Frames(2)
-AddEnemy('walker', -20, -30) AddEnemy('walker', -40, -45) AddEnemy('scout', -20, -5)
+AddEnemy('walker', -20, 30) AddEnemy('walker', -40, 45) AddEnemy('scout', -20, 5)
 Frames(10)
 Log('enemies ' .. GetAICount())
 deaths = 0
@@ -349,7 +351,7 @@ TEST(LevelCombatTest, AKilledWalkerLiesOnTheScreenThroughItsFallAndItsWaitAndThe
     };
     const std::string log = PlayWith(files, std::string(kPrelude) + R"(
 local car, hud = Start()
-AddEnemy('walker', -40, -31)
+AddEnemy('walker', -40, 31)
 local frames = 0
 while deaths == 0 do
     Frames(1)

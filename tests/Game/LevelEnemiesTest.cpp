@@ -1,10 +1,11 @@
 // The demo level populated by its mission in the real game, with the demo's own scripts: "New
 // game" starts the level, whose script spawns two enemies at each source 60 to 70 units from the
 // car (walkers at the gate, scouts at the hill) and writes the list of live enemies to the log a
-// second after the start and every four seconds after that. Through 30 simulated seconds every
-// listed enemy stays finite, on the ground and near its kind's height, none is lost at once, and
-// the enemies of both kinds leave their sources to hunt the car. With the music off, the menu that
-// follows a level left while both kinds' loops play is silent.
+// second after the start and every four seconds after that. Through 30 simulated seconds, the car
+// taking no damage from their blows and shots, every listed enemy stays finite, on the ground and
+// near its kind's height, none is lost at once, and the enemies of both kinds leave their sources
+// to hunt the car. With the music off, the menu that follows a level left while both kinds' loops
+// play is silent.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,11 +31,14 @@ const char* const kEnemiesPlayback =
     "1512 char 27\n"
     "1530 click 512 476\n";  // Exit
 
+// The car takes no damage, so that it stands through the enemies' hunt.
+const char* const kUnharmedCar = "1\n0\n1\n1\n";
+
 // The sources of the demo level and the heights of the demo's kinds (demo.lvl, ai.dat).
 struct SPKindPlace {
     float sourceX, sourceY, height;
 };
-const std::map<std::string, SPKindPlace> kKinds = {{"walker", {25, -38, 0.2f}}, {"scout", {-36, 25, 0.5f}}};
+const std::map<std::string, SPKindPlace> kKinds = {{"walker", {25, 38, 0.2f}}, {"scout", {-36, -25, 0.5f}}};
 // How far the enemies stand from their source at the first list, a second after they set out, and
 // how deep the physics lets a body into the ground.
 constexpr float kBesideSource = 15.0f;
@@ -119,7 +123,7 @@ TEST(LevelEnemiesTest, TheMissionsSourcesSendTwoEnemiesOfEachKindThatStayOnTheGr
 {
     TempWorkingFolder folder;
     const std::string demoActions = TempWorkingFolder::FileText(std::string(KESTRAVA_SOURCE_DIR) + "/demo/Actions.cfg");
-    const pid_t game = StartDemoGamePlaying(demoActions, kEnemiesPlayback);
+    const pid_t game = StartDemoGamePlaying(demoActions, kEnemiesPlayback, {{"Data/coeff.dat", kUnharmedCar}});
     ASSERT_GT(game, 0);
     EXPECT_EQ(WaitForExit(game, std::chrono::seconds(240)), 0) << "a clean end, with no leak the sanitizers saw";
 

@@ -28,10 +28,10 @@ std::string Drive(int from, bool scored)
 }
 
 // The crates' script while the first level plays: every shown marker goes under the car, so the
-// level is won at once; in the second level, whose car starts north of the middle, it leaves them.
+// level is won at once; in the second level, the one of four check points, it leaves them.
 const std::string kFirstLevelWonAtOnce =
     CrateScript("local second = false", "local x, y = GetPlayerPosition()\n"
-                                        "second = second or (y and y > 0)\n"
+                                        "second = second or GetCheckPointsCount() == 4\n"
                                         "if x and y and not second then ChangeCheckpointPosition(x, y) end");
 
 constexpr SPRgb kGrass{82, 130, 36}, kCarBody{78, 107, 42};

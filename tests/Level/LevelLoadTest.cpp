@@ -44,9 +44,9 @@ TEST_F(LevelLoadTest, TheDemoLevelBecomesItsWorld)
     EXPECT_FLOAT_EQ(level.Car()->GetPosition().x, -40.0f);
     EXPECT_FLOAT_EQ(level.Car()->GetPosition().z, 2.5f);
     EXPECT_TRUE(physics->IsTracked(level.Car().Get()));
-    EXPECT_NEAR(level.GetCamera()->Angle(), kPi / 2, 1e-4f) << "the car's front is +y, into the level";
-    EXPECT_NEAR(level.Light().direction.x, -0.3f, 1e-6f);
-    EXPECT_NEAR(level.Light().direction.y, -0.2f, 1e-6f);
+    EXPECT_NEAR(level.GetCamera()->Angle(), -kPi / 2, 1e-4f) << "the car's front is -y, into the level";
+    EXPECT_NEAR(level.Light().direction.x, 0.3f, 1e-6f);
+    EXPECT_NEAR(level.Light().direction.y, 0.2f, 1e-6f);
     EXPECT_NEAR(level.Light().direction.z, -0.93f, 1e-6f);
 
     int parked = 0;
@@ -58,8 +58,8 @@ TEST_F(LevelLoadTest, TheDemoLevelBecomesItsWorld)
                 EXPECT_EQ(ix, static_cast<int>((object->GetPosition().x + 60) * 0.1f));
             }
     EXPECT_EQ(parked, 4) << "the boxes have mass, the crates and trees do not";
-    // 5 trees, 2 crates, 12 wall pieces and 8 fog pieces per edge, 4 fog corners, 144 tiles.
-    EXPECT_EQ(level.Root()->Objects().size(), 5u + 2u + 48u + 4u + 32u + 144u);
+    // 5 trees, 3 crates, 12 wall pieces and 8 fog pieces per edge, 4 fog corners, 144 tiles.
+    EXPECT_EQ(level.Root()->Objects().size(), 5u + 3u + 48u + 4u + 32u + 144u);
 }
 
 // Both demo levels stand inside a wall that the physics holds in place: pieces with bodies of

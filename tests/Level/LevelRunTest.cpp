@@ -79,10 +79,10 @@ TEST_F(LevelRunTest, ACheckPointIsReachedOnceWithinItsRadius)
 {
     CPLevel& level = StartDemo();
     Heard("gamemenu");
-    MoveCar(level, -40, -20 - 2.83f);
+    MoveCar(level, -40, 20 + 2.83f);
     Frame(level);
     EXPECT_TRUE(Heard("gamemenu").empty()) << "2.83 units away is not reached";
-    MoveCar(level, -40, -20 - 2.8f);
+    MoveCar(level, -40, 20 + 2.8f);
     Frame(level);
     Frame(level);
     EXPECT_EQ(Heard("gamemenu"), (std::vector<std::string>{"check_point", "check_point", "say_point"}))
@@ -246,16 +246,16 @@ TEST_F(LevelRunTest, TheBorderWallHoldsACarThrownAtItAtFullSpeed)
         Frame(level);
     }
     car->SetCarParams(-1.0f, 0.0f);  // the car faces into the level: backward is toward the wall
-    PhysicDataOf(*car)->RigidBody()->SetVelocity({0, -30, 0});
-    float nearest = 0, lowest = car->GetPosition().z;
+    PhysicDataOf(*car)->RigidBody()->SetVelocity({0, 30, 0});
+    float nearest = 0, lowest = car->GetPosition().z;  // the wall lies north, at +y
     for (int frame = 0; frame < 120; ++frame) {
         physics->Update();
         Frame(level);
-        nearest = std::min(nearest, car->GetPosition().y);
+        nearest = std::max(nearest, car->GetPosition().y);
         lowest = std::min(lowest, car->GetPosition().z);
     }
-    EXPECT_LT(nearest, -54.0f) << "the car reached the wall";
-    EXPECT_GT(nearest, -58.0f) << "and stopped at its face";
+    EXPECT_GT(nearest, 54.0f) << "the car reached the wall";
+    EXPECT_LT(nearest, 58.0f) << "and stopped at its face";
     EXPECT_GT(lowest, 0.0f) << "on the ground";
 }
 

@@ -140,7 +140,7 @@ TEST_F(DemoModelsTest, TheEffectModelsCarryTheirVertexEffects)
     const struct {
         const char* model;
         std::size_t effects;
-    } cases[] = {{"checkpoint.rdf", 1}, {"bonus.rdf", 1}, {"debris.rdf", 1}};
+    } cases[] = {{"checkpoint.rdf", 1}, {"bonus.rdf", 1}, {"wreck.rdf", 1}};
     for (const auto& c : cases) {
         const CPPtr<CPGameObject> model = Load(c.model);
         ASSERT_TRUE(model) << c.model;

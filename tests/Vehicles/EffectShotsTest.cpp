@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "Core/GlobalTimer.h"
 #include "Core/Log.h"
@@ -213,6 +216,35 @@ TEST_F(EffectShotsTest, GibsFlyWithTheirBodiesForTheirLifetimeAndLeaveNoBodyBehi
     EXPECT_EQ(weapons->Shots().size(), 1u);
     weapons->Update();
     EXPECT_TRUE(weapons->Shots().empty());
+}
+
+// The demo's death throw of the player's car, spawned as the car's death spawns it, 1.5 above the
+// car: its wreck falls onto the ground where the car stood, burning, and stays there.
+TEST_F(EffectShotsTest, TheDemosDeathThrowLeavesItsBurningWreckWhereTheCarStood)
+{
+    std::ifstream in(std::string(KESTRAVA_SOURCE_DIR) + "/demo/Data/weapons.dat", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CPTextReader lines(text.data(), static_cast<int>(text.size()));
+    for (std::string line; lines.NextLine(line);)
+        weapons->ReadLine(line);
+    const SPVector3 car{10, 20, 0.8f};
+    weapons->CreateShot("player_death", car + SPVector3{0, 0, 1.5f}, {0, 0, 10}, -1, {}, 0);
+    const auto wrecks = [&] {
+        return std::count_if(weapons->Shots().begin(), weapons->Shots().end(),
+                             [](const CPPtr<CPShot>& shot) { return shot->GetName() == "wreck"; });
+    };
+    ASSERT_EQ(wrecks(), 1) << "one wreck";
+    for (int frame = 0; frame < 120; ++frame) {
+        physics->Update();
+        weapons->Update();
+    }
+    ASSERT_EQ(wrecks(), 1) << "the wreck stays after the explosion has gone";
+    const auto wreck = std::find_if(weapons->Shots().begin(), weapons->Shots().end(),
+                                    [](const CPPtr<CPShot>& shot) { return shot->GetName() == "wreck"; });
+    const SPVector3 at = (*wreck)->GetPosition();
+    EXPECT_LT(std::hypot(at.x - car.x, at.y - car.y), 1.5f) << at.x << "," << at.y << ": where the car stood";
+    EXPECT_NEAR(at.z, 0.35f, 0.15f) << "lying on the ground";
+    EXPECT_NE((*wreck)->OwnChild("psystem"), nullptr) << "burning";
 }
 
 TEST_F(EffectShotsTest, EffectLinesFromAnyBytesLaunchCleanly)

@@ -3,8 +3,8 @@
 -- left mouse button hold the trigger, "mine" drops mines, "prev_weapon" and "next_weapon" (and the
 -- mouse wheel) switch weapons and "super_weapon" fires the smart bomb. Every frame the turret aims
 -- at the ground point under the mouse pointer, or at the object there. Each blow the car takes
--- goes to the log. When its armour is gone (the main script passes "player_dead" on) the car is
--- destroyed and takes no more input.
+-- goes to the log and off its armour, by the difficulty's coefficient. When its armour is gone
+-- (the main script passes "player_dead" on) the car is destroyed and takes no more input.
 local car
 local held = {up = 0, down = 0, left = 0, right = 0}
 local pointerX, pointerY = 0.5, 0.5
@@ -47,10 +47,13 @@ local function Aim()
 end
 
 -- The level holds the car while it is active: the reference activation hands over goes back at once.
+-- A new car starts with no key held: a key let go between levels, while no car listened, is not
+-- held still.
 local function Heard(command, first, second)
     if command == 'add_object' then
         car = StringToPointer(first)
         Release(car)
+        for direction in pairs(held) do held[direction] = 0 end
         Drive()
     elseif command == 'delete_object' then
         car = nil
@@ -60,6 +63,7 @@ local function Heard(command, first, second)
         Act(first, second)
     elseif command == 'damage' then
         SaveLog('jeep: damage ' .. (first or ''))
+        if car then DamagePlayer(car, tonumber(first) or 0) end
     elseif command == 'player_dead' and car then
         SaveLog('jeep: destroyed')
         KillPlayer(car)

@@ -1,13 +1,14 @@
 -- The script of both campaign levels, named by demo.rdf and dunes.rdf: the level's start activates
--- its mesh, which hands this script the mesh. Then, as a mission does, every source of the mission
+-- its mesh, which hands this script the mesh, and the script raises the level's landmark, a radio
+-- mast outside the wall. Then, as a mission does, every source of the mission
 -- lying 60 to 70 units from the car sends two enemies of its kind, a few units apart. A check point
 -- reached may drop a bonus where its marker stood, by the chance and the list the mission gives it,
 -- and shows the next marker; the last one (the mission lists one line per check point of its
 -- level) wins the level, which the menu hears as "level_won". What the enemies report goes to the
--- log, and so do the check points and the list of live enemies, a second after the start and
--- every four seconds after that. The car's death (it is this script that the car calls "level")
--- goes to the menu as "car_destroyed" once the wreck has burnt for a while. Its log lines begin
--- with "demo:".
+-- log, and so do the check points, the car's place and the list of live enemies, a second after
+-- the start and every four seconds after that. The car's death (it is this script that the car
+-- calls "level") goes to the menu as "car_destroyed" once the wreck has burnt for a while. Its log
+-- lines begin with "demo:".
 local kSpread = 3
 local kFirstDump, kDumpEvery = 1, 4
 local kWreckSeconds = 2
@@ -34,8 +35,11 @@ local function SpawnAtNearSources()
 end
 
 local function Started(handleText)
-    -- The level holds its mesh: the reference that activation hands over goes back at once.
-    Release(StringToPointer(handleText))
+    -- The level holds its mesh: the reference that activation hands over goes back at once, once
+    -- the mesh has raised the landmark, which its own mesh places.
+    local mesh = StringToPointer(handleText)
+    Shot('mast', mesh, 0, 0, 0, 0, 1, 0)
+    Release(mesh)
     running, sinceStart, nextDump, wreckLeft = true, 0, kFirstDump, nil
     SpawnAtNearSources()
 end
@@ -75,6 +79,8 @@ local function DumpWhenDue()
     if sinceStart < nextDump then return end
     nextDump = nextDump + kDumpEvery
     SaveLog('demo: ' .. GetAICount() .. ' enemies at ' .. string.format('%.2f', sinceStart))
+    local x, y = GetPlayerPosition()
+    SaveLog(string.format('demo: car at %.1f,%.1f', x or 0, y or 0))
     DumpAIInfo()
 end
 
