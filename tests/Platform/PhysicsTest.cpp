@@ -277,17 +277,16 @@ TEST(PhysicsTest, ABodyOfMassZeroStopsAHeavyBodyAndNeverMoves)
     world->SetCollisionResponse(1, 1, kPhysicsResponseImpulse | kPhysicsResponseCallback);
     int heard = 0;
     world->SetCollisionCallback([&](const PhysicsCollision&) { ++heard; });
-    const SPVector3 standing{0, 0, 3};  // in the air, where gravity would take it
+    const SPVector3 standing{0, 0, 1.5f};  // off the ground, where gravity would take it
     RigidBody* crate = Box(*world, {2, 2, 2}, standing, 0);
     crate->SetCollisionID(1);
-    RigidBody* car = Box(*world, {2, 4, 1}, {0, -6, 3}, 25);
+    // Sliding along the ground, its front half a unit from the crate's face at the crate's height.
+    RigidBody* car = Box(*world, {2, 4, 2}, {0, -3.5f, 1}, 25);
     car->SetCollisionID(1);
     car->SetVelocity({0, 10, 0});
-    for (int i = 0; i < 150; ++i) {
-        car->SetVelocity({0, 10, car->GetVelocity().z});  // driven on, as an engine would
-        world->Advance(kPhysicsStep);
-    }
-    EXPECT_LT(car->GetPos().y, -2.5f) << "the car stopped at the crate's face";
+    Simulate(*world, 1);
+    EXPECT_LT(car->GetPos().y, -2.9f) << "the car stopped at the crate's face";
+    EXPECT_GT(car->GetPos().y, -3.5f) << "having reached it";
     EXPECT_GT(heard, 0) << "the pair is a collision";
 
     crate->ApplyImpulse({0, 500, 0}, {1, 0, 3});
@@ -303,5 +302,5 @@ TEST(PhysicsTest, ABodyOfMassZeroStopsAHeavyBodyAndNeverMoves)
 
     crate->SetMass(2);  // a mass again: it falls
     Simulate(*world, 1);
-    EXPECT_LT(crate->GetPos().z, 1.5f);
+    EXPECT_LT(crate->GetPos().z, 1.1f);
 }

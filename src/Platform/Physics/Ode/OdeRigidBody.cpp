@@ -91,7 +91,8 @@ void OdeRigidBody::ApplyMass()
     else
         dMassSetParameters(&mass, kept, 0, 0, 0, kDefaultMoment * kept, kDefaultMoment * kept, kDefaultMoment * kept,
                            0, 0, 0);
-    dBodySetMass(body, &mass);  // a body that stood still moves again
+    dBodySetMass(body, &mass);  // a body that stood still moves again, from now
+    m_parts.Wake();
 }
 
 SPQuaternion OdeRigidBody::GetRotationQ() const { return FromOdeQuaternion(dBodyGetQuaternion(m_parts.Body())); }
