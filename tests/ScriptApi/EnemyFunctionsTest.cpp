@@ -222,8 +222,8 @@ TEST_F(EnemyFunctionsTest, ASourceIsNearOnlyBetween60And70UnitsInThreeDimensions
 TEST_F(EnemyFunctionsTest, TheArgumentsComeInOppositeOrdersAndTheOtherSideFallsBackToTheCheckPoint)
 {
     // Away from the hill, which feeds the same check point for the other side.
-    PutCar(Gate() + SPVector3{0, -65, 0});
-    const std::string car = std::to_string(static_cast<int>(Gate().x)) + "|" + std::to_string(static_cast<int>(Gate().y) - 65);
+    PutCar(Gate() + SPVector3{0, 65, 0});
+    const std::string car = std::to_string(static_cast<int>(Gate().x)) + "|" + std::to_string(static_cast<int>(Gate().y) + 65);
     EXPECT_EQ(Call("IsEnemySourceNear(1, true)"), "false") << "the key is the second argument";
     EXPECT_EQ(Call("IsEnemySourceNear(false, '1')"), "false") << "the gate's flag is set";
     EXPECT_EQ(Call("GetEnemyType(true, 1)"), "|false|" + car) << "the number is the first argument";
