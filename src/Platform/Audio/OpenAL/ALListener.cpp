@@ -18,7 +18,7 @@ HResult ALListener::SetAllParameters(const ListenerParams& params)
 {
     if (!ValidListener(params))
         return HR_INVALID_ARG;
-    m_output->MakeCurrent();
+    const ALSession session = m_output->MakeCurrent();
     const SPVector3& f = params.orientFront;
     const SPVector3& t = params.orientTop;
     const ALfloat orientation[6] = {f.x, f.y, -f.z, t.x, t.y, -t.z};

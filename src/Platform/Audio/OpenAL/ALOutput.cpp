@@ -38,7 +38,7 @@ bool ALOutput::CreateContext()
     m_context = alcCreateContext(m_device, attributes.data());
     if (!m_context)
         return false;
-    MakeCurrent();
+    const ALSession session = MakeCurrent();
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
     m_floatSamples = alIsExtensionPresent("AL_EXT_FLOAT32") == AL_TRUE;
     return alGetError() == AL_NO_ERROR;
@@ -63,11 +63,13 @@ HResult ALOutput::Reset(const WaveFormat& format)
 
 // Current for the calling thread only where OpenAL can: a stream fed from its own thread then
 // never switches the context under the main thread.
-void ALOutput::MakeCurrent() const
+ALSession ALOutput::MakeCurrent() const
 {
+    ALSession session(m_session);
     if (alcGetCurrentContext() != m_context && !SetThreadContext(m_context))
         alcMakeContextCurrent(m_context);
     alGetError();
+    return session;
 }
 
 HResult ALOutput::GenerateSource(ALuint& source)
@@ -135,7 +137,7 @@ bool ALOutput::RecreateContext(const std::vector<ALCint>& attributes)
         alcMakeContextCurrent(nullptr);
     alcDestroyContext(m_context);
     m_context = context;
-    MakeCurrent();
+    const ALSession session = MakeCurrent();
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
     return true;
 }

@@ -2,17 +2,25 @@
 // It keeps the primary (mixing) format, makes its context current before each use, counts the
 // sources so that a context is never rebuilt under them, and carries the listener's rolloff
 // factor to every 3D source.
+//
+// OpenAL keeps one error state per context, and the streams' feeder threads share the context
+// with the main thread: each use holds the output's session for its calls and the error check
+// after them, so that no thread takes (or clears) another's error.
 #pragma once
 
 #include <AL/al.h>
 #include <AL/alc.h>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "Platform/Audio.h"
 
 namespace Platform {
+
+// Held for one use of the output: its AL calls and the error check that follows them.
+using ALSession = std::unique_lock<std::mutex>;
 
 class ALOutput {
 public:
@@ -26,13 +34,15 @@ public:
     bool CreateContext();
     // Changes the mixing format; the sources and buffers made so far stay.
     HResult Reset(const WaveFormat& format);
-    void MakeCurrent() const;
+    // The session of one use: the context current on this thread, its error state cleared.
+    [[nodiscard]] ALSession MakeCurrent() const;
 
     ALCdevice* Device() const { return m_device; }
     bool IsLoopback() const { return m_loopback; }
     bool HasFloatSamples() const { return m_floatSamples; }
     const WaveFormat& PrimaryFormat() const { return m_primaryFormat; }
 
+    // The rest are called inside a session.
     // A new source, counted; HR_OUT_OF_MEMORY (and 0) when OpenAL has none left.
     HResult GenerateSource(ALuint& source);
     void DeleteSource(ALuint source);
@@ -49,6 +59,7 @@ private:
 
     ALCdevice* m_device = nullptr;
     ALCcontext* m_context = nullptr;
+    mutable std::mutex m_session;
     bool m_loopback = false;
     bool m_floatSamples = false;
     WaveFormat m_primaryFormat;

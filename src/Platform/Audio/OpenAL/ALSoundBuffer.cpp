@@ -15,7 +15,7 @@ ALSoundBuffer::ALSoundBuffer(ALOutputRef output, const SoundBufferDesc& desc, AL
 
 ALSoundBuffer::~ALSoundBuffer()
 {
-    m_output->MakeCurrent();
+    const ALSession session = m_output->MakeCurrent();
     if (m_source) {
         if (Is3D())
             m_output->RemoveSpatialSource(m_source);
@@ -27,7 +27,7 @@ ALSoundBuffer::~ALSoundBuffer()
 
 HResult ALSoundBuffer::Create()
 {
-    m_output->MakeCurrent();
+    const ALSession session = m_output->MakeCurrent();
     if (Failed(m_output->GenerateSource(m_source)))
         return HR_OUT_OF_MEMORY;
     alGenBuffers(1, &m_buffer);
@@ -62,7 +62,7 @@ HResult ALSoundBuffer::Unlock()
     if (!m_locked)
         return HR_AUDIO_INVALID_CALL;
     m_locked = false;
-    m_output->MakeCurrent();
+    const ALSession session = m_output->MakeCurrent();
     alSourceRewind(m_source);
     alSourcei(m_source, AL_BUFFER, 0);
     const std::uint32_t whole = m_bytes - m_bytes % m_format.blockAlign;
@@ -75,7 +75,7 @@ HResult ALSoundBuffer::Unlock()
 
 HResult ALSoundBuffer::GetStatus(std::uint32_t& status) const
 {
-    m_output->MakeCurrent();
+    const ALSession session = m_output->MakeCurrent();
     status = 0;
     if (State() == AL_PLAYING)
         status = kSoundStatusPlaying | (m_looping ? kSoundStatusLooping : 0);
@@ -86,7 +86,7 @@ HResult ALSoundBuffer::Play(std::uint32_t priority, std::uint32_t flags)
 {
     if (m_locked)
         return HR_AUDIO_INVALID_CALL;
-    m_output->MakeCurrent();
+    const ALSession session = m_output->MakeCurrent();
     m_looping = (flags & kSoundPlayLooping) != 0;
     alSourcei(m_source, AL_LOOPING, m_looping ? AL_TRUE : AL_FALSE);
     if (State() != AL_PLAYING)
@@ -96,7 +96,7 @@ HResult ALSoundBuffer::Play(std::uint32_t priority, std::uint32_t flags)
 
 HResult ALSoundBuffer::Stop()
 {
-    m_output->MakeCurrent();
+    const ALSession session = m_output->MakeCurrent();
     if (State() == AL_PLAYING)
         alSourcePause(m_source);
     return TakeALError();
@@ -106,7 +106,7 @@ HResult ALSoundBuffer::SetCurrentPosition(std::uint32_t byteOffset)
 {
     if (byteOffset > m_bytes)
         return HR_INVALID_ARG;
-    m_output->MakeCurrent();
+    const ALSession session = m_output->MakeCurrent();
     const std::uint32_t aligned = byteOffset - byteOffset % m_format.blockAlign;
     alSourcei(m_source, AL_BYTE_OFFSET, static_cast<ALint>(aligned));
     return TakeALError();
@@ -114,7 +114,7 @@ HResult ALSoundBuffer::SetCurrentPosition(std::uint32_t byteOffset)
 
 HResult ALSoundBuffer::GetCurrentPosition(std::uint32_t& byteOffset) const
 {
-    m_output->MakeCurrent();
+    const ALSession session = m_output->MakeCurrent();
     ALint offset = 0;
     alGetSourcei(m_source, AL_BYTE_OFFSET, &offset);
     byteOffset = static_cast<std::uint32_t>(std::max(offset, 0));
@@ -127,7 +127,7 @@ HResult ALSoundBuffer::SetVolume(long millibels)
         return HR_AUDIO_CONTROL_UNAVAILABLE;
     if (!ValidMillibels(millibels))
         return HR_INVALID_ARG;
-    m_output->MakeCurrent();
+    const ALSession session = m_output->MakeCurrent();
     alSourcef(m_source, AL_GAIN, GainFromMillibels(millibels));
     const HResult result = TakeALError();
     if (Succeeded(result))
@@ -150,7 +150,7 @@ HResult ALSoundBuffer::SetFrequency(std::uint32_t samplesPerSec)
     const std::uint32_t rate = samplesPerSec == kSoundFrequencyOriginal ? m_format.samplesPerSec : samplesPerSec;
     if (!ValidFrequency(rate))
         return HR_INVALID_ARG;
-    m_output->MakeCurrent();
+    const ALSession session = m_output->MakeCurrent();
     alSourcef(m_source, AL_PITCH, static_cast<float>(rate) / static_cast<float>(m_format.samplesPerSec));
     const HResult result = TakeALError();
     if (Succeeded(result))
@@ -177,7 +177,7 @@ HResult ALSoundBuffer::SetAllParameters(const Sound3DParams& params)
     if (!Valid3DParams(params))
         return HR_INVALID_ARG;
     m_params = params;
-    m_output->MakeCurrent();
+    const ALSession session = m_output->MakeCurrent();
     Apply3D();
     return TakeALError();
 }

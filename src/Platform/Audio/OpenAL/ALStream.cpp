@@ -9,7 +9,7 @@ namespace Platform {
 
 ALStream::~ALStream()
 {
-    m_output->MakeCurrent();
+    const ALSession session = m_output->MakeCurrent();
     if (m_source) {
         alSourceStop(m_source);
         alSourcei(m_source, AL_BUFFER, 0);
@@ -21,7 +21,7 @@ ALStream::~ALStream()
 
 HResult ALStream::Create(int blocks)
 {
-    m_output->MakeCurrent();
+    const ALSession session = m_output->MakeCurrent();
     if (Failed(m_output->GenerateSource(m_source)))
         return HR_OUT_OF_MEMORY;
     m_buffers.assign(static_cast<std::size_t>(blocks), 0);
@@ -38,7 +38,7 @@ HResult ALStream::Create(int blocks)
 
 int ALStream::ReclaimPlayed()
 {
-    m_output->MakeCurrent();
+    const ALSession session = m_output->MakeCurrent();
     TakeBackIfRanDry();
     ALint processed = 0;
     alGetSourcei(m_source, AL_BUFFERS_PROCESSED, &processed);
@@ -56,7 +56,7 @@ HResult ALStream::Queue(const std::int16_t* samples, std::uint32_t frames)
         return HR_INVALID_ARG;
     if (m_free.empty())
         return HR_AUDIO_INVALID_CALL;
-    m_output->MakeCurrent();
+    const ALSession session = m_output->MakeCurrent();
     TakeBackIfRanDry();
     const ALuint buffer = m_free.back();
     const ALenum format = m_channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
@@ -70,7 +70,7 @@ HResult ALStream::Queue(const std::int16_t* samples, std::uint32_t frames)
 
 int ALStream::PendingBlocks() const
 {
-    m_output->MakeCurrent();
+    const ALSession session = m_output->MakeCurrent();
     ALint queued = 0;
     ALint processed = 0;
     alGetSourcei(m_source, AL_BUFFERS_QUEUED, &queued);
@@ -80,7 +80,8 @@ int ALStream::PendingBlocks() const
 
 HResult ALStream::Play()
 {
-    if (IsPlaying())
+    const ALSession session = m_output->MakeCurrent();
+    if (State() == AL_PLAYING)
         return HR_OK;
     TakeBackIfRanDry();
     alSourcePlay(m_source);
@@ -89,22 +90,21 @@ HResult ALStream::Play()
 
 HResult ALStream::Pause()
 {
-    if (IsPlaying())
+    const ALSession session = m_output->MakeCurrent();
+    if (State() == AL_PLAYING)
         alSourcePause(m_source);
     return TakeALError();
 }
 
 bool ALStream::IsPlaying() const
 {
-    m_output->MakeCurrent();
-    ALint state = AL_INITIAL;
-    alGetSourcei(m_source, AL_SOURCE_STATE, &state);
-    return state == AL_PLAYING;
+    const ALSession session = m_output->MakeCurrent();
+    return State() == AL_PLAYING;
 }
 
 HResult ALStream::Flush()
 {
-    m_output->MakeCurrent();
+    const ALSession session = m_output->MakeCurrent();
     alSourceStop(m_source);
     alSourcei(m_source, AL_BUFFER, 0);
     m_free = m_buffers;
@@ -115,18 +115,23 @@ HResult ALStream::SetVolume(long millibels)
 {
     if (!ValidMillibels(millibels))
         return HR_INVALID_ARG;
-    m_output->MakeCurrent();
+    const ALSession session = m_output->MakeCurrent();
     alSourcef(m_source, AL_GAIN, GainFromMillibels(millibels));
     return TakeALError();
+}
+
+ALint ALStream::State() const
+{
+    ALint state = AL_INITIAL;
+    alGetSourcei(m_source, AL_SOURCE_STATE, &state);
+    return state;
 }
 
 // A source that ran dry has played everything queued, and would count blocks queued from now on
 // as played too: it takes all of them back and starts afresh.
 void ALStream::TakeBackIfRanDry()
 {
-    ALint state = AL_INITIAL;
-    alGetSourcei(m_source, AL_SOURCE_STATE, &state);
-    if (state != AL_STOPPED)
+    if (State() != AL_STOPPED)
         return;
     alSourceRewind(m_source);
     alSourcei(m_source, AL_BUFFER, 0);

@@ -33,6 +33,8 @@ public:
     HResult SetVolume(long millibels) override;
 
 private:
+    // Inside a session.
+    ALint State() const;
     void TakeBackIfRanDry();
 
     ALOutputRef m_output;
