@@ -7,7 +7,6 @@ extern "C" {
 #include <array>
 #include <cmath>
 
-#include "Platform/Audio.h"
 #include "Platform/Clock.h"
 #include "Platform/Files.h"
 #include "Platform/MediaFile.h"
@@ -15,7 +14,7 @@ extern "C" {
 namespace Platform {
 namespace {
 
-// How far ahead of the clock the file is read, so that the sound has its blocks in time.
+// How far ahead of the clock the file is read, so that the pictures due have their packets.
 constexpr double kReadAhead = 0.75;
 // The most work one Update does: packets read and pictures decoded.
 constexpr int kMaxReadsPerUpdate = 48;
@@ -24,9 +23,6 @@ constexpr int kMaxPicturesPerUpdate = 4;
 constexpr std::size_t kPacketQueue = 64;
 // A decoder that keeps failing ends the video.
 constexpr int kMaxDecodeErrors = 16;
-// Decoded sound waiting beyond this many seconds stops the reading ahead (a file whose packets
-// carry no times would otherwise be read into memory whole).
-constexpr double kMaxWaitingSound = 2.0;
 
 double Seconds(std::int64_t timestamp, const AVStream& stream)
 {
@@ -97,25 +93,16 @@ struct VideoStream::File {
         return HR_OK;
     }
 
-    // The sound is a bonus: a video whose audio cannot be decoded or played plays silent.
-    void OpenSound(SoundDevice* device)
-    {
-        audioIndex = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, videoIndex, nullptr, 0);
-        if (audioIndex < 0 || !device || Failed(audio.Open(*format->streams[audioIndex])) ||
-            Failed(device->CreateStream(audio.Channels(), audio.Rate(), MediaAudioDecoder::kStreamBlocks,
-                                        MediaAudioDecoder::kBlockFrames, sound))) {
-            audio.Close();
-            sound.reset();
-            audioIndex = -1;
-        }
-    }
+    // The sound is a bonus: a video whose audio cannot be decoded or played plays silent (the
+    // failed graph leaves none). It is a track of its own, read from the file apart from the
+    // pictures and fed from its own thread.
+    void OpenSound(SoundDevice* device, const std::string& gamePath) { MusicGraph::RenderFile(device, gamePath, sound); }
 
     void Close()
     {
+        sound.reset();
         sws_freeContext(scaler);
         scaler = nullptr;
-        sound.reset();
-        audio.Close();
         for (AVPacket*& queued : queue)
             av_packet_free(&queued);
         av_packet_free(&packet);
@@ -128,57 +115,26 @@ struct VideoStream::File {
     double Now() const { return running ? position + ClockSeconds() - runStart : position; }
 
     // Reads packets until the file is `until` seconds ahead, the queue is full or the call's share
-    // of reads is spent; sound goes to its decoder at once, pictures wait in the queue.
+    // of reads is spent; pictures wait in the queue, the rest is passed over.
     void ReadAhead(double until)
     {
-        const auto soundLimit = static_cast<std::size_t>(kMaxWaitingSound * audio.Rate());
-        for (int reads = 0; reads < kMaxReadsPerUpdate && !readEnded && queued < kPacketQueue && readTime < until &&
-                            (audioIndex < 0 || audio.WaitingFrames() < soundLimit);
+        for (int reads = 0; reads < kMaxReadsPerUpdate && !readEnded && queued < kPacketQueue && readTime < until;
              ++reads) {
             if (av_read_frame(format, packet) < 0) {
-                EndReading();
+                readEnded = true;
                 return;
             }
             touched = true;
-            const AVStream& stream = *format->streams[packet->stream_index];
-            const std::int64_t stamp = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
-            if (stamp != AV_NOPTS_VALUE && (packet->stream_index == videoIndex || packet->stream_index == audioIndex))
-                readTime = Seconds(stamp, stream);
-            if (packet->stream_index == videoIndex) {
-                av_packet_move_ref(queue[(first + queued) % kPacketQueue], packet);
-                ++queued;
-            } else {
-                if (packet->stream_index == audioIndex)
-                    DecodeSound(packet);
+            if (packet->stream_index != videoIndex) {
                 av_packet_unref(packet);
+                continue;
             }
+            const std::int64_t stamp = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+            if (stamp != AV_NOPTS_VALUE)
+                readTime = Seconds(stamp, *format->streams[videoIndex]);
+            av_packet_move_ref(queue[(first + queued) % kPacketQueue], packet);
+            ++queued;
         }
-    }
-
-    void EndReading()
-    {
-        readEnded = true;
-        if (audioIndex >= 0)
-            DecodeSound(nullptr);
-    }
-
-    void DecodeSound(const AVPacket* soundPacket)
-    {
-        audio.Send(soundPacket);
-        while (audio.Receive() == 0) {
-        }
-    }
-
-    void FeedSound()
-    {
-        if (!sound)
-            return;
-        int free = sound->ReclaimPlayed();
-        while (free > 0 && audio.QueueBlock(*sound))
-            --free;
-        // Also restarts a sound that ran dry while the frame loop was held up.
-        if (sound->PendingBlocks() > 0 && !sound->IsPlaying())
-            sound->Play();
     }
 
     // Decodes the next picture into `pending`; false when none can be had now (more packets are
@@ -255,26 +211,31 @@ struct VideoStream::File {
         return fresh;
     }
 
+    // The clock and the sound go back to the start with the pictures.
     HResult Rewind()
     {
-        if (!touched)
-            return HR_OK;
+        if (touched && !RewindPictures())
+            return HR_FAIL;
+        position = 0.0;
+        runStart = ClockSeconds();
+        if (sound)
+            sound->SetPosition(0.0);
+        return HR_OK;
+    }
+
+    bool RewindPictures()
+    {
         for (std::size_t i = 0; i < queued; ++i)
             av_packet_unref(queue[(first + i) % kPacketQueue]);
         first = queued = 0;
         if (!SeekMediaStream(format, videoIndex, 0.0))
-            return HR_FAIL;
+            return false;
         avcodec_flush_buffers(video);
         av_frame_unref(pending);
-        if (audioIndex >= 0)
-            audio.Restart();
-        if (sound)
-            sound->Flush();
         hasPending = readEnded = flushed = pictureEnded = touched = false;
-        readTime = lastPictureTime = position = 0.0;
-        runStart = ClockSeconds();
+        readTime = lastPictureTime = 0.0;
         errors = 0;
-        return HR_OK;
+        return true;
     }
 
     AVFormatContext* format = nullptr;
@@ -287,11 +248,9 @@ struct VideoStream::File {
     AVFrame* shown = nullptr;    // the picture CopyFrame writes
     SwsContext* scaler = nullptr;
     int videoIndex = -1;
-    int audioIndex = -1;
     int width = 0;
     int height = 0;
-    MediaAudioDecoder audio;
-    std::unique_ptr<SoundStream> sound;
+    std::unique_ptr<MusicGraph> sound;
 
     bool running = false;
     double position = 0.0;  // stream seconds when the clock last stopped
@@ -324,7 +283,7 @@ HResult VideoStream::Open(SoundDevice* device, const std::string& gamePath, std:
     const HResult result = opened->m_file->Open(*hostPath);
     if (Failed(result))
         return result;
-    opened->m_file->OpenSound(device);
+    opened->m_file->OpenSound(device, gamePath);
     stream = std::move(opened);
     return HR_OK;
 }
@@ -338,6 +297,8 @@ HResult VideoStream::Run()
     File& file = *m_file;
     if (file.running)
         return HR_OK;
+    if (file.sound)
+        file.sound->Run();
     file.running = true;
     file.runStart = ClockSeconds();
     return HR_OK;
@@ -348,12 +309,18 @@ HResult VideoStream::Stop()
     File& file = *m_file;
     file.position = file.Now();
     file.running = false;
-    return file.sound ? file.sound->Pause() : HR_OK;
+    return file.sound ? file.sound->Stop() : HR_OK;
 }
 
 HResult VideoStream::Rewind() { return m_file->Rewind(); }
 
 HResult VideoStream::SetVolume(long millibels) { return m_file->sound ? m_file->sound->SetVolume(millibels) : HR_OK; }
+
+void VideoStream::PumpSound()
+{
+    if (m_file->sound)
+        m_file->sound->Pump();
+}
 
 HResult VideoStream::Update()
 {
@@ -362,7 +329,6 @@ HResult VideoStream::Update()
         return HR_FALSE;
     const double now = file.Now();
     file.ReadAhead(now + kReadAhead);
-    file.FeedSound();
     if (file.TakeDuePictures(now))
         return HR_OK;
     return file.pictureEnded && !file.hasPending ? HR_MEDIA_END_OF_STREAM : HR_FALSE;

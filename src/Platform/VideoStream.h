@@ -2,11 +2,13 @@
 // pictures into memory the caller gives and its sound into a sound stream of Platform/Audio, in
 // place of the DirectShow multimedia stream.
 //
-// Nothing runs on its own thread and nothing waits: the owner calls Update once per frame, which
-// reads a little ahead of the clock, decodes the pictures that are due by now (a bounded number
-// per call, late ones are dropped) and keeps the sound's few blocks queued. The stream's time runs
-// on the platform clock while it runs. A damaged or cut file ends the video where it stops making
-// sense. Files are opened from disk by game path, through the file protocol only.
+// The pictures wait for nothing: the owner calls Update once per frame, which reads a little ahead
+// of the clock and decodes the pictures that are due by now (a bounded number per call, late ones
+// are dropped). The sound is a track of its own, fed from its own thread as the music is, so it
+// plays on while the frame loop is held up; it starts, stops and rewinds with the clock, which
+// runs on the platform clock while the stream runs, and keeps in step with it. A damaged or cut
+// file ends the video where it stops making sense. Files are opened from disk by game path,
+// through the file protocol only.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +54,10 @@ public:
     HResult Rewind();
     // Hundredths of a decibel, -10000 to 0; nothing for a video without sound.
     HResult SetVolume(long millibels);
+
+    // Feeds the sound now, as its thread does by itself on a device that plays in real time (the
+    // loopback device's tests feed between their renders).
+    void PumpSound();
 
     // HR_OK when a newer picture is ready to copy, HR_FALSE while the last one still stands (or
     // the stream is stopped), HR_MEDIA_END_OF_STREAM once the video is over.
