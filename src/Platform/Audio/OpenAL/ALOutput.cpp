@@ -6,6 +6,7 @@
 
 #include "Platform/Audio/OpenAL/ALConversions.h"
 #include "Platform/Audio/OpenAL/ALLoopbackApi.h"
+#include "Platform/WindowFocus.h"
 
 namespace Platform {
 namespace {
@@ -24,6 +25,8 @@ ALOutput::ALOutput(ALCdevice* device, bool loopback)
 
 ALOutput::~ALOutput()
 {
+    if (m_focusObserver)
+        RemoveFocusObserver(m_focusObserver);
     if (m_context) {
         if (alcGetCurrentContext() == m_context && !SetThreadContext(nullptr))
             alcMakeContextCurrent(nullptr);
@@ -98,6 +101,41 @@ void ALOutput::SetRolloff(float rolloff)
     m_rolloff = rolloff;
     for (ALuint source : m_spatialSources)
         alSourcef(source, AL_ROLLOFF_FACTOR, rolloff);
+}
+
+void ALOutput::FollowFocus(const Window* window)
+{
+    m_focusWindow = window;
+    if (!m_focusObserver)
+        m_focusObserver = AddFocusObserver([this](const Window* changed, bool foreground) {
+            if (changed == m_focusWindow)
+                HearBuffers(foreground);
+        });
+    HearBuffers(IsForeground(window));
+}
+
+void ALOutput::AddBufferSource(ALuint source)
+{
+    m_bufferSources.push_back(source);
+    alSourcef(source, AL_MAX_GAIN, m_buffersHeard ? 1.0f : 0.0f);
+}
+
+void ALOutput::RemoveBufferSource(ALuint source)
+{
+    m_bufferSources.erase(std::remove(m_bufferSources.begin(), m_bufferSources.end(), source),
+                          m_bufferSources.end());
+}
+
+// A ceiling of 0 silences a source whatever its volume, and it plays on unheard, as a buffer of a
+// window behind others does; its own volume stays for when it is heard again.
+void ALOutput::HearBuffers(bool heard)
+{
+    if (heard == m_buffersHeard)
+        return;
+    m_buffersHeard = heard;
+    MakeCurrent();
+    for (ALuint source : m_bufferSources)
+        alSourcef(source, AL_MAX_GAIN, heard ? 1.0f : 0.0f);
 }
 
 // The loopback needs its whole render format; a system device takes only the rate, and only once
