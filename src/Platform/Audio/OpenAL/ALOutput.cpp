@@ -139,7 +139,8 @@ void ALOutput::HearBuffers(bool heard)
 }
 
 // The loopback needs its whole render format; a system device takes only the rate, and only once
-// a primary format was set.
+// a primary format was set. Every output limits its mix rather than clip it, floating-point
+// outputs too, whose samples would otherwise be clipped further on.
 std::vector<ALCint> ALOutput::Attributes(const WaveFormat& format, bool withRate) const
 {
     if (m_loopback)
@@ -147,10 +148,11 @@ std::vector<ALCint> ALOutput::Attributes(const WaveFormat& format, bool withRate
                 ALC_FORMAT_TYPE_SOFT,     LoopbackType(format.bitsPerSample),
                 ALC_FREQUENCY,            static_cast<ALCint>(format.samplesPerSec),
                 ALC_HRTF_SOFT,            ALC_FALSE,
+                ALC_OUTPUT_LIMITER_SOFT,  ALC_TRUE,
                 0};
     if (!withRate)
-        return {0};
-    return {ALC_FREQUENCY, static_cast<ALCint>(format.samplesPerSec), 0};
+        return {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+    return {ALC_FREQUENCY, static_cast<ALCint>(format.samplesPerSec), ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
 }
 
 void LeaveSoundThread() { SetThreadContext(nullptr); }
