@@ -242,7 +242,7 @@ HResult WriteCarSounds()
         {"Data/Sounds/shot.wav", Burst(0.08, 50, 0.7)},
     };
     for (const auto& sound : sounds)
-        if (!WriteWave(sound.path, sound.samples))
+        if (!WriteEffect(sound.path, sound.samples))
             return HR_FAIL;
     return HR_OK;
 }

@@ -11,6 +11,9 @@ namespace {
 
 using SPSamples = std::vector<std::int16_t>;
 
+// The level's groove sits under a fight's effects, about as loud as the menu's arpeggio.
+constexpr double kGrooveLevel = 0.4;
+
 // Each note fades in and out, so the loop joins without a crack.
 SPSamples MenuArpeggio()
 {
@@ -94,7 +97,7 @@ SPSamples LevelGroove()
 
 HResult WriteDemoMusic()
 {
-    return WriteWave("Data/Music/menu.wav", MenuArpeggio()) && WriteWave("Data/Music/level.wav", LevelGroove())
-               ? HR_OK
-               : HR_FAIL;
+    const bool written = WriteWave("Data/Music/menu.wav", MenuArpeggio()) &&
+                         WriteWave("Data/Music/level.wav", AtLevel(LevelGroove(), kGrooveLevel));
+    return written ? HR_OK : HR_FAIL;
 }

@@ -47,6 +47,18 @@ bool WriteWave(const char* path, const std::vector<std::int16_t>& samples)
 
 std::int16_t Sample(double value) { return static_cast<std::int16_t>(std::lround(value * 32767.0)); }
 
+std::vector<std::int16_t> AtLevel(std::vector<std::int16_t> samples, double level)
+{
+    for (std::int16_t& sample : samples)
+        sample = static_cast<std::int16_t>(std::lround(sample * level));
+    return samples;
+}
+
+bool WriteEffect(const char* path, const std::vector<std::int16_t>& samples)
+{
+    return WriteWave(path, AtLevel(samples, kEffectsLevel));
+}
+
 namespace {
 
 using SPSamples = std::vector<std::int16_t>;
@@ -358,7 +370,7 @@ std::vector<SPSoundFile> DemoSounds()
 HResult WriteDemoSounds()
 {
     for (const SPSoundFile& sound : DemoSounds())
-        if (!WriteWave(("Data/Sounds/" + std::string(sound.name) + ".wav").c_str(), sound.samples))
+        if (!WriteEffect(("Data/Sounds/" + std::string(sound.name) + ".wav").c_str(), sound.samples))
             return HR_FAIL;
     return HR_OK;
 }

@@ -16,6 +16,14 @@ constexpr double kTwoPi = 6.283185307179586;
 bool WriteWave(const char* path, const std::vector<std::int16_t>& samples);
 // A sample from a value in [-1, 1].
 std::int16_t Sample(double value);
+// The samples scaled by a level of at most 1.
+std::vector<std::int16_t> AtLevel(std::vector<std::int16_t> samples, double level);
+
+// The level every effect is written at, below its own loudest: in a fight several blasts sound
+// over the guns, the loops and the music, and together they must keep short of full scale.
+constexpr double kEffectsLevel = 0.35;
+// Writes an effect's samples at the effects' level, as WriteWave does.
+bool WriteEffect(const char* path, const std::vector<std::int16_t>& samples);
 
 // Writes every sound into Data\Sounds; HR_FAIL when one cannot be written.
 HResult WriteDemoSounds();

@@ -216,6 +216,9 @@ class SoundDevice {
 public:
     virtual ~SoundDevice() = default;
 
+    // The window whose focus the sound buffers follow, as DirectSound's buffers without a
+    // global-focus flag do: they play on unheard while it is deactivated or minimised and are heard
+    // again when it comes back. Streams (music) are always heard; so is everything without a window.
     virtual HResult SetCooperativeLevel(Window* window, std::uint32_t level) = 0;
     // flags: kSoundPrimaryBuffer, optionally with kSoundCtrl3D.
     virtual HResult CreatePrimaryBuffer(std::uint32_t flags, std::unique_ptr<PrimarySoundBuffer>& buffer) = 0;

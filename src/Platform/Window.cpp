@@ -13,6 +13,7 @@
 #include "Platform/CodePage.h"
 #include "Platform/DriverModules.h"
 #include "Platform/SdlEvents.h"
+#include "Platform/WindowFocus.h"
 
 namespace Platform {
 namespace {
@@ -20,6 +21,8 @@ std::deque<Message> g_queue;
 std::vector<std::unique_ptr<Window>> g_windows;
 std::map<int, SdlEventObserver> g_observers;
 int g_nextObserverId = 1;
+std::map<int, FocusObserver> g_focusObservers;
+int g_nextFocusObserverId = 1;
 
 Window* FindWindow(std::uint32_t nativeId)
 {
@@ -118,7 +121,38 @@ Window::~Window()
 
 std::intptr_t Window::Dispatch(std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam)
 {
+    FollowForeground(id, wParam);
     return m_procedure ? m_procedure(this, id, wParam, lParam) : DefWindowProc(this, id, wParam, lParam);
+}
+
+void Window::FollowForeground(std::uint32_t id, std::uintptr_t wParam)
+{
+    bool foreground = m_foreground;
+    if (id == MsgActivate)  // active only when not minimised (high word clear)
+        foreground = wParam == ActivateActive || wParam == ActivateClickActive;
+    else if (id == MsgSize)
+        foreground = wParam != SizeMinimized && wParam != SizeMaxHide;
+    if (foreground == m_foreground)
+        return;
+    m_foreground = foreground;
+    for (auto& [observerId, observer] : g_focusObservers)
+        observer(this, foreground);
+}
+
+int AddFocusObserver(FocusObserver observer)
+{
+    const int id = g_nextFocusObserverId++;
+    g_focusObservers.emplace(id, std::move(observer));
+    return id;
+}
+
+void RemoveFocusObserver(int id) { g_focusObservers.erase(id); }
+
+bool IsForeground(const Window* window)
+{
+    const bool live = std::any_of(g_windows.begin(), g_windows.end(),
+                                  [&](const auto& known) { return known.get() == window; });
+    return !live || window->m_foreground;
 }
 
 // An SDL event with a window meaning becomes a message; every event reaches the observers.

@@ -75,10 +75,14 @@ public:
 private:
     Window() = default;
     friend void TranslateSdlEvent(const SDL_Event& event);
+    friend bool IsForeground(const Window* window);
+    // Activation and minimise messages move the window in and out of the foreground.
+    void FollowForeground(std::uint32_t id, std::uintptr_t wParam);
 
     void* m_native = nullptr;
     WindowProcedure m_procedure = nullptr;
     bool m_minimized = false;  // as SDL's events last told, ahead of the messages waiting
+    bool m_foreground = true;  // as the messages taken so far told
 };
 
 // Whether a message is waiting; fills `message` without removing it. Never waits.

@@ -1,9 +1,11 @@
 // The demo's sounds, on its built data: every sound its weapons.dat, ai.dat, enemy descriptions
 // and scripts name is loaded through the real sound table and cache and holds samples, the music
-// its scripts play is heard, and a shot of the car's machine gun is heard through OpenAL Soft's
-// loopback device.
+// its scripts play is heard, a shot of the car's machine gun is heard through OpenAL Soft's
+// loopback device, and a fight of several explosions there stays short of full scale.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -218,9 +220,66 @@ TEST_F(DemoSoundsTest, AShotOfTheMachineGunIsHeard)
     ASSERT_TRUE(sound);
     EXPECT_TRUE(sound->IsPlaying());
     const RenderedSound shot = meter.Render(4096);
-    EXPECT_GT(std::max(Rms(shot.left), Rms(shot.right)), 0.05);
+    EXPECT_GT(std::max(Rms(shot.left), Rms(shot.right)), 0.01) << "far above the silence before";
     meter.Skip(kOutputRate);
     EXPECT_FALSE(sound->IsPlaying()) << "a shot plays once";
     weapons->ClearShots();
+}
+
+// A fight near the car at the volumes of a new config.cfg: the level's music, the motor and the
+// enemies' loops under the heavy machine gun, mines going off one after another, enemies dying in
+// their blasts and the big blast of a wreck, each started a frame or a few after the one before.
+TEST_F(DemoSoundsTest, AFightOfSeveralExplosionsStaysShortOfFullScale)
+{
+    constexpr float kNewConfigVolume = 0.5f;
+    constexpr std::uint32_t kFrameSamples = kOutputRate / 50;
+    constexpr int kFrames = 150;
+    struct Blast {
+        const char* file;
+        int frame;
+        SPVector3 position;
+    };
+    const Blast blasts[] = {
+        {"explosion.wav", 0, {4, -6, 0}},         {"explosion.wav", 2, {-3, -8, 0}},
+        {"explosion.wav", 3, {0, -5, 0}},         {"big_explosion.wav", 4, {6, -12, 0}},
+        {"small_explosion.wav", 5, {1, -3, 0}},   {"scout_death.wav", 6, {-5, -10, 0}},
+        {"big_explosion.wav", 8, {2, -9, 0}},     {"walker_death.wav", 9, {0, -7, 0}},
+        {"super_boom.wav", 12, {0, -4, 0}},       {"explosion.wav", 20, {-2, -6, 0}},
+    };
+    audio->SetSoundVolume(kNewConfigVolume);
+    audio->SetMusicVolume(kNewConfigVolume);
+    audio->SetListenerPosition(SPVector3(0, 0, 0), SPVector3(0, 0, 0));
+    audio->SetListenerOrientation(SPVector3(0, 0, 1), SPVector3(0, -1, 0));
+    music->Play("level.wav", true);
+    ASSERT_TRUE(music->IsReady());
+    for (const char* loop : {"motor_high", "walker_loop", "scout_loop"})
+        audio->PlayByName(loop, true);
+    const CPPtr<CNSound> gun = audio->LoadSound("hmgun_shot.wav", true, true);
+    std::vector<CPPtr<CNSound>> sounds;
+    for (const Blast& blast : blasts) {
+        sounds.push_back(audio->LoadSound(blast.file, true, true));
+        ASSERT_TRUE(sounds.back()->HasBuffer()) << blast.file;
+        audio->SetSoundPosition(sounds.back(), blast.position, SPVector3(0, 0, 0));
+    }
+    LoopbackMeter meter(*audio->Device());
+    float peak = 0.0f;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        music->Update();
+        if (frame % 4 == 0) {
+            gun->Stop();
+            gun->Rewind();
+            audio->SetSoundPosition(gun, SPVector3(0, -2, 0), SPVector3(0, 0, 0));
+            gun->Play(0, 0);
+        }
+        for (std::size_t i = 0; i < std::size(blasts); ++i)
+            if (blasts[i].frame == frame)
+                sounds[i]->Play(0, 0);
+        const RenderedSound sound = meter.Render(kFrameSamples);
+        for (const std::vector<float>* channel : {&sound.left, &sound.right})
+            for (float sample : *channel)
+                peak = std::max(peak, std::abs(sample));
+    }
+    EXPECT_GT(peak, 0.1f) << "the fight is heard";
+    EXPECT_LT(20.0 * std::log10(peak), -3.0) << "dBFS: a fight keeps its headroom";
 }
 }  // namespace

@@ -1,5 +1,6 @@
 // The OpenAL audio layer, heard through the loopback device: volume, rate, 3D placement in the
-// left-handed world, distance rolloff, looping, stop and rewind, and the formats it refuses.
+// left-handed world, distance rolloff, looping, stop and rewind, the formats it refuses, and the
+// sound buffers falling silent while the cooperative window is out of the foreground.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "Platform/Audio/None/NoSoundOutput.h"
 #include "Platform/Audio/OpenAL/LoopbackSoundOutput.h"
 #include "Platform/ScopedBackend.h"
+#include "Platform/Window.h"
 #include "Support/LoopbackMeter.h"
 #include "Support/WaveBytes.h"
 
@@ -310,6 +312,111 @@ TEST_F(AudioLoopback, PrimaryFormatSetsTheMixingFormat)
     auto buffer = Tone(kFlags2D, 441.0, 0.5);
     ASSERT_EQ(primary->SetFormat(MakePcmFormat(2, 44100, 8)), HR_OK);
     EXPECT_GT(Rms(Listen(*buffer).left), 0.05);
+}
+
+// Sound buffers follow the focus of the device's window: they play on unheard behind other
+// windows and minimised, and are heard again on activation; a stream (music) is heard throughout.
+class AudioFocus : public AudioLoopback {
+protected:
+    void SetUp() override
+    {
+        AudioLoopback::SetUp();
+        window = Window::CreateHeadless(nullptr);
+        ASSERT_EQ(device->SetCooperativeLevel(window, kSoundLevelExclusive), HR_OK);
+    }
+    void TearDown() override
+    {
+        Window::DestroyAll();
+        AudioLoopback::TearDown();
+    }
+    void Send(std::uint32_t id, std::uintptr_t wParam) { DispatchMessage({window, id, wParam, 0}); }
+
+    // A stream holding seconds of a tone at the tone rate, playing.
+    std::unique_ptr<SoundStream> PlayingStream(double hertz)
+    {
+        constexpr std::uint32_t kBlockFrames = kToneRate;
+        std::unique_ptr<SoundStream> stream;
+        EXPECT_EQ(device->CreateStream(1, kToneRate, 4, kBlockFrames, stream), HR_OK);
+        if (!stream)
+            return stream;
+        const std::vector<std::uint8_t> bytes = SineBytes16(hertz, kToneRate, kBlockFrames);
+        std::vector<std::int16_t> samples(kBlockFrames);
+        std::memcpy(samples.data(), bytes.data(), bytes.size());
+        for (int block = 0; block < 4; ++block)
+            EXPECT_EQ(stream->Queue(samples.data(), kBlockFrames), HR_OK);
+        EXPECT_EQ(stream->Play(), HR_OK);
+        return stream;
+    }
+
+    // The level of what plays after the mixer's fade to a new gain settled.
+    double Heard()
+    {
+        meter->Skip(8192);
+        return Rms(meter->Render(4096).left);
+    }
+
+    Window* window = nullptr;
+};
+
+TEST_F(AudioFocus, BuffersFallSilentOutOfTheForegroundAndAreHeardAgainOnActivation)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t leave, leaveParam;
+        std::uint32_t back, backParam;
+    };
+    const Case cases[] = {
+        {"another window activated", MsgActivate, ActivateInactive, MsgActivate, ActivateActive},
+        {"minimised and restored", MsgSize, SizeMinimized, MsgSize, SizeRestored},
+        {"hidden and clicked", MsgSize, SizeMaxHide, MsgActivate, ActivateClickActive},
+    };
+    auto flat = Tone(kFlags2D, 441.0, 0.5);
+    auto placed = Tone(kFlags3D, 441.0, 0.5);
+    flat->Play(0, kSoundPlayLooping);
+    placed->Play(0, kSoundPlayLooping);
+    ASSERT_GT(Heard(), 0.05);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Send(c.leave, c.leaveParam);
+        EXPECT_LT(Heard(), 1e-4);
+        std::uint32_t status = 0;
+        flat->GetStatus(status);
+        EXPECT_EQ(status, kSoundStatusPlaying | kSoundStatusLooping) << "it plays on, unheard";
+        Send(MsgActivate, ActivateActive | (1u << 16));  // activated while still minimised
+        EXPECT_LT(Heard(), 1e-4);
+        Send(c.back, c.backParam);
+        EXPECT_GT(Heard(), 0.05);
+    }
+}
+
+TEST_F(AudioFocus, ABufferMadeBehindOtherWindowsIsSilentUntilActivationAndMusicPlaysThroughout)
+{
+    Send(MsgActivate, ActivateInactive);
+    auto stream = PlayingStream(331.0);
+    ASSERT_TRUE(stream);
+    const double music = Heard();
+    EXPECT_GT(music, 0.05);
+    auto buffer = Tone(kFlags2D, 441.0, 0.5);
+    ASSERT_EQ(buffer->SetVolume(0), HR_OK);
+    buffer->Play(0, kSoundPlayLooping);
+    EXPECT_NEAR(Heard(), music, music * 0.05) << "the music alone";
+    Send(MsgActivate, ActivateActive);
+    EXPECT_GT(Heard(), music * 1.3) << "the music and the sound";
+    EXPECT_TRUE(stream->IsPlaying());
+}
+
+// Another window's focus is not the device's; without a window the buffers are always heard.
+TEST_F(AudioFocus, OnlyTheDevicesOwnWindowCounts)
+{
+    Window* other = Window::CreateHeadless(nullptr);
+    auto buffer = Tone(kFlags2D, 441.0, 0.5);
+    buffer->Play(0, kSoundPlayLooping);
+    DispatchMessage({other, MsgActivate, ActivateInactive, 0});
+    EXPECT_GT(Heard(), 0.05);
+    Send(MsgActivate, ActivateInactive);
+    ASSERT_LT(Heard(), 1e-4);
+    ASSERT_EQ(device->SetCooperativeLevel(nullptr, kSoundLevelExclusive), HR_OK);
+    EXPECT_GT(Heard(), 0.05);
 }
 
 TEST(AudioDevice, NoOutputMeansNoDriver)

@@ -6,6 +6,7 @@
 
 #include "Platform/Audio/OpenAL/ALConversions.h"
 #include "Platform/Audio/OpenAL/ALLoopbackApi.h"
+#include "Platform/WindowFocus.h"
 
 namespace Platform {
 namespace {
@@ -24,6 +25,8 @@ ALOutput::ALOutput(ALCdevice* device, bool loopback)
 
 ALOutput::~ALOutput()
 {
+    if (m_focusObserver)
+        RemoveFocusObserver(m_focusObserver);
     if (m_context) {
         if (alcGetCurrentContext() == m_context && !SetThreadContext(nullptr))
             alcMakeContextCurrent(nullptr);
@@ -102,8 +105,44 @@ void ALOutput::SetRolloff(float rolloff)
         alSourcef(source, AL_ROLLOFF_FACTOR, rolloff);
 }
 
+void ALOutput::FollowFocus(const Window* window)
+{
+    m_focusWindow = window;
+    if (!m_focusObserver)
+        m_focusObserver = AddFocusObserver([this](const Window* changed, bool foreground) {
+            if (changed == m_focusWindow)
+                HearBuffers(foreground);
+        });
+    HearBuffers(IsForeground(window));
+}
+
+void ALOutput::AddBufferSource(ALuint source)
+{
+    m_bufferSources.push_back(source);
+    alSourcef(source, AL_MAX_GAIN, m_buffersHeard ? 1.0f : 0.0f);
+}
+
+void ALOutput::RemoveBufferSource(ALuint source)
+{
+    m_bufferSources.erase(std::remove(m_bufferSources.begin(), m_bufferSources.end(), source),
+                          m_bufferSources.end());
+}
+
+// A ceiling of 0 silences a source whatever its volume, and it plays on unheard, as a buffer of a
+// window behind others does; its own volume stays for when it is heard again.
+void ALOutput::HearBuffers(bool heard)
+{
+    if (heard == m_buffersHeard)
+        return;
+    m_buffersHeard = heard;
+    const ALSession session = MakeCurrent();
+    for (ALuint source : m_bufferSources)
+        alSourcef(source, AL_MAX_GAIN, heard ? 1.0f : 0.0f);
+}
+
 // The loopback needs its whole render format; a system device takes only the rate, and only once
-// a primary format was set.
+// a primary format was set. Every output limits its mix rather than clip it, floating-point
+// outputs too, whose samples would otherwise be clipped further on.
 std::vector<ALCint> ALOutput::Attributes(const WaveFormat& format, bool withRate) const
 {
     if (m_loopback)
@@ -111,10 +150,11 @@ std::vector<ALCint> ALOutput::Attributes(const WaveFormat& format, bool withRate
                 ALC_FORMAT_TYPE_SOFT,     LoopbackType(format.bitsPerSample),
                 ALC_FREQUENCY,            static_cast<ALCint>(format.samplesPerSec),
                 ALC_HRTF_SOFT,            ALC_FALSE,
+                ALC_OUTPUT_LIMITER_SOFT,  ALC_TRUE,
                 0};
     if (!withRate)
-        return {0};
-    return {ALC_FREQUENCY, static_cast<ALCint>(format.samplesPerSec), 0};
+        return {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+    return {ALC_FREQUENCY, static_cast<ALCint>(format.samplesPerSec), ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
 }
 
 void LeaveSoundThread() { SetThreadContext(nullptr); }

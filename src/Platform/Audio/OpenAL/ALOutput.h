@@ -1,7 +1,8 @@
 // Platform-internal: one OpenAL device and its context, shared by everything created on them.
 // It keeps the primary (mixing) format, makes its context current before each use, counts the
-// sources so that a context is never rebuilt under them, and carries the listener's rolloff
-// factor to every 3D source.
+// sources so that a context is never rebuilt under them, carries the listener's rolloff factor to
+// every 3D source, and silences the sound buffers' sources while the cooperative window is out of
+// the foreground (streams play on).
 //
 // OpenAL keeps one error state per context, and the streams' feeder threads share the context
 // with the main thread: each use holds the output's session for its calls and the error check
@@ -53,7 +54,14 @@ public:
     void RemoveSpatialSource(ALuint source);
     void SetRolloff(float rolloff);
 
+    // Sound buffers are heard only while this window is in the foreground; null: always.
+    void FollowFocus(const Window* window);
+    void AddBufferSource(ALuint source);
+    void RemoveBufferSource(ALuint source);
+
 private:
+    void HearBuffers(bool heard);
+
     std::vector<ALCint> Attributes(const WaveFormat& format, bool withRate) const;
     bool RecreateContext(const std::vector<ALCint>& attributes);
 
@@ -66,6 +74,10 @@ private:
     int m_sources = 0;
     float m_rolloff = 1.0f;
     std::vector<ALuint> m_spatialSources;
+    std::vector<ALuint> m_bufferSources;
+    const Window* m_focusWindow = nullptr;
+    int m_focusObserver = 0;
+    bool m_buffersHeard = true;
 };
 
 using ALOutputRef = std::shared_ptr<ALOutput>;

@@ -19,6 +19,7 @@ ALSoundBuffer::~ALSoundBuffer()
     if (m_source) {
         if (Is3D())
             m_output->RemoveSpatialSource(m_source);
+        m_output->RemoveBufferSource(m_source);
         m_output->DeleteSource(m_source);
     }
     if (m_buffer)
@@ -35,6 +36,7 @@ HResult ALSoundBuffer::Create()
         m_buffer = 0;
         return HR_OUT_OF_MEMORY;
     }
+    m_output->AddBufferSource(m_source);
     if (Is3D()) {
         m_output->AddSpatialSource(m_source);
         alSourcef(m_source, AL_ROLLOFF_FACTOR, m_output->Rolloff());

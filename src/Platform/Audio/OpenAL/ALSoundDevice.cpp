@@ -30,6 +30,7 @@ HResult ALSoundDevice::SetCooperativeLevel(Window* window, std::uint32_t level)
     // The mixer is shared with the rest of the system at every level.
     if (level < kSoundLevelNormal || level > kSoundLevelExclusive)
         return HR_INVALID_ARG;
+    m_output->FollowFocus(window);
     return HR_OK;
 }
 
