@@ -18,10 +18,12 @@ local kSaveKeys = {['83'] = true, ['115'] = true}  -- S and s save from the leve
 local kSlots, kLongestName = 13, 16
 local savesMode             -- 'save' from the level, 'load' from the main menu
 local entry                 -- the name being typed for a new high score, or nil
--- The name takes keys only once no key has come for a while since its page opened: a key held
--- when the level ended repeats faster than that, so its repeats never reach the name.
-local kQuietSeconds = 0.25
-local entryListens, sinceKey
+-- The name takes only keys pressed on its page. Until then what is typed is set aside: the first
+-- key released there keeps a single character (pressed and released on the page) and drops more
+-- (the repeats of a key held from the level); a spell without a typed character, longer than the
+-- delay before a held key repeats, opens the name as well.
+local kQuietSeconds = 0.75
+local entryListens, sinceKey, setAside
 local betweenMissions       -- the shop is open between two missions: leaving it plays the next
 local carDestroyed          -- the high-score page ends a game whose car was destroyed
 local kWinScore = 1000      -- what winning a level adds to the score
@@ -171,9 +173,10 @@ local function NewGame()
     PlayLevel()
 end
 
--- The two lines where a new result's name is typed; empty when there is none.
+-- The two lines where a new result's name is typed, the name on a line of its own so that the
+-- longest stays within the panel; empty when there is none.
 local function ShowEntry()
-    local typing = entry and ('Your score ' .. GetScore() .. '^Your name: ' .. entry .. '_') or ''
+    local typing = entry and ('Your score ' .. GetScore() .. ', your name:^' .. entry .. '_') or ''
     SetText(screens.scores, 'entry', typing)
 end
 
@@ -205,6 +208,7 @@ end
 local function TypeName(code)
     if not entryListens then
         sinceKey = 0
+        table.insert(setAside, code)
         return
     end
     if code == kEnter then EnterScore() return end
@@ -214,6 +218,14 @@ local function TypeName(code)
         entry = entry .. GetChar(code)
     end
     ShowEntry()
+end
+
+local function KeyReleasedOnEntry()
+    local typed = setAside
+    setAside = {}
+    if #typed > 1 then return end
+    entryListens = true
+    if typed[1] then TypeName(typed[1]) end
 end
 
 local function EndLevel()
@@ -231,7 +243,8 @@ local function ShowFinalScores(destroyed)
     carDestroyed = destroyed or false
     ReadyNewGame()
     entry = IsInTable(GetScore()) and '' or nil
-    entryListens, sinceKey = false, 0
+    entryListens, sinceKey, setAside = false, 0, {}
+    SetAssignKey()
     ShowScores()
 end
 
@@ -371,6 +384,8 @@ local function Heard(command, first)
         Show('main')
     elseif command == 'key_assign' and shown == 'options' and assigning then
         KeyAssigned(first)
+    elseif command == 'key_assign' and shown == 'scores' and entry and not entryListens then
+        KeyReleasedOnEntry()
     elseif command == 'shop_ready' and shopOpening then
         ShopReady()
     elseif command == 'shop_closed' and shown == 'shop' then
@@ -406,6 +421,7 @@ while true do
     if entry and not entryListens then
         sinceKey = sinceKey + GetDeltaTime()
         entryListens = sinceKey >= kQuietSeconds
+        if entryListens then setAside = {} end
     end
     if shown then UpdateInterface(screens[shown]) end
 end

@@ -8,7 +8,7 @@ local screen        -- the page while it is shown, held by the menu script
 local offers = {}   -- the keys on offer, by row
 local chosen        -- the chosen row: { list = 'offer' or 'fitted', row = n }
 local kOfferRows, kSlots = 9, 3  -- a row for each weapon of the game, so that every offer is in reach
-local kRowTop, kRowStep, kOfferLeft, kFittedLeft = 180, 40, 152, 552  -- in the 1024 x 768 layout
+local kRowTop, kRowStep, kOfferLeft, kFittedLeft = 180, 36, 152, 552  -- in the 1024 x 768 layout
 local kLayoutWidth, kLayoutHeight = 1024, 768
 
 -- Weapon 1 to 3, equipment 1 and 2, bumper, engine, armor, super weapon, its count, mine.
