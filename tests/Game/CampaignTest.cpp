@@ -72,6 +72,7 @@ const char* const kPlayback =
     "2280 drive 25 -32 400\n"
     "2680 drive 40 30 500\n"
     // The campaign won: the high scores, with a name typed when the score earns a line.
+    "3200 key A\n"  // the name opens as its first key is released, which keeps its letter
     "3200 char 65\n"
     "3201 char 99\n"
     "3202 char 101\n"

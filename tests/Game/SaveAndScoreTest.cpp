@@ -46,6 +46,7 @@ const char* const kFirstRun =
     "110 click 512 209\n"  // slot 2
     "120 key Esc\n"
     "120 char 27\n"
+    "130 key A\n"  // the name opens as its first key is released, which keeps its letter
     "130 char 65\n"
     "131 char 110\n"
     "132 char 120\n"
@@ -70,6 +71,7 @@ const char* const kSecondRun =
     "100 click 512 209\n"
     "130 key Esc\n"
     "130 char 27\n"
+    "140 key B\n"
     "140 char 66\n"
     "141 char 111\n"
     "142 char 13\n"
