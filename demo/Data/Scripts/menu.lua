@@ -1,13 +1,14 @@
 -- The menu script: the main menu, the settings page, the video page, the shop page, the save and
 -- load page and the high-score page, one of them shown at a time, or none while a level of the
 -- campaign is played; the shop script answers the shop's buttons, says "shop_ready" once it has
--- filled the shop's page and "shop_closed" when the player leaves it. The level's script says "level_won" at its last check point and
--- "car_destroyed" after the car's death, and the script "main" passes on "level_failed" when the
--- level's time has run out. A game that ends leaves the player file's car and the new game's purse
--- for the next one, which the main menu's shop can fit out first. Every screen whose file names
--- this script sends its clicks here; the first screen activated is the main menu, which then
--- builds the others and gives them back at the end. Each command it hears, but the mouse moves,
--- goes to the log, and so does each high-score line and each action's row it shows.
+-- filled the shop's page and "shop_closed" when the player leaves it. The level's script says
+-- "level_won" at its last check point and "car_destroyed" after the car's death, and the script
+-- "main" passes on "level_failed" when the level's time has run out. A game that ends leaves the
+-- player file's car and the new game's purse for the next one, which the main menu's shop can fit
+-- out first. Every screen whose file names this script sends its clicks here; the first screen
+-- activated is the main menu, which then builds the others and gives them back at the end. Each
+-- command it hears, but the mouse moves, goes to the log, and so does each high-score line and
+-- each action's row it shows.
 local screens = {}  -- by page: main, options, video, shop, saves, scores
 local shown         -- the page on the screen; nil while the level is played
 local playing = false
@@ -244,7 +245,7 @@ local function ShowFinalScores(destroyed)
     ReadyNewGame()
     entry = IsInTable(GetScore()) and '' or nil
     entryListens, sinceKey, setAside = false, 0, {}
-    SetAssignKey()
+    if entry then SetAssignKey() end
     ShowScores()
 end
 
