@@ -33,10 +33,10 @@ constexpr double kFrameBoundMs = 2000.0;
 const char* const kPlayback =
     "10 shot menu.ppm\n"
     "10 click 512 416\n"  // Options
-    "20 click 702 256\n"  // Sound +
-    "30 click 512 396\n"  // the first action's key ...
+    "20 click 462 148\n"  // Sound +
+    "30 click 322 232\n"  // the first action's row: its key ...
     "40 key F\n"          // ... is F
-    "50 click 512 536\n"  // Back
+    "50 click 512 644\n"  // Back
     "60 click 512 356\n"  // Intro video
     "75 shot video.ppm\n"
     "80 click 100 100\n"  // anywhere on the video
@@ -72,6 +72,7 @@ const char* const kPlayback =
     "2280 drive 25 -32 400\n"
     "2680 drive 40 30 500\n"
     // The campaign won: the high scores, with a name typed when the score earns a line.
+    "3200 key A\n"  // the name opens as its first key is released, which keeps its letter
     "3200 char 65\n"
     "3201 char 99\n"
     "3202 char 101\n"
@@ -89,7 +90,7 @@ const char* const kPlayback =
 
 // What the scripts answered, in this order.
 const char* const kAnswered[] = {
-    "menu: button options",  "menu: button sound_up", "menu: button assign_key", "menu: key_assign F",
+    "menu: button options",  "menu: button sound_up", "menu: button key1",      "menu: key_assign F",
     "menu: button back",     "menu: button video",    "menu: window picture",    "menu: button shop",
     "menu: button new_game", "menu: key 115",         "menu: button slot1",      "demo: check_point 1",
     "demo: check_point 2",   "demo: check_point 3",   "demo: level_won",         "menu: level_won",

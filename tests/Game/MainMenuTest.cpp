@@ -29,12 +29,12 @@ const char* const kPlayback =
     "10 shot menu.ppm\n"
     "10 click 512 416\n"  // Options
     "20 shot options.ppm\n"
-    "20 click 702 256\n"  // Sound +
-    "30 click 322 316\n"  // Music -
-    "40 click 322 316\n"  // Music -
-    "50 click 512 396\n"  // the first action's key
+    "20 click 462 148\n"  // Sound +
+    "30 click 562 148\n"  // Music -
+    "40 click 562 148\n"  // Music -
+    "50 click 322 232\n"  // the first action's row
     "60 key K\n"
-    "70 click 512 536\n"  // Back
+    "70 click 512 644\n"  // Back
     "80 click 512 356\n"  // Intro video
     "95 shot video.ppm\n"
     "100 click 100 100\n"  // anywhere on the video
@@ -48,7 +48,7 @@ const char* const kPlayback =
 // What the menu script answered, in this order.
 const char* const kAnswered[] = {
     "menu: button options",   "menu: button sound_up",  "menu: button music_down", "menu: button music_down",
-    "menu: button assign_key", "menu: key_assign K",    "menu: button back",       "menu: button video",
+    "menu: button key1",       "menu: key_assign K",    "menu: button back",       "menu: button video",
     "menu: window picture",    "menu: button new_game", "CHEECKPOINTS 3",          "menu: key 27",
     "menu: button exit",
 };

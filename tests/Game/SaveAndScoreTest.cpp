@@ -46,6 +46,7 @@ const char* const kFirstRun =
     "110 click 512 209\n"  // slot 2
     "120 key Esc\n"
     "120 char 27\n"
+    "130 key A\n"  // the name opens as its first key is released, which keeps its letter
     "130 char 65\n"
     "131 char 110\n"
     "132 char 120\n"
@@ -70,6 +71,7 @@ const char* const kSecondRun =
     "100 click 512 209\n"
     "130 key Esc\n"
     "130 char 27\n"
+    "140 key B\n"
     "140 char 66\n"
     "141 char 111\n"
     "142 char 13\n"
@@ -139,4 +141,62 @@ TEST(SaveAndScoreTest, ASavedGameAndTheHighScoresOutliveARestart)
                                "menu: key 27", "menu: high score 3 Bo 4321", "menu: button exit"};
     EXPECT_EQ(FirstMissingInOrder(second, secondLines), "") << second;
     EXPECT_EQ(LineStarting(second, "LoadGame: save2.sav"), loaded) << "the same game after a restart";
+}
+
+namespace {
+// A level whose script gives the game a score that earns a line and makes it the campaign's last
+// mission, then wins it 60 frames after it starts: 1000 more for the win.
+const char* const kWinningLevelScript =
+    "local frames\n"
+    "while true do\n"
+    "  Update()\n"
+    "  while SetNextCommand(globalObject) do\n"
+    "    if GetCurrentCommand(globalObject) == 'add_object' then\n"
+    "      Release(StringToPointer(GetCurrentParams(globalObject))) SetKills(4321) SetCurrentMission(1)\n"
+    "      frames = 0\n"
+    "    end\n"
+    "  end\n"
+    "  if frames then frames = frames + 1 end\n"
+    "  if frames == 60 then SendCommandByName('menu', 'level_won', '') end\n"
+    "end\n";
+
+// W held from frame 30 to 160 drives the car and repeats its letter, as a real keyboard does, past
+// the level's end; once it is up and the page has been quiet, twenty capital Ws are typed.
+std::string HeldKeyPlayback()
+{
+    std::string playback = "10 click 512 296\n"  // New game
+                           "30 key W 130\n"
+                           "30 char 119\n";
+    for (int frame = 56; frame < 160; frame += 2)
+        playback += std::to_string(frame) + " char 119\n";
+    playback += "190 shot deaf.ppm\n";
+    for (int frame = 220; frame < 240; ++frame)
+        playback += std::to_string(frame) + " char 87\n";
+    return playback + "245 shot named.ppm\n"
+                      "250 char 13\n"
+                      "260 click 512 640\n"   // Back
+                      "270 click 512 476\n";  // Exit
+}
+
+constexpr SPRgb kNameLetter{255, 255, 255};
+}  // namespace
+
+TEST(SaveAndScoreTest, AKeyHeldAsTheLevelEndsTypesNothingAndALongNameStaysWithinThePanel)
+{
+    TempWorkingFolder folder;
+    LinkDemoDataWith({{"Data/Scripts/level.lua", kWinningLevelScript}});
+    TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;Space\r\n");
+    TempWorkingFolder::PutFile("config.cfg", "screenWidth = 1024\r\nscreenHeight = 768\r\nscreenBPP = 32\r\n");
+    const std::string log = Play(HeldKeyPlayback());
+    const Lines flow = {"menu: button new_game", "menu: level_won", "menu: key 119", "menu: key 87",
+                        "menu: high score 1 WWWWWWWWWWWWWWWW 5321", "menu: button back", "menu: button exit"};
+    EXPECT_EQ(FirstMissingInOrder(log, flow), "") << log;
+
+    // The name has a line of its own below the score; the panel ends at 762.
+    const FramePicture deaf("deaf.ppm"), named("named.ppm");
+    ASSERT_EQ(deaf.Width(), 1024);
+    EXPECT_GT(deaf.CountNear(302, 550, 500, 574, kNameLetter, 40), 100) << "the score's line";
+    EXPECT_EQ(deaf.CountNear(316, 574, 1024, 598, kNameLetter, 40), 0) << "no letter of the held key in the name";
+    EXPECT_GT(named.CountNear(302, 574, 762, 598, kNameLetter, 40), 16 * 40) << "the sixteen letters of the name";
+    EXPECT_EQ(named.CountNear(758, 550, 1024, 598, kNameLetter, 40), 0) << "nothing of the name beyond the panel";
 }

@@ -3,7 +3,8 @@
 // with the purse of a new game, the heavy machine gun is sold for its price, the rocket launcher
 // bought for its price into the freed slot, and Back fits the car with it. The shop script's log
 // lines tell the money after each step and the car in play; the pictures show the marker beside
-// each chosen row.
+// each chosen row. With all three guns sold all nine weapons are on offer, each on a row of its
+// own, the last one bought; the page takes the screen only once its rows are written.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -81,10 +82,72 @@ TEST(ShopTest, AWeaponSoldAndOneBoughtMoveTheMoneyByTheirPricesAndFitTheCar)
     const struct {
         const char* shot;
         int layoutLeft, layoutTop;
-    } chosen[] = {{"fitted.ppm", 540, 224}, {"offer.ppm", 140, 224}};
+    } chosen[] = {{"fitted.ppm", 540, 216}, {"offer.ppm", 140, 216}};
     for (const auto& [shot, layoutLeft, layoutTop] : chosen) {
         const MarkerPlaces marker = CountMarker(FramePicture(shot), kMarker, layoutLeft, layoutTop);
         EXPECT_GT(marker.onTheRow, 200) << shot << ": the marker beside its row";
         EXPECT_EQ(marker.unscaled, 0) << shot << ": nothing where unscaled layout units would put it";
     }
+}
+
+namespace {
+// Frames of 20 ms on the 1024 x 768 screen. The shop's rows are 36 apart from 180, 32 high; the
+// car's slots are sold from the first, each in turn, and the ninth offer is bought.
+const char* const kSellAllPlayback =
+    "10 click 512 596\n"  // Shop, released on frame 12
+    "13 shot open13.ppm\n14 shot open14.ppm\n15 shot open15.ppm\n16 shot open16.ppm\n17 shot open17.ppm\n"
+    "30 click 712 196\n40 click 512 604\n"   // the first slot, Sell
+    "50 click 712 232\n60 click 512 604\n"   // the second
+    "70 click 712 268\n80 click 512 604\n"   // the third
+    "85 shot nine.ppm\n"
+    "90 click 332 484\n100 click 262 604\n"  // the ninth offer, Buy
+    "110 click 762 604\n"                       // Back
+    "120 click 512 476\n";                      // Exit
+
+const char* const kSoldAll[] = {
+    "shop: sold mgun for 0, money 12000",
+    "shop: sold hmgun for 2500, money 14500",
+    "shop: sold shotgun for 1500, money 16000",
+    "shop: bought firethrower for 3500, money 12500",
+    "shop: car firethrower,,,laser,,bamper1,engine1,armor1,,0,mine",
+};
+
+constexpr SPRgb kLetter{255, 255, 255};
+
+// The letters' pixels on an offer's row.
+int OfferText(const FramePicture& picture, int row)
+{
+    const int top = 180 + 36 * (row - 1);
+    return picture.CountNear(152, top, 512, top + 32, kLetter, 40);
+}
+}  // namespace
+
+TEST(ShopTest, AllNineOffersAreInReachOnceTheGunsAreSoldAndThePageShowsOnlyWhenWritten)
+{
+    TempWorkingFolder folder;
+    const pid_t game = StartDemoGamePlaying("fire;Fire;Space\r\n", kSellAllPlayback);
+    ASSERT_GT(game, 0);
+    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(120)), 0) << "a clean end, with no leak the sanitizers saw";
+    const std::string log = TempWorkingFolder::FileText("game.log");
+    const std::string missing = FirstMissingInOrder(log, kSoldAll);
+    ASSERT_EQ(missing, "") << "no \"" << missing << "\" in its place in\n" << log;
+
+    // Each frame from the click on shows the main menu or the whole shop: the six weapons the car
+    // lacks, with their names and prices, and the money in the title bar.
+    int shopFrames = 0;
+    for (const char* shot : {"open13.ppm", "open14.ppm", "open15.ppm", "open16.ppm", "open17.ppm"}) {
+        const FramePicture frame(shot);
+        ASSERT_EQ(frame.Width(), 1024) << shot;
+        if (frame.Near(130, 400, kBlack, 8))
+            continue;  // beside the main menu's panel, within the shop's
+        ++shopFrames;
+        for (int row = 1; row <= 6; ++row)
+            EXPECT_GT(OfferText(frame, row), 150) << shot << ": the offer on row " << row;
+        EXPECT_EQ(OfferText(frame, 7), 0) << shot << ": no seventh offer yet";
+        EXPECT_GT(frame.CountNear(662, 96, 900, 120, kLetter, 40), 150) << shot << ": the money";
+    }
+    EXPECT_GT(shopFrames, 0) << "the shop opened";
+    const FramePicture nine("nine.ppm");
+    for (int row = 1; row <= 9; ++row)
+        EXPECT_GT(OfferText(nine, row), 150) << "the offer on row " << row << " with the guns sold";
 }

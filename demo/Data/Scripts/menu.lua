@@ -1,13 +1,14 @@
 -- The menu script: the main menu, the settings page, the video page, the shop page, the save and
 -- load page and the high-score page, one of them shown at a time, or none while a level of the
--- campaign is played; the shop script answers the shop's buttons and says "shop_closed" when the
--- player leaves it. The level's script says "level_won" at its last check point and
--- "car_destroyed" after the car's death, and the script "main" passes on "level_failed" when the
--- level's time has run out. A game that ends leaves the player file's car and the new game's purse
--- for the next one, which the main menu's shop can fit out first. Every screen whose file names
--- this script sends its clicks here; the first screen activated is the main menu, which then
--- builds the others and gives them back at the end. Each command it hears, but the mouse moves,
--- goes to the log, and so does each high-score line it shows.
+-- campaign is played; the shop script answers the shop's buttons, says "shop_ready" once it has
+-- filled the shop's page and "shop_closed" when the player leaves it. The level's script says
+-- "level_won" at its last check point and "car_destroyed" after the car's death, and the script
+-- "main" passes on "level_failed" when the level's time has run out. A game that ends leaves the
+-- player file's car and the new game's purse for the next one, which the main menu's shop can fit
+-- out first. Every screen whose file names this script sends its clicks here; the first screen
+-- activated is the main menu, which then builds the others and gives them back at the end. Each
+-- command it hears, but the mouse moves, goes to the log, and so does each high-score line and
+-- each action's row it shows.
 local screens = {}  -- by page: main, options, video, shop, saves, scores
 local shown         -- the page on the screen; nil while the level is played
 local playing = false
@@ -18,6 +19,12 @@ local kSaveKeys = {['83'] = true, ['115'] = true}  -- S and s save from the leve
 local kSlots, kLongestName = 13, 16
 local savesMode             -- 'save' from the level, 'load' from the main menu
 local entry                 -- the name being typed for a new high score, or nil
+-- The name takes only keys pressed on its page. Until then what is typed is set aside: the first
+-- key released there keeps a single character (pressed and released on the page) and drops more
+-- (the repeats of a key held from the level); a spell without a typed character, longer than the
+-- delay before a held key repeats, opens the name as well.
+local kQuietSeconds = 0.75
+local entryListens, sinceKey, setAside
 local betweenMissions       -- the shop is open between two missions: leaving it plays the next
 local carDestroyed          -- the high-score page ends a game whose car was destroyed
 local kWinScore = 1000      -- what winning a level adds to the score
@@ -44,17 +51,45 @@ local function Stepped(volume, delta)
     return volume
 end
 
--- The first action of Actions.cfg is the one whose key the page shows and assigns.
-local function FirstAction()
-    local count, keys, labels = GetActionNames()
-    if count > 0 then return labels[1], keys[1] end
+-- One row of the settings page for each action of Actions.cfg, in its order: the label and the
+-- key, or a prompt while that row's key is being assigned. Rows beyond the actions are hidden.
+local kActionRows = 12
+local assigning             -- the row whose key the next released key becomes, or nil
+
+local function ShowActions()
+    local _, keys, labels = GetActionNames()
+    for row = 1, kActionRows do
+        local label = labels[row]
+        local text = ''
+        if label then
+            text = label .. ': ' .. (row == assigning and 'press a key' or keys[row])
+            SaveLog('menu: action ' .. row .. ' ' .. label .. ' ' .. keys[row])
+        end
+        SetWindowVisible(screens.options, 'key' .. row, label ~= nil)
+        SetText(screens.options, 'key' .. row .. '_text', text)
+    end
+    UpdateInterfaceBuffers(screens.options)
 end
 
 local function ShowSettings()
     SetText(screens.options, 'sound_text', 'Sound ' .. Percent(GetSoundVolume()))
     SetText(screens.options, 'music_text', 'Music ' .. Percent(GetMusicVolume()))
-    local label, key = FirstAction()
-    if label then SetText(screens.options, 'key_text', label .. ': ' .. key) end
+    ShowActions()
+end
+
+-- The next key released is the row's; a click on another row moves the prompt there.
+local function AssignKey(row)
+    assigning = row
+    SetAssignKey()
+    ShowActions()
+end
+
+local function KeyAssigned(key)
+    local _, _, labels = GetActionNames()
+    local label = labels[assigning]
+    assigning = nil
+    if label then SetAction(label, key) end
+    ShowActions()
 end
 
 local function Hide()
@@ -68,6 +103,23 @@ local function Show(page)
     shown = page
     ActivateInterface(screens[page])
     UpdateInterfaceBuffers(screens[page])
+end
+
+-- The shop's page is filled by its own script when activated, and takes the screen only once
+-- that script says it is ready, so that its first frame is complete; until then the page before
+-- it stays on the screen and answers nothing.
+local shopOpening = false
+
+local function OpenShop()
+    shopOpening = true
+    ActivateInterface(screens.shop)
+end
+
+local function ShopReady()
+    shopOpening = false
+    Hide()
+    shown = 'shop'
+    UpdateInterfaceBuffers(screens.shop)
 end
 
 -- Activation hands this script a reference of its own; the screens are held elsewhere.
@@ -122,9 +174,10 @@ local function NewGame()
     PlayLevel()
 end
 
--- The line where a new result's name is typed; empty when there is none.
+-- The two lines where a new result's name is typed, the name on a line of its own so that the
+-- longest stays within the panel; empty when there is none.
 local function ShowEntry()
-    local typing = entry and ('Your score ' .. GetScore() .. ', your name: ' .. entry .. '_') or ''
+    local typing = entry and ('Your score ' .. GetScore() .. ', your name:^' .. entry .. '_') or ''
     SetText(screens.scores, 'entry', typing)
 end
 
@@ -154,6 +207,11 @@ local function EnterScore()
 end
 
 local function TypeName(code)
+    if not entryListens then
+        sinceKey = 0
+        table.insert(setAside, code)
+        return
+    end
     if code == kEnter then EnterScore() return end
     if code == kBackspace then
         entry = entry:sub(1, -2)
@@ -161,6 +219,14 @@ local function TypeName(code)
         entry = entry .. GetChar(code)
     end
     ShowEntry()
+end
+
+local function KeyReleasedOnEntry()
+    local typed = setAside
+    setAside = {}
+    if #typed > 1 then return end
+    entryListens = true
+    if typed[1] then TypeName(typed[1]) end
 end
 
 local function EndLevel()
@@ -178,6 +244,8 @@ local function ShowFinalScores(destroyed)
     carDestroyed = destroyed or false
     ReadyNewGame()
     entry = IsInTable(GetScore()) and '' or nil
+    entryListens, sinceKey, setAside = false, 0, {}
+    if entry then SetAssignKey() end
     ShowScores()
 end
 
@@ -207,7 +275,7 @@ local function LevelWon()
     SetCurrentMission(next)
     SaveGame('save13.sav')
     betweenMissions = true
-    Show('shop')
+    OpenShop()
 end
 
 -- The time ran out: the game ends on the high-score page.
@@ -273,7 +341,7 @@ local buttons = {
         new_game = NewGame,
         video = function() Show('video') PlayVideo('intro.avi') end,
         options = function() Show('options') ShowSettings() end,
-        shop = function() Show('shop') end,
+        shop = OpenShop,
         exit = function() KillAllTasks() end,
         load = function() ShowSaves('load') end,
         scores = function() carDestroyed = false ShowScores() end,
@@ -283,8 +351,7 @@ local buttons = {
         sound_up = function() SetSoundVolume(Stepped(GetSoundVolume(), step)) ShowSettings() end,
         music_down = function() SetMusicVolume(Stepped(GetMusicVolume(), -step)) ShowSettings() end,
         music_up = function() SetMusicVolume(Stepped(GetMusicVolume(), step)) ShowSettings() end,
-        assign_key = function() SetAssignKey() SetText(screens.options, 'key_text', 'Press a key ...') end,
-        back = function() SaveActions() Show('main') end,
+        back = function() assigning = nil SaveActions() Show('main') end,
     },
     saves = {back = LeaveSaves},
     scores = {
@@ -295,16 +362,13 @@ local buttons = {
 for slot = 1, kSlots do
     buttons.saves['slot' .. slot] = function() SlotClicked(slot) end
 end
-
-local function ShownButton(name)
-    local page = shown and buttons[shown]
-    return page and page[name]
+for row = 1, kActionRows do
+    buttons.options['key' .. row] = function() AssignKey(row) end
 end
 
-local function KeyAssigned(key)
-    local label = FirstAction()
-    if label then SetAction(label, key) end
-    ShowSettings()
+local function ShownButton(name)
+    local page = shown and not shopOpening and buttons[shown]
+    return page and page[name]
 end
 
 local function Heard(command, first)
@@ -319,8 +383,12 @@ local function Heard(command, first)
         Show('main')
     elseif command == 'video_end' and shown == 'video' then
         Show('main')
-    elseif command == 'key_assign' and shown == 'options' then
+    elseif command == 'key_assign' and shown == 'options' and assigning then
         KeyAssigned(first)
+    elseif command == 'key_assign' and shown == 'scores' and entry and not entryListens then
+        KeyReleasedOnEntry()
+    elseif command == 'shop_ready' and shopOpening then
+        ShopReady()
     elseif command == 'shop_closed' and shown == 'shop' then
         ShopClosed()
     elseif command == 'level_won' and playing then
@@ -350,6 +418,11 @@ while true do
     Update()
     while SetNextCommand(globalObject) do
         Heard(GetCurrentCommand(globalObject), GetCurrentParams(globalObject))
+    end
+    if entry and not entryListens then
+        sinceKey = sinceKey + GetDeltaTime()
+        entryListens = sinceKey >= kQuietSeconds
+        if entryListens then setAside = {} end
     end
     if shown then UpdateInterface(screens[shown]) end
 end

@@ -2,12 +2,13 @@
 -- weapon slots. A click on a row chooses it and shows its name, description and price. Buy fits
 -- the chosen offer into the first empty slot and pays its price; Sell empties the chosen slot and
 -- gives the weapon's price back; Back fits the car with what the shop holds and hands the screen
--- back to the menu script, which shows and draws its pages. Purchases and the car go to the log.
+-- back to the menu script, which shows and draws its pages, the shop's once this script has filled
+-- it. Purchases and the car go to the log.
 local screen        -- the page while it is shown, held by the menu script
 local offers = {}   -- the keys on offer, by row
 local chosen        -- the chosen row: { list = 'offer' or 'fitted', row = n }
-local kOfferRows, kSlots = 6, 3
-local kRowTop, kRowStep, kOfferLeft, kFittedLeft = 180, 44, 152, 552  -- in the 1024 x 768 layout
+local kOfferRows, kSlots = 9, 3  -- a row for each weapon of the game, so that every offer is in reach
+local kRowTop, kRowStep, kOfferLeft, kFittedLeft = 180, 36, 152, 552  -- in the 1024 x 768 layout
 local kLayoutWidth, kLayoutHeight = 1024, 768
 
 -- Weapon 1 to 3, equipment 1 and 2, bumper, engine, armor, super weapon, its count, mine.
@@ -124,6 +125,7 @@ local function Heard(command, first)
         chosen = nil
         SaveLog('shop: open, money ' .. GetMoney())
         ShowPage()
+        SendCommandByName('menu', 'shop_ready', '')
     elseif command == 'delete_object' then
         screen = nil
     elseif command == 'button' and screen and buttons[first] then
