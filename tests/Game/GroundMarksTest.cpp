@@ -1,0 +1,153 @@
+// What the demo leaves on the ground, in the real game under the offscreen driver with the demo's
+// own car, level and particle tables: a test script "main" in place of the menu starts the first
+// level without its enemies, finds the car under the screen's middle column and sets off an
+// explosion ahead of it or drives it. The pictures the game writes are compared.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FramePicture.h"
+#include "GameProcess.h"
+#include "Support/TempWorkingFolder.h"
+
+using namespace GameProcess;
+
+namespace {
+const char* const kLogScreen = "gamemenu\ninterface.tga,256,256\nlight,off\n";
+// No level script, so that no enemy comes to move the car or stand in the pictures.
+const char* const kScriptList = "main t_system main level action_listener\ngamemenu t_interface interface\n"
+                                "jeep t_level action_listener interface\ncrate t_level scenery\n";
+
+std::string PlayWith(SPFiles files, const std::string& mainScript, const std::string& playback)
+{
+    files["Data/Scripts/main.lua"] = mainScript;
+    files["Data/Interface/hudlog1024.int"] = kLogScreen;
+    files["Data/Scripts/list.dat"] = kScriptList;
+    LinkDemoDataWith(files);
+    TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;LCtrl\r\n");
+    TempWorkingFolder::PutFile("config.cfg", "screenWidth = 1024\r\nscreenHeight = 768\r\nscreenBPP = 32\r\n");
+    const pid_t game = StartPlaying(playback);
+    EXPECT_GT(game, 0);
+    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(240)), 0) << "a clean end, with no leak the sanitizers saw";
+    return TempWorkingFolder::FileText("game.log");
+}
+
+// The level started, the car found under the screen (in the first few frames) and left to settle
+// until frame 100 or so; Frames(n) plays n frames.
+const char* const kPrelude = R"(
+local none = StringToPointer('')
+local function Log(text) SaveLog('test: ' .. text) end
+local function Frames(count)
+    for i = 1, count do
+        Update()
+        while SetNextCommand(globalObject) do end
+    end
+end
+local function FindCar()
+    for sy = 0.3, 0.9, 0.01 do
+        local hit, object = CrossInterfaceRay(0.5, sy)
+        if hit and object ~= none then
+            local found = FindObject(object, 'turret')
+            if found ~= none then
+                Release(found)
+                return object
+            end
+        end
+    end
+end
+local function Finish(hud)
+    Log('done')
+    StopLevel() DeleteLevel() Release(hud) KillAllTasks()
+    while true do Update() end
+end
+InitLevel('demo')
+StartLevel()
+local hud = CreateInterface('hudlog', 0)
+ActivateInterface(hud)
+local car
+while not car do
+    Frames(1)
+    car = FindCar()
+end
+Frames(100)
+)";
+
+// The blast 10 units ahead of the car (its front is -y at the start): the screen points of the
+// blast point and of eight points 6.5 units round it, just beyond the blast's reach of 6, are found
+// by rays through the screen and logged as "test: probe <x> <y>" in pixels, the blast point first.
+const char* const kExplosionScript = R"(
+Shot('explosion', car, 0, -10, 0, 0, -1, 0)
+Log('blast')
+local cx, cy = GetPlayerPosition()
+local targets = {{cx, cy - 10}}
+for i = 0, 7 do
+    local a = i * math.pi / 4 + 0.3
+    targets[#targets + 1] = {cx + 6.5 * math.cos(a), cy - 10 + 6.5 * math.sin(a)}
+end
+local best = {}
+for sy = 0.0, 1.0, 0.005 do
+    for sx = 0.0, 1.0, 0.005 do
+        local hit, object, x, y = CrossInterfaceRay(sx, sy)
+        if hit then
+            for i, t in ipairs(targets) do
+                local d = (x - t[1]) ^ 2 + (y - t[2]) ^ 2
+                if not best[i] or d < best[i].d then best[i] = {d = d, sx = sx, sy = sy} end
+            end
+        end
+    end
+end
+for i = 1, #targets do
+    Log(string.format('probe %d %d', math.floor(best[i].sx * 1024), math.floor(best[i].sy * 768)))
+end
+Frames(320)
+Finish(hud)
+)";
+
+struct SPPoint {
+    int x = 0, y = 0;
+};
+
+std::vector<SPPoint> Probes(const std::string& log)
+{
+    std::vector<SPPoint> probes;
+    const std::string tag = "test: probe ";
+    for (std::size_t at = log.find(tag); at != std::string::npos; at = log.find(tag, at + 1)) {
+        std::istringstream numbers(log.substr(at + tag.size(), 24));
+        SPPoint point;
+        numbers >> point.x >> point.y;
+        probes.push_back(point);
+    }
+    return probes;
+}
+
+int Brightness(SPRgb pixel) { return pixel.r + pixel.g + pixel.b; }
+}  // namespace
+
+// Six seconds after an explosion its fire and smoke are gone: its scorch darkens the blast point,
+// and the ground just beyond the blast's reach keeps its colour all round, so the mark is round
+// and ends softly with the blast rather than as a dark square several car lengths wide.
+TEST(GroundMarksTest, AnExplosionLeavesAScorchTheSizeOfItsBlastAndTheGroundBeyondItUnchanged)
+{
+    TempWorkingFolder folder;
+    // The blast is set off a little after frame 100; the probes take no frames.
+    const std::string log =
+        PlayWith({}, std::string(kPrelude) + kExplosionScript, "1 move 512 384\n90 shot before.ppm\n410 shot after.ppm\n");
+    ASSERT_NE(log.find("test: done"), std::string::npos) << log;
+    const std::vector<SPPoint> probes = Probes(log);
+    ASSERT_EQ(probes.size(), 9u) << log;
+    const FramePicture before("before.ppm"), after("after.ppm");
+    ASSERT_EQ(before.Width(), 1024);
+    ASSERT_EQ(after.Width(), 1024);
+
+    const SPPoint blast = probes[0];
+    EXPECT_LT(Brightness(after.At(blast.x, blast.y)), Brightness(before.At(blast.x, blast.y)) * 2 / 3)
+        << "the scorch at the blast point";
+    int unchanged = 0;
+    for (std::size_t i = 1; i < probes.size(); ++i)
+        unchanged += after.Near(probes[i].x, probes[i].y, before.At(probes[i].x, probes[i].y), 12) ? 1 : 0;
+    // One point may be under a piece of the blast's debris.
+    EXPECT_GE(unchanged, 7) << "of the eight points just beyond the blast's reach";
+}
