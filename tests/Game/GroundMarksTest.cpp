@@ -124,6 +124,30 @@ std::vector<SPPoint> Probes(const std::string& log)
 }
 
 int Brightness(SPRgb pixel) { return pixel.r + pixel.g + pixel.b; }
+
+// Full throttle and a hard turn from the start, so that the wheels slide, mark the ground and
+// throw dust; pictures at one and at two seconds.
+const char* const kSlideScript = R"(
+SetCarParams(car, 1, 1)
+Frames(120)
+SetCarParams(car, 0, 0)
+Frames(10)
+Finish(hud)
+)";
+const char* const kSlidePlayback = "1 move 512 384\n150 shot early.ppm\n200 shot late.ppm\n";
+
+constexpr SPRgb kCarBody{78, 107, 42};
+
+// The demo's particle table without the car's tracks and dust, whose particles are then dropped.
+std::string ParticlesWithoutTracksAndDust()
+{
+    std::istringstream lines(TempWorkingFolder::FileText(KESTRAVA_SOURCE_DIR "/demo/Data/particles.dat"));
+    std::string kept;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("trace ", 0) != 0 && line.rfind("pil ", 0) != 0)
+            kept += line + "\n";
+    return kept;
+}
 }  // namespace
 
 // Six seconds after an explosion its fire and smoke are gone: its scorch darkens the blast point,
@@ -150,4 +174,41 @@ TEST(GroundMarksTest, AnExplosionLeavesAScorchTheSizeOfItsBlastAndTheGroundBeyon
         unchanged += after.Near(probes[i].x, probes[i].y, before.At(probes[i].x, probes[i].y), 12) ? 1 : 0;
     // One point may be under a piece of the blast's debris.
     EXPECT_GE(unchanged, 7) << "of the eight points just beyond the blast's reach";
+}
+
+// The car slid across the grass twice, once leaving tracks and dust and once without them: every
+// pixel of its body in the pictures without them is the same with them, for the tracks and the
+// dust lie under the car and neither covers it nor shows through it.
+TEST(GroundMarksTest, TheTracksAndDustOfASlidingCarStayUnderItsBody)
+{
+    std::vector<FramePicture> marked, clean;
+    for (const bool withMarks : {true, false}) {
+        TempWorkingFolder folder;
+        SPFiles files;
+        if (!withMarks)
+            files["Data/particles.dat"] = ParticlesWithoutTracksAndDust();
+        const std::string log = PlayWith(files, std::string(kPrelude) + kSlideScript, kSlidePlayback);
+        ASSERT_NE(log.find("test: done"), std::string::npos) << log;
+        for (const char* shot : {"early.ppm", "late.ppm"}) {
+            (withMarks ? marked : clean).emplace_back(shot);
+            ASSERT_EQ((withMarks ? marked : clean).back().Width(), 1024) << shot;
+        }
+    }
+    for (std::size_t shot = 0; shot < clean.size(); ++shot) {
+        SCOPED_TRACE(shot == 0 ? "early" : "late");
+        int body = 0, kept = 0, marksAround = 0;
+        for (int y = 192; y < 576; ++y)
+            for (int x = 256; x < 768; ++x) {
+                const bool near = clean[shot].Near(x, y, marked[shot].At(x, y), 12);
+                if (clean[shot].Near(x, y, kCarBody, 6)) {
+                    ++body;
+                    kept += near ? 1 : 0;
+                } else {
+                    marksAround += near ? 0 : 1;
+                }
+            }
+        ASSERT_GT(body, 300) << "the car's body near the screen's middle";
+        EXPECT_GT(marksAround, 200) << "tracks or dust beside the car";
+        EXPECT_GE(kept * 100, body * 98) << kept << " of " << body << " pixels of the body unchanged";
+    }
 }
