@@ -36,6 +36,9 @@ const char* const kActions = "fire;Fire;LCtrl\r\nmine;Drop mine;Space\r\nnext_we
 constexpr SPRgb kNotice{176, 32, 32}, kMachineGun{216, 216, 216}, kHeavyGun{144, 152, 168};
 constexpr int kNoticeX = 700, kNoticeY = 150;
 constexpr int kIconX = 76, kIconMiddleY = 728, kIconUpperY = 720;
+// The mine's icon: a green mine with a red middle.
+constexpr SPRgb kMineMiddle{224, 64, 48}, kMineBody{96, 208, 96};
+constexpr int kMineX = 176, kMineY = 728, kMineBodyX = 164;
 
 bool DarkPlate(SPRgb pixel) { return pixel.r < 70 && pixel.g < 70 && pixel.b < 70; }
 
@@ -66,6 +69,8 @@ TEST(GameInterfaceTest, TheDisplayShowsTheNoticeTheWeaponAndTheMinesDuringTheLev
     EXPECT_TRUE(DarkPlate(start.At(kIconX, kIconUpperY))) << "and the plate above it";
     EXPECT_TRUE(weapon.Near(kIconX, kIconUpperY, kHeavyGun, 20)) << "the next weapon's upper barrel";
     EXPECT_TRUE(DarkPlate(weapon.At(kIconX, kIconMiddleY))) << "and the plate between its barrels";
+    EXPECT_TRUE(start.Near(kMineX, kMineY, kMineMiddle, 20)) << "the mine's red middle";
+    EXPECT_TRUE(start.Near(kMineBodyX, kMineY, kMineBody, 20)) << "in its green body";
     // Inside the count's box only: the level's fog border shows beside it at the screen's foot.
     EXPECT_GT(Changed(weapon, mine, 240, 708, 294, 750), 10) << "the mine count changed";
     EXPECT_EQ(Changed(start, weapon, 240, 708, 294, 750), 0) << "and only then";
