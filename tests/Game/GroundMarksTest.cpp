@@ -1,7 +1,8 @@
-// What the demo leaves on the ground, in the real game under the offscreen driver with the demo's
-// own car, level and particle tables: a test script "main" in place of the menu starts the first
-// level without its enemies, finds the car under the screen's middle column and sets off an
-// explosion ahead of it or drives it. The pictures the game writes are compared.
+// What the demo leaves on the ground and how it looks with bloom, in the real game under the
+// offscreen driver with the demo's own car, levels, particle tables and effects: a test script
+// "main" in place of the menu starts a level without its enemies, finds the car under the
+// screen's middle column and sets off an explosion ahead of it or drives it. The pictures the game
+// writes are compared.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,22 +22,23 @@ const char* const kLogScreen = "gamemenu\ninterface.tga,256,256\nlight,off\n";
 const char* const kScriptList = "main t_system main level action_listener\ngamemenu t_interface interface\n"
                                 "jeep t_level action_listener interface\ncrate t_level scenery\n";
 
-std::string PlayWith(SPFiles files, const std::string& mainScript, const std::string& playback)
+std::string PlayWith(SPFiles files, const std::string& mainScript, const std::string& playback, bool bloom = false)
 {
     files["Data/Scripts/main.lua"] = mainScript;
     files["Data/Interface/hudlog1024.int"] = kLogScreen;
     files["Data/Scripts/list.dat"] = kScriptList;
     LinkDemoDataWith(files);
     TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;LCtrl\r\n");
-    TempWorkingFolder::PutFile("config.cfg", "screenWidth = 1024\r\nscreenHeight = 768\r\nscreenBPP = 32\r\n");
+    TempWorkingFolder::PutFile("config.cfg", std::string("screenWidth = 1024\r\nscreenHeight = 768\r\nscreenBPP = 32\r\n") +
+                                                 (bloom ? "bloom = 1\r\n" : ""));
     const pid_t game = StartPlaying(playback);
     EXPECT_GT(game, 0);
     EXPECT_EQ(WaitForExit(game, std::chrono::seconds(240)), 0) << "a clean end, with no leak the sanitizers saw";
     return TempWorkingFolder::FileText("game.log");
 }
 
-// The level started, the car found under the screen (in the first few frames) and left to settle
-// until frame 100 or so; Frames(n) plays n frames.
+// The level ("demo" unless the script set `level` before), the car found under the screen (in the
+// first few frames) and left to settle until frame 100 or so; Frames(n) plays n frames.
 const char* const kPrelude = R"(
 local none = StringToPointer('')
 local function Log(text) SaveLog('test: ' .. text) end
@@ -63,7 +65,7 @@ local function Finish(hud)
     StopLevel() DeleteLevel() Release(hud) KillAllTasks()
     while true do Update() end
 end
-InitLevel('demo')
+InitLevel(level or 'demo')
 StartLevel()
 local hud = CreateInterface('hudlog', 0)
 ActivateInterface(hud)
@@ -210,5 +212,34 @@ TEST(GroundMarksTest, TheTracksAndDustOfASlidingCarStayUnderItsBody)
         ASSERT_GT(body, 300) << "the car's body near the screen's middle";
         EXPECT_GT(marksAround, 200) << "tracks or dust beside the car";
         EXPECT_GE(kept * 100, body * 98) << kept << " of " << body << " pixels of the body unchanged";
+    }
+}
+
+// Bloom lifts only what is brighter than the sunlit ground: in both levels, sand and grass and the
+// car look the same with it as without it, before a blast and in its first flash, when only the
+// fireball glows more and the rest of the screen stays readable.
+TEST(GroundMarksTest, BloomLeavesTheSunlitLevelsAndABlastReadable)
+{
+    for (const char* level : {"demo", "dunes"}) {
+        SCOPED_TRACE(level);
+        std::vector<FramePicture> plain, bloomed;
+        for (const bool bloom : {false, true}) {
+            TempWorkingFolder folder;
+            const std::string script = "level = '" + std::string(level) + "'\n" + kPrelude + kExplosionScript;
+            const std::string log = PlayWith({}, script, "1 move 512 384\n90 shot still.ppm\n104 shot flash.ppm\n", bloom);
+            ASSERT_NE(log.find("test: done"), std::string::npos) << log;
+            for (const char* shot : {"still.ppm", "flash.ppm"}) {
+                (bloom ? bloomed : plain).emplace_back(shot);
+                ASSERT_EQ((bloom ? bloomed : plain).back().Width(), 1024) << shot;
+            }
+        }
+        for (std::size_t shot = 0; shot < plain.size(); ++shot) {
+            int lifted = 0;
+            for (int y = 0; y < 768; y += 2)
+                for (int x = 0; x < 1024; x += 2)
+                    lifted += Brightness(bloomed[shot].At(x, y)) - Brightness(plain[shot].At(x, y)) > 45 ? 1 : 0;
+            // Fewer than one in fifty of the 196608 pixels of every other row and column.
+            EXPECT_LT(lifted, 196608 / 50) << (shot == 0 ? "still" : "flash") << ": pixels much brighter with bloom";
+        }
     }
 }
