@@ -82,7 +82,8 @@ std::vector<SPStroke> Shotgun()
 
 std::vector<SPStroke> Rocket(float shift)
 {
-    return {{Box(14 + shift, 12, 44 + shift, 20), kRed}, {Triangle(44 + shift, 10, 44 + shift, 22, 54 + shift, 16), kRed},
+    return {{Box(14 + shift, 12, 44 + shift, 20), kRed},
+            {Triangle(44 + shift, 10, 44 + shift, 22, 54 + shift, 16), kRed},
             {Triangle(8 + shift, 6, 20 + shift, 12, 14 + shift, 12), kRed},
             {Triangle(8 + shift, 26, 20 + shift, 20, 14 + shift, 20), kRed}};
 }

@@ -17,20 +17,21 @@
 using namespace GameProcess;
 
 namespace {
-const char* const kLogScreen = "gamemenu\ninterface.tga,256,256\nlight,off\n";
+const char* const kMarksLogScreen = "gamemenu\ninterface.tga,256,256\nlight,off\n";
 // No level script, so that no enemy comes to move the car or stand in the pictures.
-const char* const kScriptList = "main t_system main level action_listener\ngamemenu t_interface interface\n"
-                                "jeep t_level action_listener interface\ncrate t_level scenery\n";
+const char* const kMarksScriptList = "main t_system main level action_listener\ngamemenu t_interface interface\n"
+                                     "jeep t_level action_listener interface\ncrate t_level scenery\n";
 
-std::string PlayWith(SPFiles files, const std::string& mainScript, const std::string& playback, bool bloom = false)
+std::string PlayMarksScene(SPFiles files, const std::string& mainScript, const std::string& playback,
+                           bool bloom = false)
 {
     files["Data/Scripts/main.lua"] = mainScript;
-    files["Data/Interface/hudlog1024.int"] = kLogScreen;
-    files["Data/Scripts/list.dat"] = kScriptList;
+    files["Data/Interface/hudlog1024.int"] = kMarksLogScreen;
+    files["Data/Scripts/list.dat"] = kMarksScriptList;
     LinkDemoDataWith(files);
     TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;LCtrl\r\n");
-    TempWorkingFolder::PutFile("config.cfg", std::string("screenWidth = 1024\r\nscreenHeight = 768\r\nscreenBPP = 32\r\n") +
-                                                 (bloom ? "bloom = 1\r\n" : ""));
+    const std::string screen = "screenWidth = 1024\r\nscreenHeight = 768\r\nscreenBPP = 32\r\n";
+    TempWorkingFolder::PutFile("config.cfg", screen + (bloom ? "bloom = 1\r\n" : ""));
     const pid_t game = StartPlaying(playback);
     EXPECT_GT(game, 0);
     EXPECT_EQ(WaitForExit(game, std::chrono::seconds(240)), 0) << "a clean end, with no leak the sanitizers saw";
@@ -39,7 +40,7 @@ std::string PlayWith(SPFiles files, const std::string& mainScript, const std::st
 
 // The level ("demo" unless the script set `level` before), the car found under the screen (in the
 // first few frames) and left to settle until frame 100 or so; Frames(n) plays n frames.
-const char* const kPrelude = R"(
+const char* const kMarksPrelude = R"(
 local none = StringToPointer('')
 local function Log(text) SaveLog('test: ' .. text) end
 local function Frames(count)
@@ -80,7 +81,7 @@ Frames(100)
 // The blast 10 units ahead of the car (its front is -y at the start): the screen points of the
 // blast point and of eight points 6.5 units round it, just beyond the blast's reach of 6, are found
 // by rays through the screen and logged as "test: probe <x> <y>" in pixels, the blast point first.
-const char* const kExplosionScript = R"(
+const char* const kBlastAheadScript = R"(
 Shot('explosion', car, 0, -10, 0, 0, -1, 0)
 Log('blast')
 local cx, cy = GetPlayerPosition()
@@ -108,37 +109,37 @@ Frames(320)
 Finish(hud)
 )";
 
-struct SPPoint {
+struct SPScreenProbe {
     int x = 0, y = 0;
 };
 
-std::vector<SPPoint> Probes(const std::string& log)
+std::vector<SPScreenProbe> ScreenProbes(const std::string& log)
 {
-    std::vector<SPPoint> probes;
+    std::vector<SPScreenProbe> probes;
     const std::string tag = "test: probe ";
     for (std::size_t at = log.find(tag); at != std::string::npos; at = log.find(tag, at + 1)) {
         std::istringstream numbers(log.substr(at + tag.size(), 24));
-        SPPoint point;
+        SPScreenProbe point;
         numbers >> point.x >> point.y;
         probes.push_back(point);
     }
     return probes;
 }
 
-int Brightness(SPRgb pixel) { return pixel.r + pixel.g + pixel.b; }
+int ChannelSum(SPRgb pixel) { return pixel.r + pixel.g + pixel.b; }
 
 // Full throttle and a hard turn from the start, so that the wheels slide, mark the ground and
 // throw dust; pictures at one and at two seconds.
-const char* const kSlideScript = R"(
+const char* const kSlideAndTurnScript = R"(
 SetCarParams(car, 1, 1)
 Frames(120)
 SetCarParams(car, 0, 0)
 Frames(10)
 Finish(hud)
 )";
-const char* const kSlidePlayback = "1 move 512 384\n150 shot early.ppm\n200 shot late.ppm\n";
+const char* const kSlideAndTurnPlayback = "1 move 512 384\n150 shot early.ppm\n200 shot late.ppm\n";
 
-constexpr SPRgb kCarBody{78, 107, 42};
+constexpr SPRgb kSlidingCarBody{78, 107, 42};
 
 // The demo's particle table without the car's tracks and dust, whose particles are then dropped.
 std::string ParticlesWithoutTracksAndDust()
@@ -155,21 +156,22 @@ std::string ParticlesWithoutTracksAndDust()
 // Six seconds after an explosion its fire and smoke are gone: its scorch darkens the blast point,
 // and the ground just beyond the blast's reach keeps its colour all round, so the mark is round
 // and ends softly with the blast rather than as a dark square several car lengths wide.
-TEST(GroundMarksTest, AnExplosionLeavesAScorchTheSizeOfItsBlastAndTheGroundBeyondItUnchanged)
+TEST(WorldLookTest, AnExplosionLeavesAScorchTheSizeOfItsBlastAndTheGroundBeyondItUnchanged)
 {
     TempWorkingFolder folder;
     // The blast is set off a little after frame 100; the probes take no frames.
     const std::string log =
-        PlayWith({}, std::string(kPrelude) + kExplosionScript, "1 move 512 384\n90 shot before.ppm\n410 shot after.ppm\n");
+        PlayMarksScene({}, std::string(kMarksPrelude) + kBlastAheadScript,
+                       "1 move 512 384\n90 shot before.ppm\n410 shot after.ppm\n");
     ASSERT_NE(log.find("test: done"), std::string::npos) << log;
-    const std::vector<SPPoint> probes = Probes(log);
+    const std::vector<SPScreenProbe> probes = ScreenProbes(log);
     ASSERT_EQ(probes.size(), 9u) << log;
     const FramePicture before("before.ppm"), after("after.ppm");
     ASSERT_EQ(before.Width(), 1024);
     ASSERT_EQ(after.Width(), 1024);
 
-    const SPPoint blast = probes[0];
-    EXPECT_LT(Brightness(after.At(blast.x, blast.y)), Brightness(before.At(blast.x, blast.y)) * 2 / 3)
+    const SPScreenProbe blast = probes[0];
+    EXPECT_LT(ChannelSum(after.At(blast.x, blast.y)), ChannelSum(before.At(blast.x, blast.y)) * 2 / 3)
         << "the scorch at the blast point";
     int unchanged = 0;
     for (std::size_t i = 1; i < probes.size(); ++i)
@@ -181,7 +183,7 @@ TEST(GroundMarksTest, AnExplosionLeavesAScorchTheSizeOfItsBlastAndTheGroundBeyon
 // The car slid across the grass twice, once leaving tracks and dust and once without them: every
 // pixel of its body in the pictures without them is the same with them, for the tracks and the
 // dust lie under the car and neither covers it nor shows through it.
-TEST(GroundMarksTest, TheTracksAndDustOfASlidingCarStayUnderItsBody)
+TEST(WorldLookTest, TheTracksAndDustOfASlidingCarStayUnderItsBody)
 {
     std::vector<FramePicture> marked, clean;
     for (const bool withMarks : {true, false}) {
@@ -189,7 +191,8 @@ TEST(GroundMarksTest, TheTracksAndDustOfASlidingCarStayUnderItsBody)
         SPFiles files;
         if (!withMarks)
             files["Data/particles.dat"] = ParticlesWithoutTracksAndDust();
-        const std::string log = PlayWith(files, std::string(kPrelude) + kSlideScript, kSlidePlayback);
+        const std::string log =
+            PlayMarksScene(files, std::string(kMarksPrelude) + kSlideAndTurnScript, kSlideAndTurnPlayback);
         ASSERT_NE(log.find("test: done"), std::string::npos) << log;
         for (const char* shot : {"early.ppm", "late.ppm"}) {
             (withMarks ? marked : clean).emplace_back(shot);
@@ -202,7 +205,7 @@ TEST(GroundMarksTest, TheTracksAndDustOfASlidingCarStayUnderItsBody)
         for (int y = 192; y < 576; ++y)
             for (int x = 256; x < 768; ++x) {
                 const bool near = clean[shot].Near(x, y, marked[shot].At(x, y), 12);
-                if (clean[shot].Near(x, y, kCarBody, 6)) {
+                if (clean[shot].Near(x, y, kSlidingCarBody, 6)) {
                     ++body;
                     kept += near ? 1 : 0;
                 } else {
@@ -218,15 +221,16 @@ TEST(GroundMarksTest, TheTracksAndDustOfASlidingCarStayUnderItsBody)
 // Bloom lifts only what is brighter than the sunlit ground: in both levels, sand and grass and the
 // car look the same with it as without it, before a blast and in its first flash, when only the
 // fireball glows more and the rest of the screen stays readable.
-TEST(GroundMarksTest, BloomLeavesTheSunlitLevelsAndABlastReadable)
+TEST(WorldLookTest, BloomLeavesTheSunlitLevelsAndABlastReadable)
 {
     for (const char* level : {"demo", "dunes"}) {
         SCOPED_TRACE(level);
         std::vector<FramePicture> plain, bloomed;
         for (const bool bloom : {false, true}) {
             TempWorkingFolder folder;
-            const std::string script = "level = '" + std::string(level) + "'\n" + kPrelude + kExplosionScript;
-            const std::string log = PlayWith({}, script, "1 move 512 384\n90 shot still.ppm\n104 shot flash.ppm\n", bloom);
+            const std::string script = "level = '" + std::string(level) + "'\n" + kMarksPrelude + kBlastAheadScript;
+            const std::string log =
+                PlayMarksScene({}, script, "1 move 512 384\n90 shot still.ppm\n104 shot flash.ppm\n", bloom);
             ASSERT_NE(log.find("test: done"), std::string::npos) << log;
             for (const char* shot : {"still.ppm", "flash.ppm"}) {
                 (bloom ? bloomed : plain).emplace_back(shot);
@@ -237,7 +241,7 @@ TEST(GroundMarksTest, BloomLeavesTheSunlitLevelsAndABlastReadable)
             int lifted = 0;
             for (int y = 0; y < 768; y += 2)
                 for (int x = 0; x < 1024; x += 2)
-                    lifted += Brightness(bloomed[shot].At(x, y)) - Brightness(plain[shot].At(x, y)) > 45 ? 1 : 0;
+                    lifted += ChannelSum(bloomed[shot].At(x, y)) - ChannelSum(plain[shot].At(x, y)) > 45 ? 1 : 0;
             // Fewer than one in fifty of the 196608 pixels of every other row and column.
             EXPECT_LT(lifted, 196608 / 50) << (shot == 0 ? "still" : "flash") << ": pixels much brighter with bloom";
         }
