@@ -1,5 +1,7 @@
 #include "Textures.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -10,6 +12,7 @@
 
 namespace {
 constexpr int kSide = 8;
+constexpr int kScorchSide = 32;
 
 // The pixel at (x, y), A8R8G8B8.
 using SPPattern = std::function<std::uint32_t(int x, int y)>;
@@ -36,6 +39,37 @@ SPPattern Bordered(std::uint32_t inside, std::uint32_t border)
 SPPattern Checker(std::uint32_t a, std::uint32_t b)
 {
     return [=](int x, int y) { return (x / 2 + y / 2) % 2 == 0 ? a : b; };
+}
+
+float SmoothStep(float from, float to, float x)
+{
+    const float t = std::clamp((x - from) / (to - from), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+// An explosion's burnt ground: a blast lays it with a half edge of twice its radius and burns as
+// far as one and a half radii, so the mark is dark to half the texture's half width and gone at
+// three quarters, round whatever way the spot is turned. A little mottling keeps it from looking
+// like a painted disc.
+std::uint32_t ScorchPixel(int x, int y)
+{
+    constexpr float kHalf = kScorchSide / 2.0f;
+    const float dx = (static_cast<float>(x) + 0.5f - kHalf) / kHalf;
+    const float dy = (static_cast<float>(y) + 0.5f - kHalf) / kHalf;
+    const float reach = std::sqrt(dx * dx + dy * dy);
+    const float mottle = 0.85f + 0.15f * std::sin(static_cast<float>(x * 7 + y * 13));
+    const float alpha = 0.85f * (1.0f - SmoothStep(0.25f, 0.75f, reach)) * mottle;
+    const auto a = static_cast<std::uint32_t>(std::lround(alpha * 255.0f));
+    return a << 24 | 0x1A1410u;
+}
+
+HResult WriteScorch()
+{
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < kScorchSide; ++y)
+        for (int x = 0; x < kScorchSide; ++x)
+            pixels.push_back(ScorchPixel(x, y));
+    return WriteTgaImage("Data\\Textures\\scorch.tga", kScorchSide, kScorchSide, pixels);
 }
 }  // namespace
 
@@ -83,5 +117,5 @@ HResult WriteDemoTextures()
     for (const auto& [name, pattern] : textures)
         if (Failed(WriteTga(name, pattern)))
             return HR_FAIL;
-    return HR_OK;
+    return WriteScorch();
 }

@@ -30,9 +30,17 @@ const char* const kPlayback =
 const char* const kActions = "fire;Fire;LCtrl\r\nmine;Drop mine;Space\r\nnext_weapon;Next weapon;E\r\n";
 
 // Colours of the display's pieces (demo/tools/DemoInterface.cpp) and where they are on the
-// 1024 x 768 screen.
-constexpr SPRgb kNotice{176, 32, 32}, kMachineGun{192, 192, 192}, kHeavyGun{128, 128, 128};
-constexpr int kNoticeX = 700, kNoticeY = 150, kWeaponX = 64, kWeaponY = 728;
+// 1024 x 768 screen. The weapon's icon, 1.5 times its size in the sheet, is a gun drawn on a dark
+// plate: the machine gun's one barrel runs through the icon's middle, the heavy gun's two barrels
+// above and below it.
+constexpr SPRgb kNotice{176, 32, 32}, kMachineGun{216, 216, 216}, kHeavyGun{144, 152, 168};
+constexpr int kNoticeX = 700, kNoticeY = 150;
+constexpr int kIconX = 76, kIconMiddleY = 728, kIconUpperY = 720;
+// The mine's icon: a green mine with a red middle.
+constexpr SPRgb kMineMiddle{224, 64, 48}, kMineBody{96, 208, 96};
+constexpr int kMineX = 176, kMineY = 728, kMineBodyX = 164;
+
+bool DarkPlate(SPRgb pixel) { return pixel.r < 70 && pixel.g < 70 && pixel.b < 70; }
 
 // Pixels of the box that differ between the pictures by more than the tolerance in a channel.
 int Changed(const FramePicture& a, const FramePicture& b, int left, int top, int right, int bottom)
@@ -57,8 +65,12 @@ TEST(GameInterfaceTest, TheDisplayShowsTheNoticeTheWeaponAndTheMinesDuringTheLev
         ASSERT_EQ(picture->Width(), 1024);
     EXPECT_TRUE(start.Near(kNoticeX, kNoticeY, kNotice, 30)) << "the notice in the first seconds";
     EXPECT_FALSE(later.Near(kNoticeX, kNoticeY, kNotice, 60)) << "no notice after four seconds";
-    EXPECT_TRUE(start.Near(kWeaponX, kWeaponY, kMachineGun, 20)) << "the first weapon's icon";
-    EXPECT_TRUE(weapon.Near(kWeaponX, kWeaponY, kHeavyGun, 20)) << "the next weapon's icon";
+    EXPECT_TRUE(start.Near(kIconX, kIconMiddleY, kMachineGun, 20)) << "the first weapon's barrel";
+    EXPECT_TRUE(DarkPlate(start.At(kIconX, kIconUpperY))) << "and the plate above it";
+    EXPECT_TRUE(weapon.Near(kIconX, kIconUpperY, kHeavyGun, 20)) << "the next weapon's upper barrel";
+    EXPECT_TRUE(DarkPlate(weapon.At(kIconX, kIconMiddleY))) << "and the plate between its barrels";
+    EXPECT_TRUE(start.Near(kMineX, kMineY, kMineMiddle, 20)) << "the mine's red middle";
+    EXPECT_TRUE(start.Near(kMineBodyX, kMineY, kMineBody, 20)) << "in its green body";
     // Inside the count's box only: the level's fog border shows beside it at the screen's foot.
     EXPECT_GT(Changed(weapon, mine, 240, 708, 294, 750), 10) << "the mine count changed";
     EXPECT_EQ(Changed(start, weapon, 240, 708, 294, 750), 0) << "and only then";

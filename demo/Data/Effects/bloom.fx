@@ -15,11 +15,15 @@ technique Main {
 }
 
 glsl brightRows {
-    // Only what is brighter than the threshold glows.
+    // Only what is brighter than the lit ground glows, and that the more the brighter it is, so
+    // that sand and roads in full sun stay as they are while fire, flashes and glints bloom. The
+    // glow keeps the colour of what glows.
     vec3 Bright(vec2 at)
     {
         vec3 colour = texture(Sampler0, at).rgb;
-        return max(colour - vec3(0.5), vec3(0.0)) * 2.0;
+        float light = dot(colour, vec3(0.299, 0.587, 0.114));
+        float over = clamp((light - 0.75) / 0.25, 0.0, 1.0);
+        return colour * (over * over * 0.5);
     }
 
     // Five linear taps of a nine-texel Gaussian along the row.
