@@ -12,7 +12,7 @@
 
 namespace {
 constexpr int kSide = 8;
-constexpr int kScorchSide = 32;
+constexpr int kRoundSide = 32;  // the soft round marks and glows
 
 // The pixel at (x, y), A8R8G8B8.
 using SPPattern = std::function<std::uint32_t(int x, int y)>;
@@ -47,29 +47,43 @@ float SmoothStep(float from, float to, float x)
     return t * t * (3.0f - 2.0f * t);
 }
 
+// How far a pixel of a round texture lies from its middle, in half widths.
+float ReachFromMiddle(int x, int y)
+{
+    constexpr float kHalf = kRoundSide / 2.0f;
+    const float dx = (static_cast<float>(x) + 0.5f - kHalf) / kHalf;
+    const float dy = (static_cast<float>(y) + 0.5f - kHalf) / kHalf;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
 // An explosion's burnt ground: a blast lays it with a half edge of twice its radius and burns as
 // far as one and a half radii, so the mark is dark to half the texture's half width and gone at
 // three quarters, round whatever way the spot is turned. A little mottling keeps it from looking
 // like a painted disc.
 std::uint32_t ScorchPixel(int x, int y)
 {
-    constexpr float kHalf = kScorchSide / 2.0f;
-    const float dx = (static_cast<float>(x) + 0.5f - kHalf) / kHalf;
-    const float dy = (static_cast<float>(y) + 0.5f - kHalf) / kHalf;
-    const float reach = std::sqrt(dx * dx + dy * dy);
     const float mottle = 0.85f + 0.15f * std::sin(static_cast<float>(x * 7 + y * 13));
-    const float alpha = 0.85f * (1.0f - SmoothStep(0.25f, 0.75f, reach)) * mottle;
+    const float alpha = 0.85f * (1.0f - SmoothStep(0.25f, 0.75f, ReachFromMiddle(x, y))) * mottle;
     const auto a = static_cast<std::uint32_t>(std::lround(alpha * 255.0f));
     return a << 24 | 0x1A1410u;
 }
 
-HResult WriteScorch()
+// An explosion's added glow: a warm halo, brightest in the middle and gone at its edge, so that
+// no square of it shows.
+std::uint32_t GlowPixel(int x, int y)
+{
+    const float alpha = 0.44f * (1.0f - SmoothStep(0.0f, 1.0f, ReachFromMiddle(x, y)));
+    const auto a = static_cast<std::uint32_t>(std::lround(alpha * 255.0f));
+    return a << 24 | 0xFFF0C8u;
+}
+
+HResult WriteRound(const std::string& name, std::uint32_t (*pixel)(int x, int y))
 {
     std::vector<std::uint32_t> pixels;
-    for (int y = 0; y < kScorchSide; ++y)
-        for (int x = 0; x < kScorchSide; ++x)
-            pixels.push_back(ScorchPixel(x, y));
-    return WriteTgaImage("Data\\Textures\\scorch.tga", kScorchSide, kScorchSide, pixels);
+    for (int y = 0; y < kRoundSide; ++y)
+        for (int x = 0; x < kRoundSide; ++x)
+            pixels.push_back(pixel(x, y));
+    return WriteTgaImage("Data\\Textures\\" + name, kRoundSide, kRoundSide, pixels);
 }
 }  // namespace
 
@@ -117,5 +131,5 @@ HResult WriteDemoTextures()
     for (const auto& [name, pattern] : textures)
         if (Failed(WriteTga(name, pattern)))
             return HR_FAIL;
-    return WriteScorch();
+    return Failed(WriteRound("scorch.tga", ScorchPixel)) ? HR_FAIL : WriteRound("glow_shot.tga", GlowPixel);
 }
