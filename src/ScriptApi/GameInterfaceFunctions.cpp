@@ -1,5 +1,6 @@
 #include "ScriptApi/GameInterfaceFunctions.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -38,6 +39,7 @@ const std::string kBullet = "bullet", kRocket = "rocket", kPlasma = "plazma", kS
 struct SPHudTimers {
     float notice = 0;
     float arrowBlink = 0;
+    std::size_t noticeCheckpoint = 0;  // the check point the notice time counts for
 };
 SPHudTimers g_timers;
 
@@ -96,7 +98,7 @@ void PointArrow(CPInterface& screen, const CPPerspectiveCamera& camera, const SP
     ToggleArrowWhenDue(screen);
 }
 
-// The notice shows for the first seconds a check point is pending; the arrow whenever the
+// The notice shows for the first seconds each check point is pending; the arrow whenever the
 // check point is off the screen. Without a pending check point both are hidden and the notice's
 // text is cleared, so it does not stay on the screen after the check point was reached.
 void UpdateCheckpoint(CPInterface& screen, const CPLevel* level)
@@ -108,6 +110,12 @@ void UpdateCheckpoint(CPInterface& screen, const CPLevel* level)
         Show(screen, kArrow, false);
         screen.SetItemText(kCheckpoint, kEmpty);
         return;
+    }
+    // The rules clear a reached check point after the display has run, and the level's script shows
+    // the next one before it runs again: a new check point is told by its number.
+    if (level->CurrentCheckpoint() != g_timers.noticeCheckpoint) {
+        g_timers.notice = 0;
+        g_timers.noticeCheckpoint = level->CurrentCheckpoint();
     }
     g_timers.notice += CPGlobalTimer::DeltaTime;
     const bool noticeShown = g_timers.notice < ScriptApi::kNoticeSeconds;

@@ -240,9 +240,10 @@ void CPPlayerCar::BuildLaser()
         vertex.tex0 = corner;
         m_laserBody->Vertices().push_back(vertex);
     }
+    // The sight's corners are placed in the world directly; the batch draws the world vertices.
+    m_laserBody->WorldVertices() = m_laserBody->Vertices();
     m_laser->SetBody(m_laserBody);
     m_laser->UpdateTransform();
-    m_laserBody->TransformVertices();
     // Shown only when the sight is fitted.
     m_laser->SetVisible(false);
 }

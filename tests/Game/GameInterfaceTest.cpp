@@ -1,11 +1,12 @@
 // The demo's in-game display in the real game under the offscreen driver, with the demo's own
 // scripts: "New game" starts the level under the display, whose check-point notice shows for the
-// first four seconds only; the machine gun's icon gives way to the heavy gun's when the next
+// first four seconds of each check point only; the machine gun's icon gives way to the heavy gun's when the next
 // weapon is chosen, and a dropped mine lowers the mine count. Escape and "Exit" end the game,
 // which must end cleanly.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "FramePicture.h"
 #include "GameProcess.h"
@@ -42,6 +43,24 @@ constexpr int kMineX = 176, kMineY = 728, kMineBodyX = 164;
 
 bool DarkPlate(SPRgb pixel) { return pixel.r < 70 && pixel.g < 70 && pixel.b < 70; }
 
+// Drives through the first two check points of a mission without enemies or bonuses, each drive
+// begun once the notice before it has gone: the first from the start, the second from the first
+// check point.
+const char* const kTwoCheckPoints =
+    "10 click 512 296\n"
+    "250 shot first-gone.ppm\n"
+    "260 drive -40 20 200\n"  // reached about frame 310
+    "380 shot second.ppm\n"
+    "560 shot second-gone.ppm\n"
+    "570 drive 0 0 400\n"  // reached about frame 760
+    "840 shot third.ppm\n"
+    "850 key Esc\n"
+    "850 char 27\n"
+    "860 click 512 476\n";
+
+const char* const kQuietMission = "20 1 0 0 walker,100 0 money_bonus,100\n30 2 0 0 walker,100 0 money_bonus,100\n"
+                                  "40 3 0 0 scout,100 0 money_bonus,100\n";
+
 // Pixels of the box that differ between the pictures by more than the tolerance in a channel.
 int Changed(const FramePicture& a, const FramePicture& b, int left, int top, int right, int bottom)
 {
@@ -75,4 +94,27 @@ TEST(GameInterfaceTest, TheDisplayShowsTheNoticeTheWeaponAndTheMinesDuringTheLev
     EXPECT_GT(Changed(weapon, mine, 240, 708, 294, 750), 10) << "the mine count changed";
     EXPECT_EQ(Changed(start, weapon, 240, 708, 294, 750), 0) << "and only then";
     EXPECT_GT(Changed(start, later, 484, 22, 592, 52), 10) << "the level's time left counts down";
+}
+
+// Each check point the level's script shows after one is reached brings the notice back for its
+// own four seconds, though the game never runs the display between the reach and the next one.
+TEST(GameInterfaceTest, TheNoticeShowsAgainForEachNextCheckPoint)
+{
+    TempWorkingFolder folder;
+    const pid_t game = StartDemoGamePlaying(kActions, kTwoCheckPoints, {{"Data/Levels/demo.mis", kQuietMission}});
+    ASSERT_GT(game, 0);
+    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(180)), 0) << "a clean end, with no leak the sanitizers saw";
+    const std::string log = TempWorkingFolder::FileText("game.log");
+    EXPECT_EQ(FirstMissingInOrder(log, std::vector<std::string>{"demo: check_point 1", "demo: check_point 2"}), "")
+        << log;
+
+    const struct {
+        const char* shot;
+        bool notice;
+    } shots[] = {{"first-gone.ppm", false}, {"second.ppm", true}, {"second-gone.ppm", false}, {"third.ppm", true}};
+    for (const auto& s : shots) {
+        const FramePicture picture(s.shot);
+        ASSERT_EQ(picture.Width(), 1024) << s.shot;
+        EXPECT_EQ(picture.Near(kNoticeX, kNoticeY, kNotice, 30), s.notice) << s.shot;
+    }
 }

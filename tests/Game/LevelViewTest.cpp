@@ -2,7 +2,8 @@
 // demo's own data: after "New game" (and, for the second level, a first level won at once through
 // the shop) the car is driven three seconds at full throttle, then three seconds in reverse. It
 // stays on the screen near its middle, on the ground, and the wall round the level keeps it there;
-// the boxes near the first level's start cast their shadows on the grass.
+// the boxes near the first level's start cast their shadows on the grass. A new game's car has the
+// laser sight fitted, which shows as a beam toward the pointer.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -35,6 +36,36 @@ const std::string kFirstLevelWonAtOnce =
                                         "if x and y and not second then ChangeCheckpointPosition(x, y) end");
 
 constexpr SPRgb kGrass{82, 130, 36}, kCarBody{78, 107, 42};
+
+// The laser sight's red over the grass: red above green, green well above blue.
+bool Beam(SPRgb pixel) { return pixel.r > pixel.g + 20 && pixel.g > pixel.b + 60; }
+
+// The first level in its first second, the pointer where "New game" was clicked, above the car.
+FramePicture ShotOfTheLevelStart(const SPFiles& files)
+{
+    TempWorkingFolder folder;
+    LinkDemoDataWith(files);
+    TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;LCtrl\r\n");
+    TempWorkingFolder::PutFile("config.cfg", "screenWidth = 1024\r\nscreenHeight = 768\r\nscreenBPP = 32\r\n");
+    const pid_t game = StartPlaying("10 click 512 296\n40 shot start.ppm\n50 key Esc\n50 char 27\n60 click 512 476\n");
+    EXPECT_GT(game, 0);
+    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(120)), 0) << "a clean end";
+    return FramePicture("start.ppm");
+}
+
+// Rows of the screen's upper middle column where the one picture has a pixel of the beam that the
+// other lacks.
+int BeamRowsOnlyIn(const FramePicture& picture, const FramePicture& other)
+{
+    int rows = 0;
+    for (int y = 0; y < 380; ++y) {
+        bool found = false;
+        for (int x = 496; x < 528 && !found; ++x)
+            found = Beam(picture.At(x, y)) && !Beam(other.At(x, y));
+        rows += found ? 1 : 0;
+    }
+    return rows;
+}
 
 bool Grass(SPRgb pixel) { return std::abs(pixel.r - kGrass.r) <= 24 && std::abs(pixel.g - kGrass.g) <= 24 &&
                                  std::abs(pixel.b - kGrass.b) <= 24; }
@@ -93,4 +124,17 @@ TEST(LevelViewTest, TheCarDrivenAheadAndBackStaysOnTheGroundInTheMiddleOfTheScre
             EXPECT_GT(shadowed, 150) << "the boxes' shadows on the grass";
         }
     }
+}
+
+// The same frame of a new game's car, which has the laser sight fitted, and of one without it: the
+// sight's beam runs from the turret up the screen toward the pointer, 30 units long.
+TEST(LevelViewTest, TheNewCarsLaserSightShowsAsABeamTowardThePointer)
+{
+    const std::string withoutSight = "mgun\nhmgun\nshotgun\nmine\narmor1\nbamper1\nengine1\nnone\n0\nnone\nnone\n";
+    const FramePicture sight = ShotOfTheLevelStart({});
+    const FramePicture plain = ShotOfTheLevelStart({{"Data/player.dat", withoutSight}});
+    ASSERT_EQ(sight.Width(), 1024);
+    ASSERT_EQ(plain.Width(), 1024);
+    EXPECT_GT(BeamRowsOnlyIn(sight, plain), 150) << "the beam up the screen's middle";
+    EXPECT_LT(BeamRowsOnlyIn(plain, sight), 10) << "no beam without the sight";
 }

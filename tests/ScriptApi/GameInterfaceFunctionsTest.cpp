@@ -237,15 +237,21 @@ TEST_F(GameInterfaceFunctionsTest, TheNoticeShowsForTheFirstFourSecondsOfEachChe
     Update();
     ExpectNotice(false, "the same check point, still pending");
 
+    // As the game runs its frame: the next check point shows before the display runs again.
+    ReachCheckPoint(car);
+    Run("ShowCheckPoint()");
+    Update();
+    ExpectNotice(true, "the second check point, shown in the frame the first was reached");
+
     ReachCheckPoint(car);
     Update();
     ExpectNotice(false, "reached");
     Run("ShowCheckPoint()");
     Update();
-    ExpectNotice(true, "the next check point");
+    ExpectNotice(true, "the third check point");
     ReachCheckPoint(car);
     Update();
-    ExpectNotice(false, "the next one reached within its four seconds: the text goes too");
+    ExpectNotice(false, "the last one reached within its four seconds: the text goes too");
 }
 
 TEST_F(GameInterfaceFunctionsTest, TheArrowBlinksAtTheBorderWhileTheCheckPointIsOffTheScreen)

@@ -444,6 +444,13 @@ TEST_F(PlayerCarTest, TheLaserSightRunsThirtyUnitsFromTheLastFlareAcrossTheCamer
         EXPECT_TRUE(Near(vertices[i].position, corners[i])) << i;
     EXPECT_EQ(built.LaserBody()->Indices(), (std::vector<std::uint16_t>{0, 1, 2, 0, 2, 3}));
     EXPECT_FALSE(built.Laser()->TransformChanged()) << "the corners are placed already";
+    // What the batch draws: the same corners, the indices after the vertices before them.
+    SPVertex drawn[4];
+    std::uint16_t indices[6];
+    ASSERT_TRUE(built.LaserBody()->Fill(drawn, indices, 10)) << "the beam goes into the batch";
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(Near(drawn[i].position, corners[i])) << i;
+    EXPECT_EQ(std::vector<std::uint16_t>(indices, indices + 6), (std::vector<std::uint16_t>{10, 11, 12, 10, 12, 13}));
 }
 
 TEST_F(PlayerCarTest, EachKindSpawnsItsShotsAndAnUnknownKeyNone)
