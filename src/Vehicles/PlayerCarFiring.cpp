@@ -141,8 +141,7 @@ void CPPlayerCar::DrawLaser(const SPVector3& aimDirection)
     std::vector<SPVertex>& placed = m_laserBody->WorldVertices();
     for (std::size_t i = 0; i < 4; ++i) {
         model[i].position = corners[i];
-        if (i < placed.size())
-            placed[i].position = corners[i];
+        placed[i].position = corners[i];
     }
     // The corners are already where they are drawn: no transform may move them again.
     m_laser->ClearTransformChanged();
