@@ -12,7 +12,7 @@ packages=(
   liblua5.1-0-dev libode-dev libstb-dev libpng-dev libjpeg62-turbo-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libxtst-dev
   libfreetype-dev fonts-dejavu-core
-  xvfb xauth
+  xvfb xauth openbox wmctrl xdotool
 )
 
 missing=()

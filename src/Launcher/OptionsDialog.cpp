@@ -5,8 +5,6 @@
 #include "Launcher/LauncherUi.h"
 
 namespace {
-const char* const kNoModesMessage =
-    "No screen resolution of at least 1024 x 768 was found. The resolution stays as it is.";
 const char* const kNotWrittenMessage =
     "The settings could not be written to config.cfg, so the game does not get them.";
 
@@ -38,9 +36,7 @@ CPOptionsDialog::CPOptionsDialog(const std::vector<SPDisplayMode>& modes, CPLaun
         if (!m_selected && IsConfiguredMode(modes[index]))
             m_selected = index;
     }
-    if (modes.empty())
-        m_ui.ShowMessage(kNoModesMessage);
-    else if (!m_selected)
+    if (!m_selected && !modes.empty())
         m_selected = 0;
 }
 

@@ -17,8 +17,8 @@ class CPLauncherUi;
 
 class CPOptionsDialog {
 public:
-    // Fills the dialog from the modes and the configuration store; tells the player when no
-    // mode is listed. The modes must outlive the dialog.
+    // Fills the dialog from the modes and the configuration store; with no mode the list is
+    // empty. The modes must outlive the dialog.
     CPOptionsDialog(const std::vector<SPDisplayMode>& modes, CPLauncherUi& ui);
 
     // The texts of the list items, one per mode, in the modes' order.

@@ -78,6 +78,8 @@ Window* Window::Create(const Desc& desc, HResult& result)
         return nullptr;
     if (!SdlVideoUp() && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return nullptr;
+    // A window's close request is its own message; SDL_QUIT then only stands for the signals.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     const Uint32 style = SDL_WINDOW_SHOWN | (desc.windowed ? 0u : static_cast<Uint32>(SDL_WINDOW_BORDERLESS));
     SDL_Window* native = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           desc.clientWidth, desc.clientHeight, style | SDL_WINDOW_OPENGL);
@@ -161,7 +163,7 @@ void TranslateSdlEvent(const SDL_Event& event)
     for (auto& [id, observer] : g_observers)
         observer(event);
     switch (event.type) {
-    case SDL_QUIT:  // the last window closed, or SIGINT/SIGTERM
+    case SDL_QUIT:  // SIGINT/SIGTERM
         Post(MainWindow(), MsgClose);
         break;
     case SDL_TEXTINPUT:
@@ -199,6 +201,9 @@ void TranslateSdlEvent(const SDL_Event& event)
             break;
         case SDL_WINDOWEVENT_ENTER:
             Post(window, MsgSetCursor);
+            break;
+        case SDL_WINDOWEVENT_CLOSE:  // the title bar's button, Alt+F4, the window manager
+            Post(window, MsgClose);
             break;
         default:
             break;

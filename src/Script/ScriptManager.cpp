@@ -41,13 +41,12 @@ bool CPScriptManager::LoadList()
     if (Failed(file.Load()))
         return false;
     CPTextReader text(file.Data(), file.Size());
-    bool everyScriptRead = true;
     std::string line;
     while (text.NextLine(line)) {
         if (!LoadListedScript(line))
-            everyScriptRead = false;
+            return false;  // the scripts filed so far stay; the rest of the list is not read
     }
-    return everyScriptRead;
+    return true;
 }
 
 bool CPScriptManager::LoadListedScript(const std::string& line)

@@ -23,8 +23,9 @@ public:
     CPScriptManager(const CPScriptManager&) = delete;
     CPScriptManager& operator=(const CPScriptManager&) = delete;
 
-    // Loads and files every script of Data\Scripts\list.dat. A script whose file cannot be read is
-    // left out and the rest still load; false when the list or any listed file could not be read.
+    // Loads and files the scripts of Data\Scripts\list.dat in order. A script whose file cannot be
+    // read ends the reading there, keeping those filed before it; false when the list or a listed
+    // file could not be read.
     bool LoadList();
     // Files a script under its name, replacing an earlier one, and appends it to each of its
     // categories.

@@ -1,11 +1,53 @@
 // Runs the real game program under SDL's offscreen driver and ends it the way a desktop would.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "FramePicture.h"
 #include "GameProcess.h"
+#include "Support/TempWorkingFolder.h"
+#include "Support/XDesktop.h"
 #include "Support/XvfbServer.h"
 
 using namespace GameProcess;
 
+namespace {
+// How the player asks the window manager to close the game's window.
+enum class CloseBy { AltF4, Wmctrl };
+
+struct WindowCloseCase {
+    const char* what;
+    const char* playback;   // timed input that brings the game where it is closed; null: the real devices
+    const char* shownShot;  // the picture the playback writes once the game is there
+    CloseBy closeBy;
+};
+
+const WindowCloseCase kWindowCloseCases[] = {
+    {"in the menu, with the player's own mouse and keys", nullptr, nullptr, CloseBy::AltF4},
+    {"in a level", "10 click 512 296\n60 shot level.ppm\n", "level.ppm", CloseBy::Wmctrl},  // New game
+};
+
+// Waits until the game has written the picture; false when it ends or works past the limit first.
+bool AwaitShot(pid_t game, const std::string& path, std::chrono::seconds limit)
+{
+    const ChildProcess::WorkLimit work(game, limit);
+    int status = 0;
+    while (!std::filesystem::exists(path)) {
+        if (work.Passed() || waitpid(game, &status, WNOHANG) == game)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+void AskTheWindowManagerToClose(const std::string& display, CloseBy closeBy)
+{
+    if (closeBy == CloseBy::AltF4)
+        EXPECT_EQ(XDesktop::RunTool(display, XDesktop::kXdotool, {"key", "alt+F4"}), 0);
+    else
+        EXPECT_EQ(XDesktop::RunTool(display, XDesktop::kWmctrl, {"-c", "Kestrava"}), 0);
+}
+}  // namespace
 
 TEST(GameProgramTest, RunsItsLoopAndEndsCleanlyOnSigtermAndSigint)
 {
@@ -35,4 +77,46 @@ TEST(GameProgramTest, RunsOnARealXDisplay)
     EXPECT_EQ(waitpid(game, &status, WNOHANG), 0) << "the game ended before it was asked to";
     kill(game, SIGTERM);
     EXPECT_EQ(WaitForExit(game, std::chrono::seconds(20)), 0);
+}
+
+// The window manager's close request (Alt+F4, or another program's through it) ends the game as
+// the menu's "Exit" does: the settings are written and the exit status is 0.
+TEST(GameProgramTest, ClosingTheWindowThroughTheWindowManagerEndsTheGame)
+{
+    if (!XvfbServer::Installed() || !XDesktop::Installed())
+        GTEST_SKIP() << "Xvfb, openbox, xdotool or wmctrl is not installed";
+    for (const WindowCloseCase& c : kWindowCloseCases) {
+        SCOPED_TRACE(c.what);
+        const XvfbServer server("1280x1024x24");
+        ASSERT_TRUE(server.Up()) << "Xvfb did not come up";
+        const XDesktop::WindowManager windowManager(server.Display());
+        ASSERT_TRUE(windowManager.Up()) << "openbox did not take the display";
+        TempWorkingFolder folder;
+        LinkDemoDataWith({});
+        TempWorkingFolder::PutFile("Actions.cfg", "fire ; Fire ; Space\r\n");
+        TempWorkingFolder::PutFile("config.cfg", "screenWidth = 1024\r\nscreenHeight = 768\r\nscreenBPP = 32\r\n"
+                                                 "fullScreen = 0\r\n");
+        std::vector<std::string> variables{"DISPLAY=" + server.Display(), "KESTRAVA_LOG=game.log"};
+        if (c.playback) {
+            TempWorkingFolder::PutFile("play.txt", c.playback);
+            variables.push_back("KESTRAVA_PLAYBACK=play.txt");
+        }
+        const pid_t game = StartGameIn(folder.Folder().string(), variables);
+        ASSERT_GT(game, 0);
+        ASSERT_TRUE(XDesktop::AwaitActiveWindow(server.Display(), "Kestrava", std::chrono::seconds(120)))
+            << "the game's window never got the focus; its exit status: " << WaitForExit(game, std::chrono::seconds(1));
+        if (c.shownShot)
+            ASSERT_TRUE(AwaitShot(game, c.shownShot, std::chrono::seconds(120))) << TempWorkingFolder::FileText("game.log");
+        int status = 0;
+        ASSERT_EQ(waitpid(game, &status, WNOHANG), 0) << "the game ended before it was asked to";
+
+        AskTheWindowManagerToClose(server.Display(), c.closeBy);
+        EXPECT_EQ(WaitForExit(game, std::chrono::seconds(60)), 0) << TempWorkingFolder::FileText("game.log");
+        EXPECT_EQ(TempWorkingFolder::FileText("Actions.cfg"), "fire;Fire;Space\r\n") << "the bindings written at exit";
+        EXPECT_EQ(ConfigValue(TempWorkingFolder::FileText("config.cfg"), "bloom"), "0") << "the whole store written at exit";
+        if (c.shownShot) {
+            const FramePicture level(c.shownShot);
+            EXPECT_TRUE(level.Near(200, 600, SPRgb{82, 130, 36}, 24)) << "the level's ground was on the screen";
+        }
+    }
 }

@@ -54,11 +54,11 @@ TEST_F(OptionsDialogTest, OkStoresTheSelectedModeAndBloomAndWritesConfigAtOnce)
         EXPECT_NE(written.find(line), std::string::npos) << line;
 }
 
-TEST_F(OptionsDialogTest, WithNoModeListedThePlayerIsToldAndOkKeepsTheResolution)
+TEST_F(OptionsDialogTest, WithNoModeListedTheListIsEmptyAndOkKeepsTheResolution)
 {
     modes.clear();
     CPOptionsDialog dialog(modes, ui);
-    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.messages.empty()) << "an empty list is shown as it is, with no message";
     EXPECT_TRUE(dialog.Items().empty());
     EXPECT_FALSE(dialog.Selected());
     dialog.SetBloom(false);

@@ -78,6 +78,10 @@ TEST_F(WindowEventTest, SdlEventsBecomeWindowMessages)
     SDL_PushEvent(&event);
     event.window.event = SDL_WINDOWEVENT_RESTORED;
     SDL_PushEvent(&event);
+    event.window.event = SDL_WINDOWEVENT_CLOSE;  // the window manager's close request
+    SDL_PushEvent(&event);
+    event.window.windowID = id + 1;  // a window of SDL's that is none of ours (the GL context's)
+    SDL_PushEvent(&event);
     SDL_Event text{};
     text.type = SDL_TEXTINPUT;
     text.text.windowID = id;
@@ -98,6 +102,7 @@ TEST_F(WindowEventTest, SdlEventsBecomeWindowMessages)
         {Platform::MsgSize, Platform::SizeMinimized},
         {Platform::MsgActivate, Platform::ActivateActive | (1u << 16)},
         {Platform::MsgSize, Platform::SizeRestored},
+        {Platform::MsgClose, 0},
         {Platform::MsgChar, 'a'},
         {Platform::MsgChar, 0xE6},
         {Platform::MsgClose, 0},

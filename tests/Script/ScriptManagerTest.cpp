@@ -78,17 +78,19 @@ TEST_F(ScriptManagerTest, AnEmptyListLoadsNothingAndAMissingOneFails)
     EXPECT_FALSE(manager->FindScript("main")) << "start-up then runs without a main script";
 }
 
-TEST_F(ScriptManagerTest, AMissingScriptFileLeavesTheRestOfTheListLoading)
+TEST_F(ScriptManagerTest, AMissingScriptFileStopsTheListThereAndKeepsWhatWasFiled)
 {
     PutScript("first", kLoop);
-    PutScript("last", kLoop);
     PutScript("broken", "this is not a script");
-    PutList("first t_system\nabsent t_system\nbroken t_level\nlast t_system\n");
+    PutScript("last", kLoop);
+    PutList("first t_system boot\nbroken t_level\nabsent t_system\nlast t_system boot\n");
     EXPECT_FALSE(manager->LoadList());
     EXPECT_TRUE(manager->FindScript("first"));
-    EXPECT_FALSE(manager->FindScript("absent"));
     EXPECT_TRUE(manager->FindScript("broken")) << "a script that does not compile is still filed";
-    EXPECT_TRUE(manager->FindScript("last"));
+    EXPECT_FALSE(manager->FindScript("absent"));
+    EXPECT_FALSE(manager->FindScript("last")) << "the lines after the missing file are not read";
+    CPPtr<CPLuaScript> first = manager->FindScript("first");
+    EXPECT_TRUE(ListedUnder("boot", first)) << "a script filed before the stop keeps working";
 }
 
 TEST_F(ScriptManagerTest, ALaterLineOfTheSameNameReplacesTheEarlierScript)
