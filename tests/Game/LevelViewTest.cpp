@@ -2,8 +2,8 @@
 // demo's own data: after "New game" (and, for the second level, a first level won at once through
 // the shop) the car is driven three seconds at full throttle, then three seconds in reverse. It
 // stays on the screen near its middle, on the ground, and the wall round the level keeps it there;
-// the boxes near the first level's start cast their shadows on the grass. A new game's car has the
-// laser sight fitted, which shows as a beam toward the pointer.
+// the boxes near the first level's start cast their shadows on the grass. Driven to the first check
+// point, the border arrow points toward the next one.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -36,36 +36,6 @@ const std::string kFirstLevelWonAtOnce =
                                         "if x and y and not second then ChangeCheckpointPosition(x, y) end");
 
 constexpr SPRgb kGrass{82, 130, 36}, kCarBody{78, 107, 42};
-
-// The laser sight's red over the grass: red above green, green well above blue.
-bool Beam(SPRgb pixel) { return pixel.r > pixel.g + 20 && pixel.g > pixel.b + 60; }
-
-// The first level in its first second, the pointer where "New game" was clicked, above the car.
-FramePicture ShotOfTheLevelStart(const SPFiles& files)
-{
-    TempWorkingFolder folder;
-    LinkDemoDataWith(files);
-    TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;LCtrl\r\n");
-    TempWorkingFolder::PutFile("config.cfg", "screenWidth = 1024\r\nscreenHeight = 768\r\nscreenBPP = 32\r\n");
-    const pid_t game = StartPlaying("10 click 512 296\n40 shot start.ppm\n50 key Esc\n50 char 27\n60 click 512 476\n");
-    EXPECT_GT(game, 0);
-    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(120)), 0) << "a clean end";
-    return FramePicture("start.ppm");
-}
-
-// Rows of the screen's upper middle column where the one picture has a pixel of the beam that the
-// other lacks.
-int BeamRowsOnlyIn(const FramePicture& picture, const FramePicture& other)
-{
-    int rows = 0;
-    for (int y = 0; y < 380; ++y) {
-        bool found = false;
-        for (int x = 496; x < 528 && !found; ++x)
-            found = Beam(picture.At(x, y)) && !Beam(other.At(x, y));
-        rows += found ? 1 : 0;
-    }
-    return rows;
-}
 
 bool Grass(SPRgb pixel) { return std::abs(pixel.r - kGrass.r) <= 24 && std::abs(pixel.g - kGrass.g) <= 24 &&
                                  std::abs(pixel.b - kGrass.b) <= 24; }
@@ -126,15 +96,54 @@ TEST(LevelViewTest, TheCarDrivenAheadAndBackStaysOnTheGroundInTheMiddleOfTheScre
     }
 }
 
-// The same frame of a new game's car, which has the laser sight fitted, and of one without it: the
-// sight's beam runs from the turret up the screen toward the pointer, 30 units long.
-TEST(LevelViewTest, TheNewCarsLaserSightShowsAsABeamTowardThePointer)
+namespace {
+// The border arrow's yellow in the display's sheet.
+constexpr SPRgb kArrowYellow{255, 208, 32};
+
+// Arrow pixels that one of two pictures a blink apart shows and the other does not, within a box
+// of the screen: what stands still in both (a yellow text, the sand) counts for nothing.
+int BlinkingArrowPixels(const FramePicture& on, const FramePicture& off, int left, int top, int right, int bottom)
 {
-    const std::string withoutSight = "mgun\nhmgun\nshotgun\nmine\narmor1\nbamper1\nengine1\nnone\n0\nnone\nnone\n";
-    const FramePicture sight = ShotOfTheLevelStart({});
-    const FramePicture plain = ShotOfTheLevelStart({{"Data/player.dat", withoutSight}});
-    ASSERT_EQ(sight.Width(), 1024);
-    ASSERT_EQ(plain.Width(), 1024);
-    EXPECT_GT(BeamRowsOnlyIn(sight, plain), 150) << "the beam up the screen's middle";
-    EXPECT_LT(BeamRowsOnlyIn(plain, sight), 10) << "no beam without the sight";
+    return std::abs(on.CountNear(left, top, right, bottom, kArrowYellow, 40) -
+                    off.CountNear(left, top, right, bottom, kArrowYellow, 40));
+}
+}  // namespace
+
+// Driven straight ahead from its start, over the first check point, the car keeps facing -y, the
+// heading the border arrow takes its world directions from: the next check point lies to the right
+// of it and a little ahead, off the screen, and the arrow blinks right of the middle, above it,
+// and nowhere else.
+TEST(LevelViewTest, TheArrowPointsTowardTheNextCheckPointInBothLevels)
+{
+    const auto at = [](int frame, const std::string& event) { return std::to_string(frame) + " " + event + "\n"; };
+    const auto pastTheFirstPoint = [&](int from, int frames, bool scored) {
+        const int stopped = from + frames + 250;  // at rest, the check-point notice gone
+        return at(from, "key Up " + std::to_string(frames)) + at(stopped, "shot on.ppm") + at(stopped + 13, "shot off.ppm") +
+               at(stopped + 20, "key Esc") + at(stopped + 20, "char 27") + (scored ? at(stopped + 35, "click 512 640") : "") +
+               at(stopped + 50, "click 512 476");
+    };
+    // Each car comes to rest beside its level's next check point, which stands 40 units right of the
+    // start's line in the first level and 30 in the second.
+    const SPLevelCase cases[] = {
+        {"demo", {}, "10 click 512 296\n" + pastTheFirstPoint(30, 55, false), Grass},
+        {"dunes", {{"Data/Scripts/crate.lua", kFirstLevelWonAtOnce}}, "10 click 512 296\n80 click 762 604\n" + pastTheFirstPoint(110, 98, true),
+         Sand},
+    };
+    for (const SPLevelCase& c : cases) {
+        SCOPED_TRACE(c.level);
+        TempWorkingFolder folder;
+        LinkDemoDataWith(c.files);
+        TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;LCtrl\r\n");
+        TempWorkingFolder::PutFile("config.cfg", "screenWidth = 1024\r\nscreenHeight = 768\r\nscreenBPP = 32\r\n");
+        const pid_t game = StartPlaying(c.playback);
+        ASSERT_GT(game, 0);
+        EXPECT_EQ(WaitForExit(game, std::chrono::seconds(180)), 0) << "a clean end";
+        EXPECT_NE(TempWorkingFolder::FileText("game.log").find("demo: check_point 1"), std::string::npos);
+        const FramePicture on("on.ppm"), off("off.ppm");
+        ASSERT_EQ(on.Width(), 1024);
+        ASSERT_EQ(off.Width(), 1024);
+        EXPECT_GT(BlinkingArrowPixels(on, off, 512, 0, 1024, 384), 150) << "the arrow right of the middle, above it";
+        EXPECT_LT(BlinkingArrowPixels(on, off, 0, 0, 512, 768), 40) << "none left of the middle";
+        EXPECT_LT(BlinkingArrowPixels(on, off, 512, 384, 1024, 768), 40) << "none below the middle";
+    }
 }
