@@ -105,8 +105,9 @@ TEST(GameProgramTest, ClosingTheWindowThroughTheWindowManagerEndsTheGame)
         ASSERT_GT(game, 0);
         ASSERT_TRUE(XDesktop::AwaitActiveWindow(server.Display(), "Kestrava", std::chrono::seconds(120)))
             << "the game's window never got the focus; its exit status: " << WaitForExit(game, std::chrono::seconds(1));
-        if (c.shownShot)
+        if (c.shownShot) {
             ASSERT_TRUE(AwaitShot(game, c.shownShot, std::chrono::seconds(120))) << TempWorkingFolder::FileText("game.log");
+        }
         int status = 0;
         ASSERT_EQ(waitpid(game, &status, WNOHANG), 0) << "the game ended before it was asked to";
 

@@ -2,11 +2,17 @@
 // long it sounded and the longest silence within that.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "GameProcess.h"
+#include "Support/TempWorkingFolder.h"
 
 namespace HeardSound {
 
@@ -57,6 +63,19 @@ inline int WaveRate(const std::string& bytes)
     for (int i = 3; i >= 0; --i)
         rate = rate << 8 | static_cast<std::uint8_t>(bytes[format + 12 + i]);
     return rate;
+}
+
+// Plays the game prepared in the working folder to its end, with the sound card's output recorded;
+// what it played.
+inline Heard PlayAndListen()
+{
+    const pid_t game = GameProcess::StartPlaying("1 move 5 5\n", GameProcess::SoundToWaveFile("sound.wav"));
+    EXPECT_GT(game, 0);
+    EXPECT_EQ(GameProcess::WaitForExit(game, std::chrono::seconds(120)), 0) << TempWorkingFolder::FileText("game.log");
+    const std::string bytes = TempWorkingFolder::FileText("sound.wav");
+    const int rate = WaveRate(bytes);
+    EXPECT_GT(rate, 0) << "a wave file from the writer";
+    return rate > 0 ? Listen(bytes, rate) : Heard{};
 }
 
 }  // namespace HeardSound

@@ -50,6 +50,16 @@ struct SPLevelCase {
     bool (*ground)(SPRgb);
 };
 
+// Plays a case on the demo data at 1024 x 768 to the game's end; gives its exit code.
+int PlayLevelCase(const SPLevelCase& c)
+{
+    LinkDemoDataWith(c.files);
+    TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;LCtrl\r\n");
+    TempWorkingFolder::PutFile("config.cfg", "screenWidth = 1024\r\nscreenHeight = 768\r\nscreenBPP = 32\r\n");
+    const pid_t game = StartPlaying(c.playback);
+    return game > 0 ? WaitForExit(game, std::chrono::seconds(180)) : -1;
+}
+
 // The car's body within the middle third of the screen, and the level's ground below and beside it
 // (what lies ahead may be the wall round the level).
 void ExpectCarOnTheGroundInTheMiddle(const FramePicture& picture, bool (*ground)(SPRgb), const char* shot)
@@ -76,12 +86,7 @@ TEST(LevelViewTest, TheCarDrivenAheadAndBackStaysOnTheGroundInTheMiddleOfTheScre
     for (const SPLevelCase& c : cases) {
         SCOPED_TRACE(c.level);
         TempWorkingFolder folder;
-        LinkDemoDataWith(c.files);
-        TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;LCtrl\r\n");
-        TempWorkingFolder::PutFile("config.cfg", "screenWidth = 1024\r\nscreenHeight = 768\r\nscreenBPP = 32\r\n");
-        const pid_t game = StartPlaying(c.playback);
-        ASSERT_GT(game, 0);
-        EXPECT_EQ(WaitForExit(game, std::chrono::seconds(180)), 0) << "a clean end";
+        EXPECT_EQ(PlayLevelCase(c), 0) << "a clean end";
         for (const char* shot : {"start.ppm", "ahead.ppm", "reversed.ppm"})
             ExpectCarOnTheGroundInTheMiddle(FramePicture(shot), c.ground, shot);
         if (c.ground == Grass) {
@@ -132,12 +137,7 @@ TEST(LevelViewTest, TheArrowPointsTowardTheNextCheckPointInBothLevels)
     for (const SPLevelCase& c : cases) {
         SCOPED_TRACE(c.level);
         TempWorkingFolder folder;
-        LinkDemoDataWith(c.files);
-        TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;LCtrl\r\n");
-        TempWorkingFolder::PutFile("config.cfg", "screenWidth = 1024\r\nscreenHeight = 768\r\nscreenBPP = 32\r\n");
-        const pid_t game = StartPlaying(c.playback);
-        ASSERT_GT(game, 0);
-        EXPECT_EQ(WaitForExit(game, std::chrono::seconds(180)), 0) << "a clean end";
+        EXPECT_EQ(PlayLevelCase(c), 0) << "a clean end";
         EXPECT_NE(TempWorkingFolder::FileText("game.log").find("demo: check_point 1"), std::string::npos);
         const FramePicture on("on.ppm"), off("off.ppm");
         ASSERT_EQ(on.Width(), 1024);

@@ -34,14 +34,7 @@ TEST(VideoStallTest, TheVideosSoundPlaysOnWhileTheLoopIsHeldUp)
     PutDemoDataWithMainScript(kStallingMainScript);
     TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;Space\r\n");
     TempWorkingFolder::PutFile("config.cfg", "soundVolume = 1\r\nscreenBPP = 32\r\n");
-    const pid_t game = StartPlaying("1 move 5 5\n", SoundToWaveFile("sound.wav"));
-    ASSERT_GT(game, 0);
-    ASSERT_EQ(WaitForExit(game, std::chrono::seconds(120)), 0) << TempWorkingFolder::FileText("game.log");
-
-    const std::string bytes = TempWorkingFolder::FileText("sound.wav");
-    const int rate = WaveRate(bytes);
-    ASSERT_GT(rate, 0) << "a wave file from the writer";
-    const Heard heard = Listen(bytes, rate);
+    const Heard heard = PlayAndListen();
     EXPECT_GE(heard.soundingSeconds, 1.6) << "the video's tone sounded across the stall";
     EXPECT_LE(heard.soundingSeconds, 2.1) << "once";
     EXPECT_LT(heard.longestGapSeconds, 0.25) << "with no silence in it";
