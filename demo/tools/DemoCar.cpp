@@ -137,7 +137,9 @@ SPModelPart ThornBumper()
 // The front is -y, as for every model of the game. The car rides on its wheels' springs with its
 // origin about 0.8 above the ground (its weight sinks them by 0.5, where the wheel meshes sit
 // level with the body's origin); the softer front springs sit farther from the middle than the
-// rear ones, so it rests level.
+// rear ones, so it rests level. Its body's box reaches from 0.3 below the origin (where the mass
+// sits) nearly to the cabin's roof: rolled by up to about 70 degrees it falls back onto its wheels, and on
+// its side it trips back over its lower edge when shoved toward its underside.
 HResult WriteJeep()
 {
     constexpr float kMass = 23.25f;
@@ -148,7 +150,7 @@ HResult WriteJeep()
     jeep.name = "jeep";
     jeep.mesh.AddBox({0, 0, -0.1f}, {1.8f, 3.6f, 1.0f}).AddBox({0, 0.3f, 0.875f}, {1.6f, 1.6f, 0.95f});
     jeep.physics = {{1.8f, 3.6f, 1.5f}, kMass};
-    jeep.shapes = {Box({0, 0, -0.6f}, {1.8f, 3.6f, 1.5f}, kMass)};
+    jeep.shapes = {Box({0, 0, -0.3f}, {1.8f, 3.6f, 1.5f}, kMass)};
     jeep.children = {Wheel("fr", {0.95f, -1.28f, -0.48f}),
                      Wheel("lf", {-0.95f, -1.28f, -0.48f}),
                      Wheel("rr", {0.95f, 1.12f, -0.48f}),

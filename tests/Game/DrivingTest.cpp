@@ -3,7 +3,8 @@
 // and the fire key is held, so the turret turns there and the machine gun's tracers hit the crate
 // (its script hears the blows), then the forward key drives the car away, leaving skid marks and
 // dust on the ground behind it. Driven at a crate, the car stops against it and the crate stands
-// where it stood. The game must end cleanly.
+// where it stood; held in reverse against the wall, where it cannot move, its script jumps it
+// sideways every few seconds. The game must end cleanly.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -39,6 +40,14 @@ const char* const kIntoTheCrate =
     "1110 key Esc\n"
     "1110 char 27\n"
     "1130 click 512 476\n";  // Exit
+
+// Reverse held from the start: the wall lies 19 units behind the car.
+const char* const kAgainstTheWall =
+    "10 click 512 296\n"  // New game
+    "30 key Down 450\n"
+    "500 key Esc\n"
+    "500 char 27\n"
+    "520 click 512 476\n";  // Exit
 
 constexpr SPRgb kDrivingGround{82, 130, 36}, kCrate{139, 90, 43};
 
@@ -93,4 +102,24 @@ TEST(DrivingTest, TheCarDrivenIntoACrateStopsAgainstItAndTheCrateStandsWhereItSt
     const FramePicture crate("crate.ppm");
     ASSERT_EQ(crate.Width(), 1024);
     EXPECT_GT(crate.CountNear(430, 260, 530, 370, kCrate, 30), 300) << "the crate drawn just ahead of the car";
+}
+
+// A car that stays put while a driving key is held, as one on its side does, is jumped sideways by
+// its script every few seconds: held in reverse against the wall behind its start for eight
+// seconds, it is jumped twice and still stands at the wall.
+TEST(DrivingTest, TheCarHeldInReverseAgainstTheWallIsJumpedEveryFewSeconds)
+{
+    TempWorkingFolder folder;
+    const std::string demoActions = TempWorkingFolder::FileText(std::string(KESTRAVA_SOURCE_DIR) + "/demo/Actions.cfg");
+    const pid_t game = StartDemoGamePlaying(demoActions, kAgainstTheWall);
+    ASSERT_GT(game, 0);
+    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(180)), 0) << "a clean end, with no leak the sanitizers saw";
+
+    const std::string log = TempWorkingFolder::FileText("game.log");
+    const std::size_t first = log.find("jeep: jumped");
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_NE(log.find("jeep: jumped", first + 1), std::string::npos) << "jumped again while still held";
+    float x = 0, y = 0;
+    ASSERT_TRUE(LastCarPlace(log, x, y)) << log;
+    EXPECT_GT(y, 54.0f) << "at the wall behind the start";
 }

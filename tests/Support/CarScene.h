@@ -40,7 +40,7 @@ inline void ShapeLikeDemoCar(CPGameObject& car, const SPVector3& at, float mass)
     shape.sizeC = 3.6f;
     shape.mass = mass;
     data->MainRecord() = shape;
-    shape.position = {0, 0, 0.15f};
+    shape.position = {0, 0, 0.45f};
     data->GeometryRecords().push_back(shape);
     car.SetPhysics(data);
     const SPVector3 wheels[CPCar::kWheels] = {

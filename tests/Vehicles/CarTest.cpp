@@ -76,7 +76,7 @@ TEST_F(CarTest, RestsOnItsSpringsWithoutSinkingOrBouncing)
     // The constant front grip flicks a resting car by a few millimetres at most.
     EXPECT_LT(highest - lowest, 0.01f);
     // The body's box stays clear of the ground and every wheel stands on it.
-    EXPECT_GT(settled - 0.6f, 0.1f);
+    EXPECT_GT(settled - 0.3f, 0.4f);
     EXPECT_LT(settled, CPCar::kSensorReach - CPCar::kSensorHeight);
     const CPCar& physicsCar = *CarOf(*car);
     for (int wheel = 0; wheel < CPCar::kWheels; ++wheel)
@@ -301,3 +301,46 @@ TEST_F(CarTest, WheelMeshesFollowTheirSensorsAndTheSteering)
 }
 
 }  // namespace
+
+// Its mass sits low in its body's box: rolled by 80 degrees either way and let go, the car falls
+// back onto its wheels.
+TEST_F(CarTest, ACarRolledFarOverFallsBackOntoItsWheels)
+{
+    InitWithGround();
+    for (const float roll : {80.0f, -80.0f}) {
+        CPPtr<CPGameObject> car = MakeCar({roll, 0, 2.0f});
+        PhysicDataOf(*car)->RigidBody()->SetRotation(QuaternionRotationAxis({0, 1, 0}, roll * kPi / 180));
+        Drive(car, 0, 0, 4.0f);
+        EXPECT_GT(Upright(*car), 0.99f) << roll;
+    }
+}
+
+// A car lying on its side, jumped as its script jumps a car that stays put (3 x (45 sideways, 10
+// up) through its middle), trips back onto its wheels when the jump goes toward its underside;
+// toward its roof it slides on its side and is not thrown over.
+TEST_F(CarTest, ACarOnItsSideJumpedTowardItsUndersideTripsBackOntoItsWheels)
+{
+    InitWithGround();
+    for (const float toward : {1.0f, -1.0f}) {
+        SCOPED_TRACE(toward > 0 ? "toward its underside" : "toward its roof");
+        CPPtr<CPGameObject> car = MakeCar({toward * 20, 0, 2.0f});
+        Platform::RigidBody& body = *PhysicDataOf(*car)->RigidBody();
+        body.SetRotation(QuaternionRotationAxis({0, 1, 0}, kPi / 2));
+        Drive(car, 0, 0, 3.0f);
+        ASSERT_NEAR(Upright(*car), 0.0f, 0.05f) << "it rests on its side";
+        const SPVector3 up = Vec3TransformNormal({0, 0, 1}, MatrixRotationQuaternion(car->GetRotation()));
+        const SPVector3 across = Vec3Normalize({-up.x, -up.y, 0}) * toward;
+        body.ApplyImpulse(SPVector3{across.x * 45, across.y * 45, 10} * 3.0f, car->GetPosition());
+        float lowest = 1;
+        for (int i = 0; i < 3 * 40; ++i) {
+            Run(kFrame);
+            lowest = std::min(lowest, Upright(*car));
+        }
+        if (toward > 0) {
+            EXPECT_GT(Upright(*car), 0.99f) << "back on its wheels";
+        } else {
+            EXPECT_NEAR(Upright(*car), 0.0f, 0.05f) << "still on its side";
+            EXPECT_GT(lowest, -0.2f) << "never rolled toward its roof";
+        }
+    }
+}

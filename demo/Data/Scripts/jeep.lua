@@ -5,6 +5,8 @@
 -- at the ground point under the mouse pointer, or at the object there. Each blow the car takes
 -- goes to the log and off its armour, by the difficulty's coefficient. When its armour is gone
 -- (the main script passes "player_dead" on) the car is destroyed and takes no more input.
+-- A car that stays put while a driving key is held lies on its side or is caught: it is jumped
+-- sideways, toward one side and then the other, until it moves again.
 local car
 local held = {up = 0, down = 0, left = 0, right = 0}
 local pointerX, pointerY = 0.5, 0.5
@@ -37,6 +39,29 @@ local function Act(action, state)
     elseif onAction[action] then
         onAction[action](down)
     end
+end
+
+-- A jump through the car's middle cannot turn it: it slides it along the ground, and a car on its
+-- side slid toward its underside trips over its lower edge back onto its wheels. Slid toward its
+-- roof it only slides, so the next jump goes the other way.
+local kStuckSeconds, kStuckReach = 3, 0.5
+local kJumpSideways, kJumpUp = 45, 10
+local stuckFor, stuckX, stuckY, jumpSide = 0, 0, 0, 1
+
+local function JumpWhenStuck()
+    local x, y = GetPlayerPosition()
+    if held.up + held.down == 0 or (x - stuckX) ^ 2 + (y - stuckY) ^ 2 > kStuckReach ^ 2 then
+        stuckFor, stuckX, stuckY = 0, x, y
+        return
+    end
+    stuckFor = stuckFor + GetDeltaTime()
+    if stuckFor < kStuckSeconds then return end
+    -- Across the car's heading in the ground's plane.
+    local heading = GetPlayerDirection()
+    local acrossX, acrossY = math.sin(heading) * jumpSide, -math.cos(heading) * jumpSide
+    Jump(car, acrossX * kJumpSideways, acrossY * kJumpSideways, kJumpUp)
+    SaveLog('jeep: jumped')
+    stuckFor, jumpSide = 0, -jumpSide
 end
 
 -- The object under the pointer is aimed at unless it is the car itself.
@@ -76,5 +101,8 @@ while true do
     while SetNextCommand(globalObject) do
         Heard(GetCurrentCommand(globalObject), GetCurrentParams(globalObject))
     end
-    if car then Aim() end
+    if car then
+        Aim()
+        JumpWhenStuck()
+    end
 end
