@@ -98,7 +98,8 @@ const SPLevelObject kDunesObjects[] = {
     {"crate3", 45, 15, 0},
     {"box1", -45, 42, 0.7f},
     {"box2", -36, 40, 0.7f},
-    {"box3", 20, -30, 0.7f},
+    // Beside the track, clear of the way to the third check point.
+    {"box3", 18, -22, 0.7f},
     {"box4", 30, -42, 0.7f},
     {"box5", 50, 50, 0.7f},
 };
