@@ -125,10 +125,7 @@ std::string Play(const SPFiles& files, const std::string& playback)
     LinkDemoDataWith(files);
     TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;LCtrl\r\n");
     TempWorkingFolder::PutFile("config.cfg", "screenWidth = 1024\r\nscreenHeight = 768\r\nscreenBPP = 32\r\n");
-    const pid_t game = StartPlaying(playback);
-    EXPECT_GT(game, 0);
-    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(180)), 0) << "a clean end, with no leak the sanitizers saw";
-    return TempWorkingFolder::FileText("game.log");
+    return PlayToTheEnd(StartPlaying(playback), std::chrono::seconds(180));
 }
 
 using Lines = std::vector<std::string>;

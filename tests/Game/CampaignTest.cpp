@@ -150,11 +150,7 @@ TEST(CampaignTest, TheDemoIsPlayedThroughEveryPageAndLevelWithoutAFault)
     PutDemoGame();
     std::vector<std::string> variables = SoundToWaveFile("sound.wav");
     variables.push_back("KESTRAVA_FRAMES=frames.txt");
-    const pid_t game = StartPlaying(kPlayback, std::move(variables));
-    ASSERT_GT(game, 0);
-    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(600)), 0) << "a clean end, with no leak the sanitizers saw";
-
-    const std::string log = TempWorkingFolder::FileText("game.log");
+    const std::string log = PlayToTheEnd(StartPlaying(kPlayback, std::move(variables)), std::chrono::seconds(600));
     const std::string missing = FirstMissingInOrder(log, kAnswered);
     ASSERT_EQ(missing, "") << "no \"" << missing << "\" in its place in\n" << log;
     for (const std::string& line : GameLog::FailureLines(log))

@@ -57,15 +57,10 @@ bool LastCarPlace(const std::string& log, float& x, float& y)
     const std::size_t at = log.rfind("demo: car at ");
     return at != std::string::npos && std::sscanf(log.c_str() + at, "demo: car at %f,%f", &x, &y) == 2;
 }
-// The demo played with its own keys to its end, which must be clean; its log.
-std::string PlayTheDemo(const char* playback, std::chrono::seconds limit)
+const std::string& DemoActions()
 {
-    const std::string demoActions = TempWorkingFolder::FileText(std::string(KESTRAVA_SOURCE_DIR) + "/demo/Actions.cfg");
-    const pid_t game = StartDemoGamePlaying(demoActions, playback);
-    EXPECT_GT(game, 0);
-    if (game > 0)
-        EXPECT_EQ(WaitForExit(game, limit), 0) << "a clean end, with no leak the sanitizers saw";
-    return TempWorkingFolder::FileText("game.log");
+    static const std::string actions = TempWorkingFolder::FileText(std::string(KESTRAVA_SOURCE_DIR) + "/demo/Actions.cfg");
+    return actions;
 }
 
 // Where the car was before it drove off: ground at first, its tracks and dust afterwards.
@@ -75,7 +70,7 @@ constexpr int kTrackLeft = 460, kTrackTop = 430, kTrackRight = 560, kTrackBottom
 TEST(DrivingTest, TheCarShootsTheCrateBeyondThePointerAndDrivesOffLeavingItsTracks)
 {
     TempWorkingFolder folder;
-    const std::string log = PlayTheDemo(kDrivingPlayback, std::chrono::seconds(120));
+    const std::string log = PlayToTheEnd(StartDemoGamePlaying(DemoActions(), kDrivingPlayback), std::chrono::seconds(120));
     EXPECT_NE(log.find("crate: damage 10.0"), std::string::npos) << "no tracer hit the crate:\n" << log;
     const FramePicture start("start.ppm"), moved("moved.ppm");
     ASSERT_EQ(start.Width(), 1024);
@@ -94,7 +89,7 @@ TEST(DrivingTest, TheCarShootsTheCrateBeyondThePointerAndDrivesOffLeavingItsTrac
 TEST(DrivingTest, TheCarDrivenIntoACrateStopsAgainstItAndTheCrateStandsWhereItStood)
 {
     TempWorkingFolder folder;
-    const std::string log = PlayTheDemo(kIntoTheCrate, std::chrono::seconds(240));
+    const std::string log = PlayToTheEnd(StartDemoGamePlaying(DemoActions(), kIntoTheCrate), std::chrono::seconds(240));
     float x = 0, y = 0;
     ASSERT_TRUE(LastCarPlace(log, x, y)) << log;
     EXPECT_LT(std::fabs(x + 30), 1.5f) << "the car's side still overlaps the crate's: " << x;
@@ -111,7 +106,7 @@ TEST(DrivingTest, TheCarDrivenIntoACrateStopsAgainstItAndTheCrateStandsWhereItSt
 TEST(DrivingTest, TheCarHeldInReverseAgainstTheWallIsJumpedEveryFewSeconds)
 {
     TempWorkingFolder folder;
-    const std::string log = PlayTheDemo(kAgainstTheWall, std::chrono::seconds(180));
+    const std::string log = PlayToTheEnd(StartDemoGamePlaying(DemoActions(), kAgainstTheWall), std::chrono::seconds(180));
     const std::size_t first = log.find("jeep: jumped");
     ASSERT_NE(first, std::string::npos) << log;
     EXPECT_NE(log.find("jeep: jumped", first + 1), std::string::npos) << "jumped again while still held";

@@ -101,10 +101,7 @@ TEST(GameInterfaceTest, TheDisplayShowsTheNoticeTheWeaponAndTheMinesDuringTheLev
 TEST(GameInterfaceTest, TheNoticeShowsAgainForEachNextCheckPoint)
 {
     TempWorkingFolder folder;
-    const pid_t game = StartDemoGamePlaying(kActions, kTwoCheckPoints, {{"Data/Levels/demo.mis", kQuietMission}});
-    ASSERT_GT(game, 0);
-    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(180)), 0) << "a clean end, with no leak the sanitizers saw";
-    const std::string log = TempWorkingFolder::FileText("game.log");
+    const std::string log = PlayToTheEnd(StartDemoGamePlaying(kActions, kTwoCheckPoints, {{"Data/Levels/demo.mis", kQuietMission}}), std::chrono::seconds(180));
     EXPECT_EQ(FirstMissingInOrder(log, std::vector<std::string>{"demo: check_point 1", "demo: check_point 2"}), "")
         << log;
 

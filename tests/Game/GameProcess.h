@@ -2,6 +2,7 @@
 // for, and ended the way a desktop would end it.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -165,6 +166,15 @@ inline pid_t StartDemoGamePlaying(const std::string& actions, const std::string&
     TempWorkingFolder::PutFile("config.cfg", "soundVolume = 0.5\r\nmusicVolume = 0.5\r\nscreenWidth = 1024\r\n"
                                              "screenHeight = 768\r\nscreenBPP = 32\r\n");
     return StartPlaying(playback);
+}
+
+// Waits for the started game's own end, which must be clean; its log.
+inline std::string PlayToTheEnd(pid_t game, std::chrono::seconds limit)
+{
+    EXPECT_GT(game, 0);
+    if (game > 0)
+        EXPECT_EQ(WaitForExit(game, limit), 0) << "a clean end, with no leak the sanitizers saw";
+    return TempWorkingFolder::FileText("game.log");
 }
 
 // The first of the lines that the log lacks after the ones before it; empty when all of them stand

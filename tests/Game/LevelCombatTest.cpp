@@ -32,10 +32,7 @@ std::string PlayWith(SPFiles files, const std::string& mainScript, const std::st
     LinkDemoDataWith(files);
     // The "kill" key reaches only the main script, which also listens for actions.
     TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;LCtrl\r\nkill;Kill;K\r\n");
-    const pid_t game = StartPlaying(playback);
-    EXPECT_GT(game, 0);
-    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(180)), 0) << "a clean end, with no leak the sanitizers saw";
-    return TempWorkingFolder::FileText("game.log");
+    return PlayToTheEnd(StartPlaying(playback), std::chrono::seconds(180));
 }
 
 // The test's helpers in Lua: frames that log what "main" hears and count the deaths, the car and

@@ -123,11 +123,7 @@ TEST(LevelEnemiesTest, TheMissionsSourcesSendTwoEnemiesOfEachKindThatStayOnTheGr
 {
     TempWorkingFolder folder;
     const std::string demoActions = TempWorkingFolder::FileText(std::string(KESTRAVA_SOURCE_DIR) + "/demo/Actions.cfg");
-    const pid_t game = StartDemoGamePlaying(demoActions, kEnemiesPlayback, {{"Data/coeff.dat", kUnharmedCar}});
-    ASSERT_GT(game, 0);
-    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(240)), 0) << "a clean end, with no leak the sanitizers saw";
-
-    const std::string log = TempWorkingFolder::FileText("game.log");
+    const std::string log = PlayToTheEnd(StartDemoGamePlaying(demoActions, kEnemiesPlayback, {{"Data/coeff.dat", kUnharmedCar}}), std::chrono::seconds(240));
     const std::vector<SPDump> dumps = Dumps(log);
     ASSERT_GE(dumps.size(), 8u) << "a list at 1 s and every 4 s up to 29 s:\n" << log;
     // A pursuer that overshoots the car in its corner may run off the ground's edge later on.
@@ -178,11 +174,7 @@ TEST(LevelEnemiesTest, TheMenuAfterALevelWithEnemiesIsSilent)
                                              "screenHeight = 768\r\nscreenBPP = 32\r\n");
     std::vector<std::string> variables = SoundToWaveFile("sound.wav");
     variables.push_back("KESTRAVA_FRAMES=frames.txt");
-    const pid_t game = StartPlaying(kLevelThenMenu, std::move(variables));
-    ASSERT_GT(game, 0);
-    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(180)), 0) << "a clean end, with no leak the sanitizers saw";
-
-    const std::string log = TempWorkingFolder::FileText("game.log");
+    const std::string log = PlayToTheEnd(StartPlaying(kLevelThenMenu, std::move(variables)), std::chrono::seconds(180));
     const std::size_t listed = log.find("demo: 4 enemies at");
     ASSERT_NE(listed, std::string::npos) << "two of each kind, so both loops play:\n" << log;
     const std::vector<SPFrameClock> clocks = ReadFrameClocks(TempWorkingFolder::FileText("frames.txt"));

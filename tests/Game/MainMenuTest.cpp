@@ -63,11 +63,7 @@ bool Lit(const FramePicture& picture, int x, int y) { return !picture.Near(x, y,
 TEST(MainMenuTest, TheMenuIsPlayedWithMouseAndKeysThroughItsPagesAndTheDemoLevel)
 {
     TempWorkingFolder folder;
-    const pid_t game = StartDemoGamePlaying("fire;Fire;Space\r\nmap;Map;M\r\n", kPlayback);
-    ASSERT_GT(game, 0);
-    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(120)), 0) << "a clean end, with no leak the sanitizers saw";
-
-    const std::string log = TempWorkingFolder::FileText("game.log");
+    const std::string log = PlayToTheEnd(StartDemoGamePlaying("fire;Fire;Space\r\nmap;Map;M\r\n", kPlayback), std::chrono::seconds(120));
     const std::string missing = FirstMissingInOrder(log, kAnswered);
     ASSERT_EQ(missing, "") << "no \"" << missing << "\" in its place in\n" << log;
     for (const std::string& line : DumpLines(log))

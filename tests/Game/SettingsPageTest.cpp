@@ -73,11 +73,7 @@ TEST_P(SettingsPageTest, EveryActionHasItsRowWithItsKeyWithinTheScreenAndARowReb
                                  "40 shot assigned.ppm\n" +
                                  screen.Click(40, 512, 644) +  // Back
                                  screen.Click(50, 512, 476);   // Exit
-    const pid_t game = StartPlaying(playback);
-    ASSERT_GT(game, 0);
-    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(120)), 0) << "a clean end, with no leak the sanitizers saw";
-
-    const std::string log = TempWorkingFolder::FileText("game.log");
+    const std::string log = PlayToTheEnd(StartPlaying(playback), std::chrono::seconds(120));
     const std::string missing = FirstMissingInOrder(log, kRowsShown);
     ASSERT_EQ(missing, "") << "no \"" << missing << "\" in its place in\n" << log;
     EXPECT_NE(TempWorkingFolder::FileText("Actions.cfg").find("prev_weapon;Previous weapon;K\r\n"), std::string::npos);

@@ -63,11 +63,7 @@ TEST(ShopTest, AWeaponSoldAndOneBoughtMoveTheMoneyByTheirPricesAndFitTheCar)
     LinkDemoDataBut("");
     TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;Space\r\n");
     TempWorkingFolder::PutFile("config.cfg", "screenWidth = 1280\r\nscreenHeight = 1024\r\nscreenBPP = 32\r\n");
-    const pid_t game = StartPlaying(kPlayback);
-    ASSERT_GT(game, 0);
-    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(120)), 0) << "a clean end, with no leak the sanitizers saw";
-
-    const std::string log = TempWorkingFolder::FileText("game.log");
+    const std::string log = PlayToTheEnd(StartPlaying(kPlayback), std::chrono::seconds(120));
     const std::string missing = FirstMissingInOrder(log, kLogged);
     ASSERT_EQ(missing, "") << "no \"" << missing << "\" in its place in\n" << log;
     const FramePicture shop("shop.ppm");
@@ -125,10 +121,7 @@ int OfferText(const FramePicture& picture, int row)
 TEST(ShopTest, AllNineOffersAreInReachOnceTheGunsAreSoldAndThePageShowsOnlyWhenWritten)
 {
     TempWorkingFolder folder;
-    const pid_t game = StartDemoGamePlaying("fire;Fire;Space\r\n", kSellAllPlayback);
-    ASSERT_GT(game, 0);
-    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(120)), 0) << "a clean end, with no leak the sanitizers saw";
-    const std::string log = TempWorkingFolder::FileText("game.log");
+    const std::string log = PlayToTheEnd(StartDemoGamePlaying("fire;Fire;Space\r\n", kSellAllPlayback), std::chrono::seconds(120));
     const std::string missing = FirstMissingInOrder(log, kSoldAll);
     ASSERT_EQ(missing, "") << "no \"" << missing << "\" in its place in\n" << log;
 

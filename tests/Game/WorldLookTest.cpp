@@ -32,10 +32,7 @@ std::string PlayMarksScene(SPFiles files, const std::string& mainScript, const s
     TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;LCtrl\r\n");
     const std::string screen = "screenWidth = 1024\r\nscreenHeight = 768\r\nscreenBPP = 32\r\n";
     TempWorkingFolder::PutFile("config.cfg", screen + (bloom ? "bloom = 1\r\n" : ""));
-    const pid_t game = StartPlaying(playback);
-    EXPECT_GT(game, 0);
-    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(240)), 0) << "a clean end, with no leak the sanitizers saw";
-    return TempWorkingFolder::FileText("game.log");
+    return PlayToTheEnd(StartPlaying(playback), std::chrono::seconds(240));
 }
 
 // The level ("demo" unless the script set `level` before), the car found under the screen (in the
