@@ -16,12 +16,18 @@
 #include <vector>
 
 namespace ChildProcess {
+// The sanitizers' options of every test program and of the programs it starts. gcc 12's runtime
+// takes a dynamic TLS block that happens to start 16 bytes into a page for one with a glibc 2.19
+// header and reads its bounds from the words before it: the leak check at exit then scans a range
+// that is not mapped and its thread tracer crashes. Mesa's threads make such blocks often.
+inline constexpr const char* kSanitizerOptions = "intercept_tls_get_addr=0";
+
 // The variables that turn leak checks on in a child built with the sanitizers; leaks of the
 // system libraries it loads (tests/lsan.supp) are not its own. OpenAL Soft is kept from JACK's
 // library, installed with WebKitGTK: once loaded, the leak check at exit crashes.
 inline std::vector<std::string> LeakCheckVariables()
 {
-    return {"ASAN_OPTIONS=detect_leaks=1",
+    return {std::string("ASAN_OPTIONS=detect_leaks=1:") + kSanitizerOptions,
             "LSAN_OPTIONS=suppressions=" KESTRAVA_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0",
             "ALSOFT_DRIVERS=-jack"};
 }

@@ -6,6 +6,14 @@
 
 #include <cstdlib>
 
+#include "Support/ChildProcess.h"
+
+// Read by the address sanitizer's runtime before the environment's ASAN_OPTIONS, which may add to them.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options()
+{
+    return ChildProcess::kSanitizerOptions;
+}
+
 int main(int argc, char** argv)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
