@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "GfxTestSupport.h"
@@ -868,6 +869,100 @@ TEST_F(GfxWindowTest, FullScreenDeviceTakesTheWindowFullScreenAndResetGoesBack)
     params.windowed = true;
     ASSERT_EQ(device->Reset(&params), HR_OK);
     EXPECT_EQ(SDL_GetWindowFlags(native) & SDL_WINDOW_FULLSCREEN, 0u);
+}
+
+// Drawing straight into the window's framebuffer turns the rows around: every step here touches
+// what that changes (viewport, a clear inside it, winding, depth, copies out of and into the back
+// buffer, a texture target tested against the auto depth surface and back), and the back buffer
+// read back must hold what an offscreen device draws for the same calls.
+class GfxWindowHoldTest : public GfxWindowTest {
+protected:
+    static constexpr std::uint32_t kWidth = 40;
+    static constexpr std::uint32_t kHeight = 30;
+
+    // The back buffer's pixels after the steps, on a device of `deviceWindow` (null: offscreen).
+    std::vector<GfxColor> DrawnPixels(SDL_Window* deviceWindow)
+    {
+        GfxBackend::Install(nullptr);
+        system = GfxCreateSystem();
+        EXPECT_NE(system, nullptr);
+        if (!system)
+            return {};
+        GfxPresentParameters params = WindowedParameters(kWidth, kHeight, GfxFormat::X8R8G8B8);
+        params.deviceWindow = deviceWindow;
+        EXPECT_EQ(system->CreateDevice(GfxBehaviour::HardwareVertexProcessing, &params, &device), HR_OK);
+        if (!device)
+            return {};
+        DrawSteps(*device);
+        std::shared_ptr<GfxSurface> back;
+        EXPECT_EQ(device->GetRenderTarget(0, &back), HR_OK);
+        std::vector<GfxColor> pixels = GlDeviceFixture::SurfacePixels(*back);
+        device.reset();
+        system.reset();
+        return pixels;
+    }
+
+    static void DrawSteps(GfxDevice& d)
+    {
+        std::shared_ptr<GfxSurface> back, depth, small;
+        std::shared_ptr<GfxTexture> target;
+        ASSERT_EQ(d.GetRenderTarget(0, &back), HR_OK);
+        ASSERT_EQ(d.GetDepthStencilSurface(&depth), HR_OK);
+        ASSERT_EQ(d.CreateTexture(kWidth, kHeight, 1, GfxUsage::RenderTarget, GfxFormat::A8R8G8B8, GfxPool::Default,
+                                  &target),
+                  HR_OK);
+        ASSERT_EQ(target->GetSurfaceLevel(0, &small), HR_OK);
+        d.SetRenderState(GfxRenderState::Lighting, false);
+        d.Clear(GfxClear::Target | GfxClear::ZBuffer, 0xFF000000, 1.0f, 0);
+        ASSERT_EQ(d.SetViewport({3, 2, 20, 12, 0.0f, 1.0f}), HR_OK);
+        d.Clear(GfxClear::Target, 0xFF000080, 1.0f, 0);
+        d.BeginScene();
+        // In the viewport, clockwise on screen (kept) beside counter-clockwise (culled).
+        DrawTriangle(d, {{-0.9f, 0.9f}, {-0.1f, -0.9f}, {-0.9f, -0.9f}}, 0xFFFFFF00);
+        DrawTriangle(d, {{0.1f, 0.9f}, {0.1f, -0.9f}, {0.9f, -0.9f}}, 0xFFFF00FF);
+        ASSERT_EQ(d.SetViewport({0, 0, kWidth, kHeight, 0.0f, 1.0f}), HR_OK);
+        DrawScreenStrip(d, ScreenQuad(9.5f, 5.5f, 29.5f, 19.5f, 0.5f, 0xFFFF0000));
+        DrawScreenStrip(d, ScreenQuad(-0.5f, 9.5f, 39.5f, 13.5f, 0.7f, 0xFF00FF00));  // behind the red quad
+        // The texture target, tested against the depth the back buffer left and writing its own.
+        ASSERT_EQ(d.SetRenderTarget(0, small.get()), HR_OK);
+        d.Clear(GfxClear::Target, 0xFF404040, 1.0f, 0);
+        DrawScreenStrip(d, ScreenQuad(-0.5f, -0.5f, 39.5f, 29.5f, 0.6f, 0xFF0000FF));
+        DrawScreenStrip(d, ScreenQuad(25.5f, 15.5f, 37.5f, 27.5f, 0.2f, 0xFF00FFFF));
+        ASSERT_EQ(d.SetRenderTarget(0, back.get()), HR_OK);
+        ASSERT_EQ(d.SetDepthStencilSurface(depth.get()), HR_OK);
+        DrawScreenStrip(d, ScreenQuad(19.5f, 21.5f, 39.5f, 29.5f, 0.4f, 0xFFFFFFFF));  // behind the cyan quad's depth
+        d.EndScene();
+        // Out of the window into the target and back in, then from the target into the window.
+        const GfxRect corner{0, 0, 20, 15}, below{2, 16, 12, 28}, beside{24, 0, 34, 8};
+        ASSERT_EQ(d.StretchRect(back.get(), &corner, small.get(), &below, GfxTextureFilter::Point), HR_OK);
+        ASSERT_EQ(d.StretchRect(small.get(), &corner, back.get(), &beside, GfxTextureFilter::Point), HR_OK);
+        ASSERT_EQ(d.StretchRect(small.get(), &below, back.get(), &below, GfxTextureFilter::Point), HR_OK);
+    }
+
+    // A triangle of clip-space corners at depth 0.5, lit by nothing but its colour.
+    static void DrawTriangle(GfxDevice& d, const float (&corners)[3][2], GfxColor color)
+    {
+        std::array<MeshVertex, 3> vertices{};
+        for (std::size_t i = 0; i < vertices.size(); ++i)
+            vertices[i] = Vertex(corners[i][0], corners[i][1], 0.5f, {0, 0, -1}, color);
+        ASSERT_EQ(d.SetFVF(GfxFvf::Mesh), HR_OK);
+        ASSERT_EQ(d.DrawPrimitiveUP(GfxPrimitive::TriangleList, 1, vertices.data(), sizeof(MeshVertex)), HR_OK);
+    }
+};
+
+TEST_F(GfxWindowHoldTest, BackBufferHeldByTheWindowReadsBackWhatAnOffscreenDeviceDraws)
+{
+    const std::vector<GfxColor> offscreen = DrawnPixels(nullptr);
+    HResult result = HR_FAIL;
+    Window* window = Window::Create({"Kestrava", kWidth, kHeight, true, nullptr}, result);
+    ASSERT_NE(window, nullptr);
+    native = static_cast<SDL_Window*>(window->NativeHandle());
+    const std::vector<GfxColor> held = DrawnPixels(native);
+    ASSERT_EQ(held.size(), offscreen.size());
+    ASSERT_EQ(offscreen.size(), std::size_t{kWidth} * kHeight);
+    for (std::uint32_t y = 0; y < kHeight; ++y)
+        for (std::uint32_t x = 0; x < kWidth; ++x)
+            ASSERT_EQ(held[y * kWidth + x], offscreen[y * kWidth + x]) << "pixel " << x << "," << y;
 }
 
 }  // namespace

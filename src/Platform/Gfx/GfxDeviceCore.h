@@ -211,6 +211,7 @@ protected:
     GfxSurfaceCore* CurrentRenderTarget() const { return AsSurface(m_renderTarget.get()); }
     GfxSurfaceCore* CurrentDepthStencil() const { return AsSurface(m_depthStencil.get()); }
     GfxTextureCore* BackBuffer() const { return m_backBuffer.get(); }
+    GfxTextureCore* AutoDepth() const { return m_autoDepth.get(); }
     const std::shared_ptr<GfxResourceHome>& ResourceHome() const { return m_home; }
     // The recording device's simulated loss: Lost, then resettable.
     void SimulateLoss() { m_cooperation = Cooperation::Lost; }

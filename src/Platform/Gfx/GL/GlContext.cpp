@@ -58,7 +58,7 @@ HResult GlContext::Create(std::shared_ptr<GlContext>* context)
     if (epoxy_gl_version() < 33 || !HasClipControl())
         return HR_GFX_NOT_AVAILABLE;
     // Direct3D's clip space: depth 0..1, and surfaces stored top row first.
-    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    made->m_cache.ClipOrigin(GL_UPPER_LEFT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGenFramebuffers(1, &made->m_readFramebuffer);
@@ -115,6 +115,8 @@ void GlContext::BindDrawTargets(GLuint color, GLint colorLevel, GLuint depth, bo
 void GlContext::ForgetTexture(GLuint texture)
 {
     m_cache.ForgetTexture(texture);
+    if (HeldInWindow(texture))
+        m_heldColor = m_heldDepth = {};
     if (m_drawColor == texture || m_drawDepth == texture) {
         m_cache.BindDrawFramebuffer(m_drawFramebuffer);
         if (m_drawColor == texture) {

@@ -53,6 +53,21 @@ public:
         bool operator==(const AttributeSource&) const = default;
     };
     AttributeSource& Attributes() { return m_attributes; }
+    // The back buffer and depth surface a device draws straight into its window's framebuffer,
+    // which stores the bottom row first. The newest pixels of each may be in the window or in
+    // the texture; they are copied across, flipped, only when the other side is used.
+    enum class Side : std::uint8_t { Both, Window, Texture };
+    void HoldInWindow(GLuint color, GLuint depth, bool depthHasStencil, GLsizei width, GLsizei height);
+    // The newest pixels go back into the textures, which stop being held.
+    void ReleaseWindowHold();
+    bool HeldInWindow(GLuint texture) const;
+    // Whether the window alone has the newest pixels of a held texture.
+    bool NewestInWindow(GLuint texture) const;
+    // Makes `side` have the newest pixels of a held texture; nothing for other textures.
+    void BringTo(GLuint texture, Side side);
+    // A held texture was written on `side` alone.
+    void WroteOn(GLuint texture, Side side);
+
     // A GL object is going away: out of every binding, attachment and attribute source.
     void ForgetTexture(GLuint texture);
     void ForgetBuffer(GLuint buffer);
@@ -70,7 +85,14 @@ public:
     std::uint64_t UploadBytes() const { return m_uploadBytes; }
 
 private:
+    struct HeldSurface {
+        GLuint texture = 0;
+        Side newest = Side::Both;
+    };
+
     GlContext() = default;
+    HeldSurface* Held(GLuint texture);
+    void CopyHeld(const HeldSurface& held, Side to);
 
     SDL_Window* m_window = nullptr;
     SDL_Window* m_deviceWindow = nullptr;
@@ -85,6 +107,11 @@ private:
     GLuint m_drawDepth = 0;
     bool m_drawDepthHasStencil = false;
     AttributeSource m_attributes;
+    HeldSurface m_heldColor;
+    HeldSurface m_heldDepth;
+    bool m_heldDepthHasStencil = false;
+    GLsizei m_heldWidth = 0;
+    GLsizei m_heldHeight = 0;
     bool m_hasRgb565 = false;
     std::int32_t m_maxTextureSize = 0;
     std::uint64_t m_uploads = 0;

@@ -81,6 +81,8 @@ HResult GlDevice::BackendCreate(const GfxPresentParameters& params)
 HResult GlDevice::BackendReset(const GfxPresentParameters& params)
 {
     m_dirty = GfxDirty::All;
+    m_context->ReleaseWindowHold();
+    m_holdChecked = false;
     return ApplyWindowMode(params);
 }
 
@@ -89,11 +91,14 @@ HResult GlDevice::ApplyWindowMode(const GfxPresentParameters& params)
     m_swapInterval = params.presentationInterval == GfxPresentInterval::Immediate ? 0 : 1;
     m_appliedSwapInterval = -1;
     m_window = static_cast<SDL_Window*>(params.deviceWindow);
+    m_windowDepth = {};
+    m_windowAlphaBits = 0;
     if (m_window == nullptr)
         return m_context->UseWindow(nullptr) ? HR_OK : HR_GFX_NOT_AVAILABLE;
     // A window without GL cannot show the device's pictures.
     if (!m_context->UseWindow(m_window))
         return HR_GFX_NOT_AVAILABLE;
+    ReadWindowFormat();
     const bool fullScreen = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
     if (params.windowed) {
         if (fullScreen)
@@ -115,6 +120,34 @@ HResult GlDevice::ApplyWindowMode(const GfxPresentParameters& params)
     return HR_OK;
 }
 
+void GlDevice::ReadWindowFormat()
+{
+    m_context->Cache().BindDrawFramebuffer(0);
+    GLint alpha = 0, depth = 0, stencil = 0, depthType = GL_NONE;
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE,
+                                          &alpha);
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE,
+                                          &depthType);
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
+                                          &stencil);
+    // A buffer the window does not have answers with an error and leaves its size at 0.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    m_windowAlphaBits = alpha;
+    m_windowDepth = {};
+    if (depthType != GL_UNSIGNED_NORMALIZED)
+        return;
+    if (depth == 24 && stencil == 8)
+        m_windowDepth = {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, false, false};
+    else if (depth == 32)
+        m_windowDepth = {GL_DEPTH_COMPONENT32, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, false, false};
+    else if (depth == 24)
+        m_windowDepth = {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, false, false};
+    else if (depth == 16)
+        m_windowDepth = {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, false, false};
+}
+
 bool GlDevice::BackendWindowSize(void* window, std::uint32_t* width, std::uint32_t* height)
 {
     int w = 0, h = 0;
@@ -132,6 +165,12 @@ HResult GlDevice::MakeTexture(std::uint32_t width, std::uint32_t height, std::ui
     GlFormat gl;
     if (!GlFormatFor(format, m_context->HasRgb565(), &gl))
         return HR_GFX_NOT_AVAILABLE;
+    // The auto depth surface takes the window's depth format, so that its pixels can move between
+    // the two; it needs the stencil it was asked for.
+    const bool windowDepth = m_windowDepth.internalFormat != GL_NONE &&
+                             (format != GfxFormat::D24S8 || m_windowDepth.format == GL_DEPTH_STENCIL);
+    if (implicit && GfxFormatIsDepth(format) && windowDepth)
+        gl = m_windowDepth;
     if (!m_context->MakeCurrent())
         return HR_GFX_DRIVER_INTERNAL_ERROR;
     while (glGetError() != GL_NO_ERROR) {

@@ -1,7 +1,10 @@
-// Platform-internal: the OpenGL 3.3 core device. It draws into a framebuffer of its own (the back
-// buffer is a texture stored top row first, like every surface), and Present copies it, flipped
-// and scaled, into the device window. Without a device window it draws offscreen. State reaches
-// GL only at a draw, a clear or a copy, and only what differs from what GL already has.
+// Platform-internal: the OpenGL 3.3 core device. Surfaces are textures stored top row first. The
+// back buffer is drawn straight into the device window's framebuffer (bottom row first, so with
+// the clip origin at the lower left) while the window shows it unscaled and keeps what its format
+// and the depth surface keep; the auto depth surface then is the window's depth buffer. Otherwise
+// the device draws into a framebuffer of its own and Present copies the back buffer, flipped and
+// scaled, into the window. Without a device window it draws offscreen. State reaches GL only at
+// a draw, a clear or a copy, and only what differs from what GL already has.
 //
 // Its life and resources are in GlDevice.cpp, the state upload in GlDeviceStates.cpp, the
 // draws, clears, copies and presents in GlDeviceDraws.cpp.
@@ -14,6 +17,7 @@
 
 #include "Platform/Gfx/GL/GlContext.h"
 #include "Platform/Gfx/GL/GlFixedFunction.h"
+#include "Platform/Gfx/GL/GlFormats.h"
 #include "Platform/Gfx/GL/GlProgramCache.h"
 #include "Platform/Gfx/GfxDeviceCore.h"
 
@@ -67,7 +71,15 @@ private:
     HResult ApplyWindowMode(const GfxPresentParameters& params);
     // Everything a draw needs that changed, in GL.
     void PrepareDraw();
-    void ApplyTargets();
+    // Binds the targets, in the window or in textures, with the newest pixels of what the
+    // operation reads; true when that choice changed.
+    bool ApplyTargets(bool readsDepth, bool writesDepth);
+    // Whether the window holds the back buffer, decided again at each present.
+    void RefreshWindowHold();
+    bool WindowCanHold() const;
+    void ReadWindowFormat();
+    // A rectangle's bottom edge in the window, from its top edge in the back buffer.
+    GLint WindowY(std::int32_t top, std::int32_t height) const;
     void ApplyPipeline();
     void ApplyDepthClamp();
     bool DepthTested() const;
@@ -97,6 +109,10 @@ private:
     GlProgram* m_program = nullptr;  // the program of the current state
     std::uint32_t m_dirty = GfxDirty::All;
     SDL_Window* m_window = nullptr;
+    GlFormat m_windowDepth;  // the window's depth buffer as a texture format; none without one
+    GLint m_windowAlphaBits = 0;
+    bool m_holdChecked = false;
+    bool m_intoWindow = false;  // the current targets are the window's
     int m_swapInterval = 1;
     int m_appliedSwapInterval = -1;
 };

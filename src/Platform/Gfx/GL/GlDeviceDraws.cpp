@@ -47,12 +47,16 @@ void GlDevice::BackendClear(std::uint32_t flags, GfxColor color, float z, std::u
     if (!m_context->MakeCurrent())
         return;
     m_dirty |= TakeDirty();
-    ApplyTargets();
+    const bool depth = (flags & (GfxClear::ZBuffer | GfxClear::Stencil)) != 0;
+    if (ApplyTargets(depth, depth))
+        m_dirty |= GfxDirty::Targets;
     GlStateCache& cache = m_context->Cache();
     const GfxViewport& viewport = State().viewport;
+    const auto width = static_cast<GLsizei>(viewport.width);
+    const auto height = static_cast<GLsizei>(viewport.height);
+    const auto y = static_cast<std::int32_t>(viewport.y);
     // Direct3D clears the viewport only, whatever the write masks.
-    cache.Scissor(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y),
-                  static_cast<GLsizei>(viewport.width), static_cast<GLsizei>(viewport.height));
+    cache.Scissor(static_cast<GLint>(viewport.x), m_intoWindow ? WindowY(y, height) : y, width, height);
     cache.Enable(GL_SCISSOR_TEST, true);
     GLbitfield bits = 0;
     if (flags & GfxClear::Target) {
@@ -86,16 +90,36 @@ void GlDevice::BackendStretchRect(GfxSurfaceCore& source, const GfxRect& sourceR
     GlStateCache& cache = m_context->Cache();
     const auto& from = static_cast<const GlTexture&>(source.Texture());
     const auto& to = static_cast<const GlTexture&>(dest.Texture());
-    // Colour alone: a depth attachment of another size would clip the copy to the smaller one.
-    m_context->BindDrawTargets(to.Name(), static_cast<GLint>(dest.Level()), 0, false);
-    cache.BindReadFramebuffer(m_context->ReadFramebuffer());
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, from.Name(),
-                           static_cast<GLint>(source.Level()));
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    // A held back buffer is read from wherever its newest pixels are, and written in the window.
+    const bool fromWindow = m_context->NewestInWindow(from.Name());
+    const bool intoWindow = m_context->HeldInWindow(to.Name());
+    m_context->BringTo(to.Name(), GlContext::Side::Window);
+    GLint sourceTop = sourceRect.top, sourceBottom = sourceRect.bottom;
+    GLint destTop = destRect.top, destBottom = destRect.bottom;
+    if (fromWindow) {
+        cache.BindReadFramebuffer(0);
+        sourceTop = WindowY(sourceRect.top, 0);
+        sourceBottom = WindowY(sourceRect.bottom, 0);
+    } else {
+        cache.BindReadFramebuffer(m_context->ReadFramebuffer());
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, from.Name(),
+                               static_cast<GLint>(source.Level()));
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+    }
+    if (intoWindow) {
+        cache.BindDrawFramebuffer(0);
+        destTop = WindowY(destRect.top, 0);
+        destBottom = WindowY(destRect.bottom, 0);
+        m_context->WroteOn(to.Name(), GlContext::Side::Window);
+    } else {
+        // Colour alone: a depth attachment of another size would clip the copy to the smaller one.
+        m_context->BindDrawTargets(to.Name(), static_cast<GLint>(dest.Level()), 0, false);
+    }
     cache.Enable(GL_SCISSOR_TEST, false);
-    glBlitFramebuffer(sourceRect.left, sourceRect.top, sourceRect.right, sourceRect.bottom, destRect.left, destRect.top,
-                      destRect.right, destRect.bottom, GL_COLOR_BUFFER_BIT, FilterToGl(filter));
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBlitFramebuffer(sourceRect.left, sourceTop, sourceRect.right, sourceBottom, destRect.left, destTop,
+                      destRect.right, destBottom, GL_COLOR_BUFFER_BIT, FilterToGl(filter));
+    if (!fromWindow)
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     cache.Count(3);
     m_dirty |= GfxDirty::Targets;
 }
@@ -112,8 +136,16 @@ void GlDevice::BackendPresent()
         SDL_GL_SetSwapInterval(m_swapInterval);
         m_appliedSwapInterval = m_swapInterval;
     }
-    GlStateCache& cache = m_context->Cache();
+    // The window may have changed size: whether it holds the next frame is decided anew.
+    m_holdChecked = false;
+    m_dirty |= GfxDirty::Targets;
     const GlTexture& back = static_cast<const GlTexture&>(*BackBuffer());
+    if (m_context->HeldInWindow(back.Name())) {
+        m_context->BringTo(back.Name(), GlContext::Side::Window);
+        SDL_GL_SwapWindow(m_window);
+        return;
+    }
+    GlStateCache& cache = m_context->Cache();
     cache.BindReadFramebuffer(m_context->ReadFramebuffer());
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, back.Name(), 0);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -128,7 +160,6 @@ void GlDevice::BackendPresent()
     glBlitFramebuffer(0, 0, backWidth, backHeight, 0, height, width, 0, GL_COLOR_BUFFER_BIT, filter);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     SDL_GL_SwapWindow(m_window);
-    m_dirty |= GfxDirty::Targets;
 }
 
 }  // namespace Platform

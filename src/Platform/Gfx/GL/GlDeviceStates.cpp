@@ -2,6 +2,8 @@
 // GL through the state cache, and the uniform groups of the program are brought up to date.
 #include "Platform/Gfx/GL/GlDevice.h"
 
+#include <SDL.h>
+
 #include <bit>
 #include <cstring>
 
@@ -52,19 +54,76 @@ bool Differs(const T& a, const T& b)
 }
 }  // namespace
 
-void GlDevice::ApplyTargets()
+bool GlDevice::WindowCanHold() const
 {
+    if (m_window == nullptr || m_context->DeviceWindow() != m_window)
+        return false;
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(m_window, &width, &height);
+    const auto& back = static_cast<const GlTexture&>(*BackBuffer());
+    if (width != static_cast<int>(back.Width(0)) || height != static_cast<int>(back.Height(0)))
+        return false;
+    const bool keepsFormat = back.Format() == GfxFormat::X8R8G8B8 ||
+                             (back.Format() == GfxFormat::A8R8G8B8 && m_windowAlphaBits >= 8);
+    const auto* depth = static_cast<const GlTexture*>(AutoDepth());
+    return keepsFormat && (depth == nullptr || depth->InternalFormat() == m_windowDepth.internalFormat);
+}
+
+void GlDevice::RefreshWindowHold()
+{
+    m_holdChecked = true;
+    if (!WindowCanHold()) {
+        m_context->ReleaseWindowHold();
+        return;
+    }
+    const auto& back = static_cast<const GlTexture&>(*BackBuffer());
+    const auto* depth = static_cast<const GlTexture*>(AutoDepth());
+    m_context->HoldInWindow(back.Name(), depth ? depth->Name() : 0, depth && depth->HasStencil(),
+                            static_cast<GLsizei>(back.Width(0)), static_cast<GLsizei>(back.Height(0)));
+}
+
+GLint GlDevice::WindowY(std::int32_t top, std::int32_t height) const
+{
+    return static_cast<GLint>(BackBuffer()->Height(0)) - top - height;
+}
+
+bool GlDevice::ApplyTargets(bool readsDepth, bool writesDepth)
+{
+    if (!m_holdChecked)
+        RefreshWindowHold();
     const GfxSurfaceCore* target = CurrentRenderTarget();
     const GfxSurfaceCore* depth = CurrentDepthStencil();
     const auto& color = static_cast<const GlTexture&>(target->Texture());
     const auto* depthTexture = depth ? &static_cast<const GlTexture&>(depth->Texture()) : nullptr;
-    m_context->BindDrawTargets(color.Name(), static_cast<GLint>(target->Level()),
-                               depthTexture ? depthTexture->Name() : 0, depthTexture && depthTexture->HasStencil());
-    const GfxViewport& viewport = State().viewport;
+    const GLuint depthName = depthTexture ? depthTexture->Name() : 0;
+    const bool intoWindow =
+        m_context->HeldInWindow(color.Name()) && (depth == nullptr || m_context->HeldInWindow(depthName));
+    const GlContext::Side side = intoWindow ? GlContext::Side::Window : GlContext::Side::Texture;
+    m_context->BringTo(color.Name(), side);
+    if (readsDepth)
+        m_context->BringTo(depthName, side);
     GlStateCache& cache = m_context->Cache();
-    cache.Viewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y),
-                   static_cast<GLsizei>(viewport.width), static_cast<GLsizei>(viewport.height));
+    const GfxViewport& viewport = State().viewport;
+    const auto width = static_cast<GLsizei>(viewport.width);
+    const auto height = static_cast<GLsizei>(viewport.height);
+    if (intoWindow) {
+        cache.BindDrawFramebuffer(0);
+        cache.ClipOrigin(GL_LOWER_LEFT);
+        cache.Viewport(static_cast<GLint>(viewport.x), WindowY(static_cast<std::int32_t>(viewport.y), height), width,
+                       height);
+    } else {
+        m_context->BindDrawTargets(color.Name(), static_cast<GLint>(target->Level()), depthName,
+                                   depthTexture && depthTexture->HasStencil());
+        cache.ClipOrigin(GL_UPPER_LEFT);
+        cache.Viewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y), width, height);
+    }
     cache.DepthRange(viewport.minZ, viewport.maxZ);
+    m_context->WroteOn(color.Name(), side);
+    if (writesDepth)
+        m_context->WroteOn(depthName, side);
+    const bool changed = intoWindow != m_intoWindow;
+    m_intoWindow = intoWindow;
+    return changed;
 }
 
 bool GlDevice::DepthTested() const
@@ -91,6 +150,7 @@ void GlDevice::ApplyPipeline()
     }
     // With the upper-left origin GL negates the window-space area, so a triangle clockwise on
     // Direct3D's y-down screen counts as GL_CW: culling CCW keeps the GL_CW ones as front faces.
+    // In the window (lower-left origin, the picture the right way up) the same triangles are GL_CW.
     const auto cull = static_cast<GfxCull>(state.Render(GfxRenderState::CullMode));
     cache.Enable(GL_CULL_FACE, cull == GfxCull::CW || cull == GfxCull::CCW);
     if (cull == GfxCull::CW || cull == GfxCull::CCW) {
@@ -316,9 +376,11 @@ void GlDevice::ChooseProgram()
 
 void GlDevice::PrepareDraw()
 {
-    const std::uint32_t dirty = m_dirty | TakeDirty();
+    std::uint32_t dirty = m_dirty | TakeDirty();
     m_dirty = 0;
-    ApplyTargets();
+    const bool depthTested = DepthTested();
+    if (ApplyTargets(depthTested, depthTested && State().Render(GfxRenderState::ZWriteEnable) != 0))
+        dirty |= GfxDirty::Targets;
     if (dirty & (GfxDirty::RenderStates | GfxDirty::Targets))
         ApplyPipeline();
     if (dirty & (GfxDirty::RenderStates | GfxDirty::Targets | GfxDirty::Streams))

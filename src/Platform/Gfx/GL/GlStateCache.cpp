@@ -113,6 +113,15 @@ void GlStateCache::DepthRange(float nearValue, float farValue)
     ++m_commands;
 }
 
+void GlStateCache::ClipOrigin(GLenum origin)
+{
+    if (m_clipOrigin == origin)
+        return;
+    m_clipOrigin = origin;
+    glClipControl(origin, GL_ZERO_TO_ONE);
+    ++m_commands;
+}
+
 void GlStateCache::Scissor(GLint x, GLint y, GLsizei width, GLsizei height)
 {
     const std::array<GLint, 4> wanted{x, y, width, height};

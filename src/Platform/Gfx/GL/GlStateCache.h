@@ -26,6 +26,8 @@ public:
     void ColorMask(bool red, bool green, bool blue, bool alpha);
     void Viewport(GLint x, GLint y, GLsizei width, GLsizei height);
     void DepthRange(float nearValue, float farValue);
+    // GL_UPPER_LEFT for textures (stored top row first), GL_LOWER_LEFT for the window; depth 0..1.
+    void ClipOrigin(GLenum origin);
     void Scissor(GLint x, GLint y, GLsizei width, GLsizei height);
     void UseProgram(GLuint program);
     void BindVertexArray(GLuint array);
@@ -64,6 +66,7 @@ private:
     int m_colorMask = -1;
     std::array<GLint, 4> m_viewport{-1, -1, -1, -1};
     std::array<float, 2> m_depthRange{-1.0f, -1.0f};
+    GLenum m_clipOrigin = GL_NONE;
     std::array<GLint, 4> m_scissor{-1, -1, -1, -1};
     GLuint m_program = 0xFFFFFFFFu;
     GLuint m_vertexArray = 0xFFFFFFFFu;

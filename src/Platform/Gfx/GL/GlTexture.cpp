@@ -45,6 +45,7 @@ void GlTexture::OnReadBack(std::uint32_t level)
 {
     if (m_name == 0 || !m_context->MakeCurrent())
         return;
+    m_context->BringTo(m_name, GlContext::Side::Texture);
     GlStateCache& cache = m_context->Cache();
     cache.BindReadFramebuffer(m_context->ReadFramebuffer());
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_name, static_cast<GLint>(level));
@@ -59,6 +60,8 @@ void GlTexture::OnUpload(std::uint32_t level, const GfxRect& rect)
 {
     if (m_name == 0 || !m_context->MakeCurrent())
         return;
+    // The lock read the newest pixels back first: the texture now has them alone.
+    m_context->WroteOn(m_name, GlContext::Side::Texture);
     m_context->Cache().BindTextureForEdit(m_name);
     const std::vector<std::uint8_t>& data = LevelData(level);
     const auto glLevel = static_cast<GLint>(level);

@@ -21,6 +21,7 @@ public:
     ~GlTexture() override;
 
     GLuint Name() const { return m_name; }
+    GLenum InternalFormat() const { return m_gl.internalFormat; }
     bool HasStencil() const { return Format() == GfxFormat::D24S8; }
 
 protected:
