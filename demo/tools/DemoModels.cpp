@@ -46,9 +46,11 @@ HResult WriteLand()
 {
     SPModelPart land;
     land.name = "land";
-    land.mesh.AddGrid(20, 4);
+    // One cell of the level's grid: tiles that overlapped their neighbours would shade the
+    // ground several times over.
+    land.mesh.AddGrid(10, 2);
     // A slab under the tile, so that rays find the ground: enemies stand on it.
-    land.shapes = {Box({0, 0, -1}, {20, 20, 1}, 0)};
+    land.shapes = {Box({0, 0, -1}, {10, 10, 1}, 0)};
     return WriteP3dMesh("Data\\Meshes\\land.p3d", {land});
 }
 

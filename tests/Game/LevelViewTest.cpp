@@ -6,6 +6,7 @@
 // point, the border arrow points toward the next one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -39,6 +40,12 @@ constexpr SPRgb kGrass{82, 130, 36}, kCarBody{78, 107, 42};
 
 bool Grass(SPRgb pixel) { return std::abs(pixel.r - kGrass.r) <= 24 && std::abs(pixel.g - kGrass.g) <= 24 &&
                                  std::abs(pixel.b - kGrass.b) <= 24; }
+// The first level's ground: its grass, or its grey road.
+bool GrassOrRoad(SPRgb pixel)
+{
+    const int low = std::min({pixel.r, pixel.g, pixel.b}), high = std::max({pixel.r, pixel.g, pixel.b});
+    return Grass(pixel) || (high - low <= 8 && low >= 64 && high <= 96);
+}
 bool Sand(SPRgb pixel) { return pixel.r > pixel.g + 8 && pixel.g > pixel.b + 20; }
 // Grass under a shadow: darker than the lit grass by a third or more, still green.
 bool ShadowedGrass(SPRgb pixel) { return pixel.g >= 30 && pixel.g <= 95 && pixel.g > pixel.r + 10 && pixel.r > pixel.b; }
@@ -61,7 +68,7 @@ int PlayLevelCase(const SPLevelCase& c)
 }
 
 // The car's body within the middle third of the screen, and the level's ground below and beside it
-// (what lies ahead may be the wall round the level).
+// (what lies ahead may be the wall round the level, with nothing beyond it).
 void ExpectCarOnTheGroundInTheMiddle(const FramePicture& picture, bool (*ground)(SPRgb), const char* shot)
 {
     ASSERT_EQ(picture.Width(), 1024) << shot;
@@ -69,17 +76,17 @@ void ExpectCarOnTheGroundInTheMiddle(const FramePicture& picture, bool (*ground)
     int groundAround = 0;
     for (int x = 256; x < 768; x += 16)
         groundAround += ground(picture.At(x, 568)) ? 1 : 0;
-    for (int y = 200; y < 568; y += 16)
+    for (int y = 296; y < 568; y += 16)
         for (const int x : {256, 768})
             groundAround += ground(picture.At(x, y)) ? 1 : 0;
-    EXPECT_GT(groundAround, 55) << shot << ": ground below and beside the car, of 78 points";
+    EXPECT_GT(groundAround, 46) << shot << ": ground below and beside the car, of 66 points";
 }
 }  // namespace
 
 TEST(LevelViewTest, TheCarDrivenAheadAndBackStaysOnTheGroundInTheMiddleOfTheScreenInBothLevels)
 {
     const SPLevelCase cases[] = {
-        {"demo", {}, "10 click 512 296\n" + Drive(30, false), Grass},
+        {"demo", {}, "10 click 512 296\n" + Drive(30, false), GrassOrRoad},
         {"dunes", {{"Data/Scripts/crate.lua", kFirstLevelWonAtOnce}},
          "10 click 512 296\n80 click 762 604\n" + Drive(110, true), Sand},
     };
@@ -89,7 +96,7 @@ TEST(LevelViewTest, TheCarDrivenAheadAndBackStaysOnTheGroundInTheMiddleOfTheScre
         EXPECT_EQ(PlayLevelCase(c), 0) << "a clean end";
         for (const char* shot : {"start.ppm", "ahead.ppm", "reversed.ppm"})
             ExpectCarOnTheGroundInTheMiddle(FramePicture(shot), c.ground, shot);
-        if (c.ground == Grass) {
+        if (c.ground == GrassOrRoad) {
             // The two boxes left of the car's start, whose shadows fall down and right of them.
             const FramePicture start("start.ppm");
             int shadowed = 0;

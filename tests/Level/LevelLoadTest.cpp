@@ -112,8 +112,8 @@ TEST_F(LevelLoadTest, TheLevelReadsItsModelsInItsGreyVertexColour)
     EXPECT_GT(bodies, 1);
 }
 
-// The tiles are drawn merged: each writes its vertices in its place, 20 units wide every 10 units
-// from -55 to 55, so that together they cover the level and a margin.
+// The tiles are drawn merged: each writes its vertices in its place, 10 units wide every 10 units
+// from -55 to 55, so that together they cover the level once.
 TEST_F(LevelLoadTest, TheGroundTilesWriteTheirVerticesInTheirPlaces)
 {
     CPLevel& level = LoadLevel("demo");
@@ -133,8 +133,8 @@ TEST_F(LevelLoadTest, TheGroundTilesWriteTheirVerticesInTheirPlaces)
         }
     }
     EXPECT_EQ(tiles, 144);
-    EXPECT_FLOAT_EQ(west, -65.0f);
-    EXPECT_FLOAT_EQ(east, 65.0f);
+    EXPECT_FLOAT_EQ(west, -60.0f);
+    EXPECT_FLOAT_EQ(east, 60.0f);
 }
 
 // The level's draws come from the game's generator, each a fraction of 0 to 1: the tiles' detail
