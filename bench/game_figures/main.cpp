@@ -12,6 +12,8 @@
 //   frame     the main thread's CPU time of each frame of the demo level started from the real
 //             menu, from one second after its start (its start-up spawns alive) for five seconds,
 //             the car standing while the enemies come for it
+//   window    the same frames' wall time in a 1280 x 1024 window on an X display of its own (Xvfb),
+//             bloom on: what a player waits for each picture, the rasteriser's work included
 //
 // The game runs in the game tests' environment (no HOME, so Mesa keeps no shader cache).
 //
@@ -29,6 +31,7 @@
 #include "FramePicture.h"
 #include "GameProcess.h"
 #include "Support/TempWorkingFolder.h"
+#include "Support/XvfbServer.h"
 
 namespace {
 
@@ -49,6 +52,15 @@ const char* const kLevelPlayback =
     "330 key Esc\n"
     "330 char 27\n"
     "340 click 512 476\n";
+// The window: the 1024 x 768 layout scaled by 1.25 and centred in its height, so the buttons move to
+// (640, 402) and (640, 627).
+const char* const kWindowConfig = "soundVolume = 0.5\r\nmusicVolume = 0.5\r\nscreenWidth = 1280\r\n"
+                                  "screenHeight = 1024\r\nscreenBPP = 32\r\nbloom = 1\r\n";
+const char* const kWindowPlayback =
+    "10 click 640 402\n"
+    "330 key Esc\n"
+    "330 char 27\n"
+    "340 click 640 627\n";
 
 double SteadySeconds()
 {
@@ -72,16 +84,19 @@ struct SPRun {
     double CpuMs(std::size_t n) const { return (frames[n].cpuSeconds - frames[n - 1].cpuSeconds) * 1e3; }
 };
 
-SPRun RunGame(const TempWorkingFolder& folder, SPFiles files, const std::string& playback)
+// Offscreen, or on the X display given, in the config given.
+SPRun RunGame(const TempWorkingFolder& folder, SPFiles files, const std::string& playback,
+              const std::string& display = {}, const char* config = kConfig)
 {
     files["Actions.cfg"] = TempWorkingFolder::FileText(BinFolder() + "/Actions.cfg");
-    files["config.cfg"] = kConfig;
+    files["config.cfg"] = config;
     files["play.txt"] = playback;
     LinkDemoDataWith(files);
     SPRun run;
     run.started = SteadySeconds();
-    const pid_t game = StartGameIn(folder.Folder().string(), {"SDL_VIDEODRIVER=offscreen", "KESTRAVA_PLAYBACK=play.txt",
-                                                              "KESTRAVA_LOG=game.log", "KESTRAVA_FRAMES=frames.txt"});
+    const pid_t game = StartGameIn(folder.Folder().string(),
+                                   {display.empty() ? "SDL_VIDEODRIVER=offscreen" : "DISPLAY=" + display,
+                                    "KESTRAVA_PLAYBACK=play.txt", "KESTRAVA_LOG=game.log", "KESTRAVA_FRAMES=frames.txt"});
     const int status = game > 0 ? WaitForExit(game, kRunLimit) : -1;
     run.frames = ReadFrameClocks();
     run.log = TempWorkingFolder::FileText("game.log");
@@ -243,27 +258,50 @@ std::string EnemiesCounted(const std::string& log)
     return from == std::string::npos ? "?" : log.substr(from + 6, at - from - 6);
 }
 
-bool MeasureLevelFrames(int runs)
+// The measured frames of the demo level, each timed by `time` (its wall or CPU milliseconds), over
+// the runs; false when a run did not reach the level and stay in it.
+bool TimeLevelFrames(int runs, double (SPRun::*time)(std::size_t) const, const std::string& display,
+                     const char* config, const char* playback, const char* what)
 {
     std::vector<double> medians, all;
     std::string enemies;
     for (int i = 0; i < runs; ++i) {
         TempWorkingFolder folder;
-        const SPRun run = RunGame(folder, {}, kLevelPlayback);
+        const SPRun run = RunGame(folder, {}, playback, display, config);
         if (run.frames.size() <= kFirstFrameMeasured + kFramesMeasured || run.log.find("menu: button new_game") ==
                                                                                std::string::npos)
             return false;
         std::vector<double> frames;
         for (int n = kFirstFrameMeasured; n < kFirstFrameMeasured + kFramesMeasured; ++n)
-            frames.push_back(run.CpuMs(n));
+            frames.push_back((run.*time)(static_cast<std::size_t>(n)));
         all.insert(all.end(), frames.begin(), frames.end());
         std::sort(frames.begin(), frames.end());
         medians.push_back(frames[frames.size() / 2]);
         enemies += (enemies.empty() ? "" : ", ") + EnemiesCounted(run.log);
     }
-    std::printf("demo level frame, main thread CPU (enemies alive: %s): runs' medians %s; every frame %s\n",
-                enemies.c_str(), Summary(medians).c_str(), Summary(all).c_str());
+    std::printf("%s (enemies alive: %s): runs' medians %s; every frame %s\n", what, enemies.c_str(),
+                Summary(medians).c_str(), Summary(all).c_str());
     return true;
+}
+
+bool MeasureLevelFrames(int runs)
+{
+    return TimeLevelFrames(runs, &SPRun::CpuMs, {}, kConfig, kLevelPlayback, "demo level frame, main thread CPU");
+}
+
+bool MeasureWindowFrames(int runs)
+{
+    if (!XvfbServer::Installed()) {
+        std::printf("demo level frame in a 1280 x 1024 window: not measured, Xvfb is not installed\n");
+        return true;
+    }
+    const XvfbServer server("1280x1024x24");
+    if (!server.Up()) {
+        std::fprintf(stderr, "Xvfb did not come up\n");
+        return false;
+    }
+    return TimeLevelFrames(runs, &SPRun::WallMs, server.Display(), kWindowConfig, kWindowPlayback,
+                           "demo level frame in a 1280 x 1024 window with bloom, wall time");
 }
 
 // N from 5 to 100 after --runs, or 0 for a command line that does not fit.
@@ -292,6 +330,7 @@ int main(int argc, char** argv)
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error)
         setenv("KESTRAVA_BIN", self.parent_path().c_str(), 1);
-    const bool measured = MeasureStartUp(runs) && MeasureLevelLoads(runs) && MeasureLevelFrames(runs);
+    const bool measured = MeasureStartUp(runs) && MeasureLevelLoads(runs) && MeasureLevelFrames(runs) &&
+                          MeasureWindowFrames(runs);
     return measured ? 0 : 1;
 }
