@@ -172,8 +172,9 @@ inline pid_t StartDemoGamePlaying(const std::string& actions, const std::string&
 inline std::string PlayToTheEnd(pid_t game, std::chrono::seconds limit)
 {
     EXPECT_GT(game, 0);
-    if (game > 0)
+    if (game > 0) {
         EXPECT_EQ(WaitForExit(game, limit), 0) << "a clean end, with no leak the sanitizers saw";
+    }
     return TempWorkingFolder::FileText("game.log");
 }
 

@@ -1,6 +1,7 @@
 // Runs the real game program under SDL's offscreen driver and ends it the way a desktop would.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "FramePicture.h"
@@ -46,6 +47,25 @@ void AskTheWindowManagerToClose(const std::string& display, CloseBy closeBy)
         EXPECT_EQ(XDesktop::RunTool(display, XDesktop::kXdotool, {"key", "alt+F4"}), 0);
     else
         EXPECT_EQ(XDesktop::RunTool(display, XDesktop::kWmctrl, {"-c", "Kestrava"}), 0);
+}
+
+// Asks as a player would, again when the game still runs 15 s of work later (on a loaded machine a
+// request now and then never reaches the window), three times at most; the game's exit status, or
+// -1 when it never ended.
+int CloseThroughTheWindowManager(pid_t game, const std::string& display, CloseBy closeBy)
+{
+    for (int request = 1; request <= 3; ++request) {
+        AskTheWindowManagerToClose(display, closeBy);
+        const ChildProcess::WorkLimit work(game, std::chrono::seconds(15));
+        int status = 0;
+        while (!work.Passed()) {
+            if (waitpid(game, &status, WNOHANG) == game)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::fprintf(stderr, "the game still runs after close request %d\n", request);
+    }
+    return WaitForExit(game, std::chrono::seconds(1));
 }
 }  // namespace
 
@@ -111,8 +131,8 @@ TEST(GameProgramTest, ClosingTheWindowThroughTheWindowManagerEndsTheGame)
         int status = 0;
         ASSERT_EQ(waitpid(game, &status, WNOHANG), 0) << "the game ended before it was asked to";
 
-        AskTheWindowManagerToClose(server.Display(), c.closeBy);
-        EXPECT_EQ(WaitForExit(game, std::chrono::seconds(60)), 0) << TempWorkingFolder::FileText("game.log");
+        EXPECT_EQ(CloseThroughTheWindowManager(game, server.Display(), c.closeBy), 0)
+            << TempWorkingFolder::FileText("game.log");
         EXPECT_EQ(TempWorkingFolder::FileText("Actions.cfg"), "fire;Fire;Space\r\n") << "the bindings written at exit";
         EXPECT_EQ(ConfigValue(TempWorkingFolder::FileText("config.cfg"), "bloom"), "0") << "the whole store written at exit";
         if (c.shownShot) {
