@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs every test in the sanitizer tree. LeakSanitizer's thread tracer now and then crashes at the
-# exit leak check of a test that passed (gcc 12's runtime, on a loaded machine); when that crash is
-# the only cause of every failure, those tests run once more and decide the result. Any other
-# failure fails the run at once.
+# Runs every test in the sanitizer tree. LeakSanitizer's thread tracer could crash at the exit leak
+# check of a test that passed (gcc 12's runtime; the tests now turn off the interceptor behind most
+# of those crashes, tests/Support/ChildProcess.h); when that crash is the only cause of every
+# failure, those tests run once more and decide the result. Any other failure fails the run at once.
 set -uo pipefail
 cd "$(dirname "$0")/../build-test"
 jobs="${1:-$(nproc)}"
