@@ -51,7 +51,7 @@ void AskTheWindowManagerToClose(const std::string& display, CloseBy closeBy)
 
 // Asks as a player would, again when the game still runs 15 s of work later (on a loaded machine a
 // request now and then never reaches the window), three times at most; the game's exit status, or
-// -1 when it never ended.
+// -1 when none of them ended it.
 int CloseThroughTheWindowManager(pid_t game, const std::string& display, CloseBy closeBy)
 {
     for (int request = 1; request <= 3; ++request) {
@@ -65,7 +65,10 @@ int CloseThroughTheWindowManager(pid_t game, const std::string& display, CloseBy
         }
         std::fprintf(stderr, "the game still runs after close request %d\n", request);
     }
-    return WaitForExit(game, std::chrono::seconds(1));
+    // Ended by SIGTERM instead, so that its log tells how far it got.
+    kill(game, SIGTERM);
+    std::fprintf(stderr, "after SIGTERM the game ended with %d\n", WaitForExit(game, std::chrono::seconds(20)));
+    return -1;
 }
 }  // namespace
 
