@@ -91,6 +91,8 @@ private:
     };
 
     GlContext() = default;
+    // The held surface of a texture; null for a texture not held.
+    const HeldSurface* Held(GLuint texture) const;
     HeldSurface* Held(GLuint texture);
     void CopyHeld(const HeldSurface& held, Side to);
 

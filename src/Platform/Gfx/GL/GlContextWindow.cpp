@@ -2,6 +2,8 @@
 // the flipped copies between the window's framebuffer and the textures.
 #include "Platform/Gfx/GL/GlContext.h"
 
+#include <utility>
+
 namespace Platform {
 
 void GlContext::HoldInWindow(GLuint color, GLuint depth, bool depthHasStencil, GLsizei width, GLsizei height)
@@ -31,15 +33,20 @@ bool GlContext::HeldInWindow(GLuint texture) const
 
 bool GlContext::NewestInWindow(GLuint texture) const
 {
-    return HeldInWindow(texture) &&
-           (texture == m_heldColor.texture ? m_heldColor : m_heldDepth).newest == Side::Window;
+    const HeldSurface* held = Held(texture);
+    return held != nullptr && held->newest == Side::Window;
 }
 
-GlContext::HeldSurface* GlContext::Held(GLuint texture)
+const GlContext::HeldSurface* GlContext::Held(GLuint texture) const
 {
     if (!HeldInWindow(texture))
         return nullptr;
     return texture == m_heldColor.texture ? &m_heldColor : &m_heldDepth;
+}
+
+GlContext::HeldSurface* GlContext::Held(GLuint texture)
+{
+    return const_cast<HeldSurface*>(std::as_const(*this).Held(texture));
 }
 
 void GlContext::BringTo(GLuint texture, Side side)

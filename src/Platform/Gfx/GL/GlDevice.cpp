@@ -10,6 +10,14 @@
 #include "Platform/Gfx/GL/GlTexture.h"
 
 namespace Platform {
+namespace {
+// Errors left by earlier calls, so that the next check sees only its own.
+void DiscardGlErrors()
+{
+    while (glGetError() != GL_NO_ERROR) {
+    }
+}
+}  // namespace
 
 GlDevice::GlDevice(std::shared_ptr<GlContext> context, const GfxCaps& caps)
     : GfxDeviceCore(std::make_shared<GfxResourceHome>(), caps), m_context(std::move(context))
@@ -132,8 +140,7 @@ void GlDevice::ReadWindowFormat()
     glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
                                           &stencil);
     // A buffer the window does not have answers with an error and leaves its size at 0.
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    DiscardGlErrors();
     m_windowAlphaBits = alpha;
     m_windowDepth = {};
     if (depthType != GL_UNSIGNED_NORMALIZED)
@@ -173,8 +180,7 @@ HResult GlDevice::MakeTexture(std::uint32_t width, std::uint32_t height, std::ui
         gl = m_windowDepth;
     if (!m_context->MakeCurrent())
         return HR_GFX_DRIVER_INTERNAL_ERROR;
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    DiscardGlErrors();
     auto made = std::make_shared<GlTexture>(m_context, ResourceHome(), width, height, levels, usage, format, pool,
                                             implicit, gl);
     if (glGetError() == GL_OUT_OF_MEMORY || made->Name() == 0)
@@ -188,8 +194,7 @@ HResult GlDevice::MakeVertexBuffer(std::uint32_t length, std::uint32_t usage, st
 {
     if (!m_context->MakeCurrent())
         return HR_GFX_DRIVER_INTERNAL_ERROR;
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    DiscardGlErrors();
     auto made = std::make_shared<GlVertexBuffer>(m_context, ResourceHome(), length, usage, fvf, pool);
     if (glGetError() == GL_OUT_OF_MEMORY || made->Name() == 0)
         return HR_GFX_OUT_OF_VIDEO_MEMORY;
@@ -202,8 +207,7 @@ HResult GlDevice::MakeIndexBuffer(std::uint32_t length, std::uint32_t usage, Gfx
 {
     if (!m_context->MakeCurrent())
         return HR_GFX_DRIVER_INTERNAL_ERROR;
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    DiscardGlErrors();
     auto made = std::make_shared<GlIndexBuffer>(m_context, ResourceHome(), length, usage, pool);
     if (glGetError() == GL_OUT_OF_MEMORY || made->Name() == 0)
         return HR_GFX_OUT_OF_VIDEO_MEMORY;
