@@ -56,13 +56,8 @@ int CloseThroughTheWindowManager(pid_t game, const std::string& display, CloseBy
 {
     for (int request = 1; request <= 3; ++request) {
         AskTheWindowManagerToClose(display, closeBy);
-        const ChildProcess::WorkLimit work(game, std::chrono::seconds(15));
-        int status = 0;
-        while (!work.Passed()) {
-            if (waitpid(game, &status, WNOHANG) == game)
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        if (const int status = ChildProcess::AwaitExit(game, std::chrono::seconds(15)); status != -1)
+            return status;
         std::fprintf(stderr, "the game still runs after close request %d\n", request);
     }
     // Ended by SIGTERM instead, so that its log tells how far it got.

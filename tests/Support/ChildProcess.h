@@ -94,8 +94,8 @@ private:
     std::chrono::steady_clock::time_point m_clockEnd;
 };
 
-// The exit status, or -1 when the program did not end within its work limit (it is then killed).
-inline int WaitForExit(pid_t child, std::chrono::seconds limit)
+// The exit status, or -1 while the program still runs at the end of its work limit.
+inline int AwaitExit(pid_t child, std::chrono::seconds limit)
 {
     const WorkLimit work(child, limit);
     int status = 0;
@@ -104,8 +104,17 @@ inline int WaitForExit(pid_t child, std::chrono::seconds limit)
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
     return -1;
+}
+
+// The exit status, or -1 when the program did not end within its work limit (it is then killed).
+inline int WaitForExit(pid_t child, std::chrono::seconds limit)
+{
+    const int status = AwaitExit(child, limit);
+    if (status == -1) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    return status;
 }
 }  // namespace ChildProcess
