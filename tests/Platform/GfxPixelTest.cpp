@@ -680,6 +680,49 @@ TEST_F(GfxPixelTest, DynamicBuffersSendOnlyTheRangesTheDrawsRead)
     EXPECT_EQ(Pixel(28, 16), 0xFF00FF00u);
 }
 
+// A lock of part of a dynamic buffer, without discard, leaves the rest as it was written, also
+// after draws have read it.
+TEST_F(GfxPixelTest, APartialLockOfADynamicBufferKeepsTheRest)
+{
+    std::shared_ptr<GfxVertexBuffer> vertices;
+    ASSERT_EQ(device->CreateVertexBuffer(8 * sizeof(ScreenVertex), GfxUsage::Dynamic | GfxUsage::WriteOnly,
+                                         GfxFvf::ScreenQuad, GfxPool::Default, &vertices),
+              HR_OK);
+    std::shared_ptr<GfxIndexBuffer> indices;
+    ASSERT_EQ(device->CreateIndexBuffer(24, GfxUsage::WriteOnly, GfxFormat::Index16, GfxPool::Managed, &indices), HR_OK);
+    void* data = nullptr;
+    ASSERT_EQ(indices->Lock(0, 0, &data, 0), HR_OK);
+    const std::uint16_t quadIndices[12] = {0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7};
+    std::memcpy(data, quadIndices, sizeof(quadIndices));
+    ASSERT_EQ(indices->Unlock(), HR_OK);
+    const auto write = [&](std::uint32_t firstQuad, std::uint32_t flags, const std::vector<ScreenVertex>& quads) {
+        ASSERT_EQ(vertices->Lock(firstQuad * 4 * sizeof(ScreenVertex), quads.size() * sizeof(ScreenVertex), &data, flags),
+                  HR_OK);
+        std::memcpy(data, quads.data(), quads.size() * sizeof(ScreenVertex));
+        ASSERT_EQ(vertices->Unlock(), HR_OK);
+    };
+    const auto drawBoth = [&] {
+        device->Clear(GfxClear::Target, 0xFF000000, 1.0f, 0);
+        device->BeginScene();
+        device->SetStreamSource(0, vertices.get(), 0, sizeof(ScreenVertex));
+        device->SetIndices(indices.get());
+        ASSERT_EQ(device->DrawIndexedPrimitive(GfxPrimitive::TriangleList, 0, 0, 8, 0, 4), HR_OK);
+        device->EndScene();
+    };
+    device->SetRenderState(GfxRenderState::ZEnable, false);
+    device->SetFVF(GfxFvf::ScreenQuad);
+    std::vector<ScreenVertex> quads = ScreenQuad(-0.5f, -0.5f, 15.5f, 31.5f, 0, 0xFFFF0000);
+    const std::vector<ScreenVertex> right = ScreenQuad(15.5f, -0.5f, 31.5f, 31.5f, 0, 0xFF00FF00);
+    quads.insert(quads.end(), right.begin(), right.end());
+    write(0, GfxLock::Discard, quads);
+    drawBoth();
+    ASSERT_EQ(Pixel(28, 16), 0xFF00FF00u);
+    write(1, 0, ScreenQuad(15.5f, -0.5f, 31.5f, 31.5f, 0, 0xFF0000FF));
+    drawBoth();
+    EXPECT_EQ(Pixel(4, 16), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(28, 16), 0xFF0000FFu);
+}
+
 TEST_F(GfxPixelTest, FailedLocksGiveNoMemory)
 {
     std::shared_ptr<GfxVertexBuffer> buffer;

@@ -43,14 +43,19 @@ HResult GfxBufferCore<Interface>::Lock(std::uint32_t offset, std::uint32_t size,
     const HResult injected = OnLock();
     if (Failed(injected))
         return injected;
+    std::uint8_t* mapped = nullptr;
+    const HResult mapping = OnMap(offset, size, flags, &mapped);
+    if (Failed(mapping))
+        return mapping;
     // Discard only means something for dynamic buffers; elsewhere it is ignored.
-    if ((flags & GfxLock::Discard) && IsDynamic())
+    if (mapped == nullptr && (flags & GfxLock::Discard) && IsDynamic())
         OnDiscard(m_data.get(), length);
     m_locked = true;
+    m_mapped = mapped != nullptr;
     m_lockOffset = offset;
     m_lockSize = size;
     m_lockFlags = flags;
-    *data = m_data.get() + offset;
+    *data = m_mapped ? mapped : m_data.get() + offset;
     return HR_OK;
 }
 
@@ -60,7 +65,9 @@ HResult GfxBufferCore<Interface>::Unlock()
     if (!m_locked)
         return HR_GFX_INVALID_CALL;
     m_locked = false;
-    if (!(m_lockFlags & GfxLock::ReadOnly))
+    if (m_mapped)
+        OnUnmap(m_lockOffset, m_lockSize, m_lockFlags);
+    else if (!(m_lockFlags & GfxLock::ReadOnly))
         OnUnlock(m_lockOffset, m_lockSize, (m_lockFlags & GfxLock::Discard) && IsDynamic());
     return HR_OK;
 }

@@ -1,6 +1,7 @@
 // Platform-internal: what every backend's buffers and textures share. Each keeps its contents in
 // system memory; a lock hands out that memory and an unlock passes the written range to the
-// backend, so a lock never exposes storage the backend may still be reading. The lock rules
+// backend, so a lock never exposes storage the backend may still be reading, unless the backend
+// maps a buffer's storage for the lock with the same promises (OnMap). The lock rules
 // (ranges, double locks, read-only, discard) live here once.
 #pragma once
 
@@ -49,6 +50,14 @@ protected:
     virtual void OnDiscard(std::uint8_t* data, std::uint32_t length) {}
     // The written bytes go to the backend; `discard` means the rest of the buffer is undefined.
     virtual void OnUnlock(std::uint32_t offset, std::uint32_t size, bool discard) = 0;
+    // A backend whose own storage the lock writes in place sets `mapped` to the bytes [offset,
+    // offset + size); left null, the lock hands out the system copy. A failure fails the lock. A
+    // mapped lock ends in OnUnmap instead of OnUnlock, and the system copy never sees its bytes.
+    virtual HResult OnMap(std::uint32_t offset, std::uint32_t size, std::uint32_t flags, std::uint8_t** mapped)
+    {
+        return HR_OK;
+    }
+    virtual void OnUnmap(std::uint32_t offset, std::uint32_t size, std::uint32_t flags) {}
 
 private:
     struct FreeBytes {
@@ -63,6 +72,7 @@ private:
     std::uint32_t m_usage;
     GfxPool m_pool;
     bool m_locked = false;
+    bool m_mapped = false;
     std::uint32_t m_lockOffset = 0;
     std::uint32_t m_lockSize = 0;
     std::uint32_t m_lockFlags = 0;

@@ -4,9 +4,18 @@
 #include <cstring>
 
 namespace Platform {
+namespace {
+// Dynamic vertex buffers the application never reads are written in GL's storage. Index buffers
+// keep their system copy: draws read it to find the vertices they use.
+bool WrittenInPlace(std::uint32_t usage)
+{
+    const std::uint32_t inPlace = GfxUsage::Dynamic | GfxUsage::WriteOnly;
+    return (usage & inPlace) == inPlace;
+}
+}  // namespace
 
-GlBufferObject::GlBufferObject(std::shared_ptr<GlContext> context, std::uint32_t length, bool dynamic)
-    : m_context(std::move(context)), m_dynamic(dynamic)
+GlBufferObject::GlBufferObject(std::shared_ptr<GlContext> context, std::uint32_t length, bool dynamic, bool inPlace)
+    : m_context(std::move(context)), m_dynamic(dynamic || inPlace), m_inPlace(inPlace)
 {
     if (!m_context->MakeCurrent())
         return;
@@ -47,6 +56,30 @@ void GlBufferObject::Prepare(const std::uint8_t* data, std::uint32_t begin, std:
     Send(data, begin, end, false);
 }
 
+std::uint8_t* GlBufferObject::Map(std::uint32_t offset, std::uint32_t size, std::uint32_t flags)
+{
+    if (m_name == 0 || !m_context->MakeCurrent())
+        return nullptr;
+    GLbitfield access = GL_MAP_READ_BIT;
+    if (!(flags & GfxLock::ReadOnly)) {
+        access = GL_MAP_WRITE_BIT;
+        if (flags & GfxLock::Discard)
+            access |= GL_MAP_INVALIDATE_BUFFER_BIT;
+        else if (flags & GfxLock::NoOverwrite)
+            access |= GL_MAP_UNSYNCHRONIZED_BIT;
+    }
+    glBindBuffer(GL_COPY_WRITE_BUFFER, m_name);
+    return static_cast<std::uint8_t*>(glMapBufferRange(GL_COPY_WRITE_BUFFER, offset, size, access));
+}
+
+void GlBufferObject::Unmap()
+{
+    if (!m_context->MakeCurrent())
+        return;
+    glBindBuffer(GL_COPY_WRITE_BUFFER, m_name);
+    glUnmapBuffer(GL_COPY_WRITE_BUFFER);
+}
+
 void GlBufferObject::Send(const std::uint8_t* data, std::uint32_t begin, std::uint32_t end, bool rewrite)
 {
     if (m_validBegin == m_validEnd) {
@@ -71,9 +104,12 @@ void GlBufferObject::Write(const std::uint8_t* data, std::uint32_t begin, std::u
 {
     if (begin >= end)
         return;
-    glBindBuffer(GL_COPY_WRITE_BUFFER, m_name);
     const GLsizeiptr size = end - begin;
     m_context->CountUpload(static_cast<std::uint64_t>(size));
+    // Bytes written in place are in GL's storage already: they count as sent when first drawn.
+    if (m_inPlace)
+        return;
+    glBindBuffer(GL_COPY_WRITE_BUFFER, m_name);
     if (!synchronised) {
         // Bytes no draw since the last invalidation has read: no need to wait for any.
         const GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT |
@@ -91,13 +127,28 @@ void GlBufferObject::Write(const std::uint8_t* data, std::uint32_t begin, std::u
 GlVertexBuffer::GlVertexBuffer(std::shared_ptr<GlContext> context, std::shared_ptr<GfxResourceHome> home,
                                std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, GfxPool pool)
     : GfxVertexBufferCore(std::move(home), length, usage, fvf, pool),
-      m_buffer(std::move(context), length, (usage & GfxUsage::Dynamic) != 0)
+      m_buffer(std::move(context), length, (usage & GfxUsage::Dynamic) != 0, WrittenInPlace(usage))
 {
 }
 
 void GlVertexBuffer::OnUnlock(std::uint32_t offset, std::uint32_t size, bool discard)
 {
     m_buffer.Upload(Data(), Length(), offset, size, discard);
+}
+
+HResult GlVertexBuffer::OnMap(std::uint32_t offset, std::uint32_t size, std::uint32_t flags, std::uint8_t** mapped)
+{
+    if (!m_buffer.InPlace())
+        return HR_OK;
+    *mapped = m_buffer.Map(offset, size, flags);
+    return *mapped != nullptr ? HR_OK : HR_GFX_INVALID_CALL;
+}
+
+void GlVertexBuffer::OnUnmap(std::uint32_t offset, std::uint32_t size, std::uint32_t flags)
+{
+    m_buffer.Unmap();
+    if (!(flags & GfxLock::ReadOnly))
+        m_buffer.Upload(Data(), Length(), offset, size, (flags & GfxLock::Discard) != 0);
 }
 
 GlIndexBuffer::GlIndexBuffer(std::shared_ptr<GlContext> context, std::shared_ptr<GfxResourceHome> home,
