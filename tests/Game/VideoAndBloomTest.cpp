@@ -40,7 +40,8 @@ TEST(VideoAndBloomTest, TheGamePlaysAVideoWithBloomOnAndEndsCleanly)
     ASSERT_GT(game, 0);
     ASSERT_TRUE(WaitUntilCatching(game, SIGTERM, std::chrono::seconds(60)));
     const ChildProcess::WorkLimit start(game, std::chrono::seconds(60));
-    while (!std::filesystem::exists("started.txt") && !start.Passed())
+    // The script makes the file before it writes it: only its text tells that it went on.
+    while (TempWorkingFolder::FileText("started.txt") != "video" && !start.Passed())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(TempWorkingFolder::FileText("started.txt"), "video") << "the script went on past PlayVideo";
     // Past the video's two seconds, so that its end has come and gone.
