@@ -15,7 +15,7 @@ bool WrittenInPlace(std::uint32_t usage)
 }  // namespace
 
 GlBufferObject::GlBufferObject(std::shared_ptr<GlContext> context, std::uint32_t length, bool dynamic, bool inPlace)
-    : m_context(std::move(context)), m_dynamic(dynamic || inPlace), m_inPlace(inPlace)
+    : m_context(std::move(context)), m_dynamic(dynamic), m_inPlace(inPlace)
 {
     if (!m_context->MakeCurrent())
         return;
