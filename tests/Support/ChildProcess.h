@@ -73,13 +73,13 @@ inline double ProcessorSeconds(pid_t child)
     return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// A time limit for a child's work: `limit` of the child's own processor time, so that a loaded
-// machine, which slows the child, does not shorten it; or ten times that on the clock, for a child
-// that waits and spends nothing.
+// A time limit for a child's work from now on: `limit` more of the child's own processor time, so
+// that a loaded machine, which slows the child, does not shorten it, and what the child spent
+// before does not count; or ten times that on the clock, for a child that waits and spends nothing.
 class WorkLimit {
 public:
     WorkLimit(pid_t child, std::chrono::seconds limit)
-        : m_child(child), m_limit(static_cast<double>(limit.count())),
+        : m_child(child), m_limit(ProcessorSeconds(child) + static_cast<double>(limit.count())),
           m_clockEnd(std::chrono::steady_clock::now() + 10 * limit)
     {
     }
@@ -90,7 +90,7 @@ public:
 
 private:
     pid_t m_child;
-    double m_limit;
+    double m_limit;  // the child's processor time at which the limit has passed
     std::chrono::steady_clock::time_point m_clockEnd;
 };
 
