@@ -33,8 +33,7 @@ GlBufferObject::~GlBufferObject()
     glDeleteBuffers(1, &m_name);
 }
 
-void GlBufferObject::Upload(const std::uint8_t* data, std::uint32_t length, std::uint32_t offset, std::uint32_t size,
-                            bool discard)
+void GlBufferObject::Upload(const std::uint8_t* data, std::uint32_t offset, std::uint32_t size, bool discard)
 {
     if (m_name == 0 || !m_context->MakeCurrent())
         return;
@@ -133,7 +132,7 @@ GlVertexBuffer::GlVertexBuffer(std::shared_ptr<GlContext> context, std::shared_p
 
 void GlVertexBuffer::OnUnlock(std::uint32_t offset, std::uint32_t size, bool discard)
 {
-    m_buffer.Upload(Data(), Length(), offset, size, discard);
+    m_buffer.Upload(Data(), offset, size, discard);
 }
 
 HResult GlVertexBuffer::OnMap(std::uint32_t offset, std::uint32_t size, std::uint32_t flags, std::uint8_t** mapped)
@@ -148,7 +147,7 @@ void GlVertexBuffer::OnUnmap(std::uint32_t offset, std::uint32_t size, std::uint
 {
     m_buffer.Unmap();
     if (!(flags & GfxLock::ReadOnly))
-        m_buffer.Upload(Data(), Length(), offset, size, (flags & GfxLock::Discard) != 0);
+        m_buffer.Upload(Data(), offset, size, (flags & GfxLock::Discard) != 0);
 }
 
 GlIndexBuffer::GlIndexBuffer(std::shared_ptr<GlContext> context, std::shared_ptr<GfxResourceHome> home,
@@ -160,7 +159,7 @@ GlIndexBuffer::GlIndexBuffer(std::shared_ptr<GlContext> context, std::shared_ptr
 
 void GlIndexBuffer::OnUnlock(std::uint32_t offset, std::uint32_t size, bool discard)
 {
-    m_buffer.Upload(Data(), Length(), offset, size, discard);
+    m_buffer.Upload(Data(), offset, size, discard);
 }
 
 }  // namespace Platform

@@ -32,8 +32,7 @@ public:
     GLuint Name() const { return m_name; }
     bool InPlace() const { return m_inPlace; }
     // The bytes [offset, offset + size) of `data` were written; `discard`: the rest is undefined.
-    void Upload(const std::uint8_t* data, std::uint32_t length, std::uint32_t offset, std::uint32_t size,
-                bool discard);
+    void Upload(const std::uint8_t* data, std::uint32_t offset, std::uint32_t size, bool discard);
     // A draw reads the bytes [begin, end) of `data`: GL gets what it does not have yet.
     void Prepare(const std::uint8_t* data, std::uint32_t begin, std::uint32_t end);
     // Maps [offset, offset + size) of the storage for a lock with `flags`; null when GL cannot.
