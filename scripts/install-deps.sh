@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the game need, skipping those
-# already present. Safe to run again and again.
+# already present, and the locale the tests need. Safe to run again and again.
 set -euo pipefail
 
 packages=(
@@ -13,26 +13,41 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libxtst-dev
   libfreetype-dev fonts-dejavu-core
   xvfb xauth openbox wmctrl xdotool
+  locales
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "install-deps: installing ${missing[*]}"
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-log=$(mktemp)
-if ! { "${sudo_cmd[@]}" apt-get update -qq && \
-       "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
-  cat "$log" >&2
+
+install_missing_packages() {
+  local missing=() p log
+  for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+
+  echo "install-deps: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  log=$(mktemp)
+  if ! { "${sudo_cmd[@]}" apt-get update -qq && \
+         "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    echo "install-deps: apt-get failed" >&2
+    exit 1
+  fi
   rm -f "$log"
-  echo "install-deps: apt-get failed" >&2
-  exit 1
-fi
-rm -f "$log"
+}
+
+# A locale that writes numbers with a decimal comma, so that the test of numbers read and written
+# in the "C" locale whatever the process locale runs.
+install_comma_locale() {
+  locale -a 2>/dev/null | grep -qiE '^de_DE\.utf-?8$' && return 0
+  echo "install-deps: generating the de_DE.UTF-8 locale"
+  "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
+}
+
+install_missing_packages
+install_comma_locale

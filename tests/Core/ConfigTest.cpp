@@ -8,6 +8,7 @@
 #include "Core/Config.h"
 #include "Core/Kernel.h"
 #include "Core/Log.h"
+#include "Support/RequiredTools.h"
 #include "Support/TempWorkingFolder.h"
 
 namespace {
@@ -146,8 +147,7 @@ TEST_F(ConfigTest, NumbersIgnoreTheProcessLocale)
             comma = name;
             break;
         }
-    if (!comma)
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    SKIP_UNLESS_INSTALLED(comma, "A locale with a decimal comma");
     config->ParseLine("mouse = 0.25");
     const std::string text = config->Find("mouse")->ToString();
     std::setlocale(LC_ALL, previous.c_str());
