@@ -94,10 +94,10 @@ SPRun RunGame(const TempWorkingFolder& folder, SPFiles files, const std::string&
     LinkDemoDataWith(files);
     SPRun run;
     run.started = SteadySeconds();
-    const pid_t game = StartGameIn(folder.Folder().string(),
-                                   {display.empty() ? "SDL_VIDEODRIVER=offscreen" : "DISPLAY=" + display,
-                                    "KESTRAVA_PLAYBACK=play.txt", "KESTRAVA_LOG=game.log", "KESTRAVA_FRAMES=frames.txt"});
-    const int status = game > 0 ? WaitForExit(game, kRunLimit) : -1;
+    Process game = StartGameIn(folder.Folder().string(),
+                               {display.empty() ? "SDL_VIDEODRIVER=offscreen" : "DISPLAY=" + display,
+                                "KESTRAVA_PLAYBACK=play.txt", "KESTRAVA_LOG=game.log", "KESTRAVA_FRAMES=frames.txt"});
+    const int status = game.WaitForExit(kRunLimit);
     run.frames = ReadFrameClocks();
     run.log = TempWorkingFolder::FileText("game.log");
     if (status != 0 || run.frames.empty()) {

@@ -23,7 +23,7 @@ const char* const kMainScript =
 constexpr int kBusyFrame = 5;
 
 // Without Actions.cfg the input task, and so the loop, would not start.
-pid_t StartWithFrames(const TempWorkingFolder& folder, const std::string& framesPath)
+Process StartWithFrames(const TempWorkingFolder& folder, const std::string& framesPath)
 {
     TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;Space\r\n");
     TempWorkingFolder::PutFile("play.txt", "1 move 5 5\n");
@@ -36,9 +36,9 @@ TEST(FrameClocksTest, EachFrameBeginsWithBothClocksNotedInOrder)
 {
     TempWorkingFolder folder;
     PutDemoDataWithMainScript(kMainScript);
-    const pid_t game = StartWithFrames(folder, "frames.txt");
-    ASSERT_GT(game, 0);
-    ASSERT_EQ(WaitForExit(game, std::chrono::seconds(90)), 0);
+    Process game = StartWithFrames(folder, "frames.txt");
+    ASSERT_TRUE(game.Started());
+    ASSERT_EQ(game.WaitForExit(std::chrono::seconds(90)), 0);
 
     const std::vector<SPFrameClock> clocks = ReadFrameClocks(TempWorkingFolder::FileText("frames.txt"));
     ASSERT_GE(clocks.size(), 10u) << "frames numbered in order\n" << TempWorkingFolder::FileText("game.log");
@@ -54,9 +54,9 @@ TEST(FrameClocksTest, AFileOutsideTheWorkingFolderIsNotWritten)
     TempWorkingFolder folder;
     PutDemoDataWithMainScript(kMainScript);
     const std::string outside = (folder.Folder().parent_path() / (folder.Folder().filename().string() + ".txt")).string();
-    const pid_t game = StartWithFrames(folder, outside);
-    ASSERT_GT(game, 0);
-    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(90)), 0);
+    Process game = StartWithFrames(folder, outside);
+    ASSERT_TRUE(game.Started());
+    EXPECT_EQ(game.WaitForExit(std::chrono::seconds(90)), 0);
     EXPECT_FALSE(std::filesystem::exists(outside));
     EXPECT_NE(TempWorkingFolder::FileText("game.log").find("File - " + outside), std::string::npos)
         << TempWorkingFolder::FileText("game.log");

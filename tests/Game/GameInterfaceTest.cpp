@@ -75,9 +75,9 @@ int Changed(const FramePicture& a, const FramePicture& b, int left, int top, int
 TEST(GameInterfaceTest, TheDisplayShowsTheNoticeTheWeaponAndTheMinesDuringTheLevel)
 {
     TempWorkingFolder folder;
-    const pid_t game = StartDemoGamePlaying(kActions, kPlayback);
-    ASSERT_GT(game, 0);
-    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(120)), 0) << "a clean end, with no leak the sanitizers saw";
+    Process game = StartDemoGamePlaying(kActions, kPlayback);
+    ASSERT_TRUE(game.Started());
+    EXPECT_EQ(game.WaitForExit(std::chrono::seconds(120)), 0) << "a clean end, with no leak the sanitizers saw";
 
     const FramePicture start("start.ppm"), weapon("weapon.ppm"), mine("mine.ppm"), later("later.ppm");
     for (const FramePicture* picture : {&start, &weapon, &mine, &later})

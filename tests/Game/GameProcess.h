@@ -21,8 +21,7 @@
 #include "Support/TempWorkingFolder.h"
 
 namespace GameProcess {
-using ChildProcess::Spawn;
-using ChildProcess::WaitForExit;
+using ChildProcess::Process;
 
 inline std::string BinFolder()
 {
@@ -118,7 +117,7 @@ inline std::string ConfigValue(const std::string& text, const std::string& key)
 // Starts the game in a working folder, with no sound card, leak checks on and the given variables,
 // which take the place of a default of the same name; the opener of web pages is out of reach
 // unless they give a PATH.
-inline pid_t StartGameIn(const std::string& folder, std::vector<std::string> variables)
+inline Process StartGameIn(const std::string& folder, std::vector<std::string> variables)
 {
     std::vector<std::string> env = ChildProcess::LeakCheckVariables();
     env.push_back("SDL_AUDIODRIVER=dummy");
@@ -128,18 +127,18 @@ inline pid_t StartGameIn(const std::string& folder, std::vector<std::string> var
         std::erase_if(env, [&](const std::string& given) { return given.rfind(name, 0) == 0; });
         env.push_back(std::move(variable));
     }
-    return Spawn(BinFolder() + "/game", {}, env, folder);
+    return ChildProcess::Spawn(BinFolder() + "/game", {}, env, folder);
 }
 
 // Starts the game in its build folder, offscreen or on an X display.
-inline pid_t StartGame(const std::string& display = {})
+inline Process StartGame(const std::string& display = {})
 {
     return StartGameIn(BinFolder(), {display.empty() ? "SDL_VIDEODRIVER=offscreen" : "DISPLAY=" + display});
 }
 
 // Starts the game offscreen in the working folder with the test's timed input and any further
 // variables; its log goes to game.log.
-inline pid_t StartPlaying(const std::string& playback, std::vector<std::string> variables = {})
+inline Process StartPlaying(const std::string& playback, std::vector<std::string> variables = {})
 {
     TempWorkingFolder::PutFile("play.txt", playback);
     variables.insert(variables.begin(),
@@ -159,7 +158,7 @@ inline std::vector<std::string> SoundToWaveFile(const std::string& path)
 
 // Starts the game offscreen at 1024 x 768 in the working folder, which holds the demo's data, the
 // actions given and the test's timed input; its log goes to game.log.
-inline pid_t StartDemoGamePlaying(const std::string& actions, const std::string& playback, const SPFiles& files = {})
+inline Process StartDemoGamePlaying(const std::string& actions, const std::string& playback, const SPFiles& files = {})
 {
     LinkDemoDataWith(files);
     TempWorkingFolder::PutFile("Actions.cfg", actions);
@@ -169,12 +168,10 @@ inline pid_t StartDemoGamePlaying(const std::string& actions, const std::string&
 }
 
 // Waits for the started game's own end, which must be clean; its log.
-inline std::string PlayToTheEnd(pid_t game, std::chrono::seconds limit)
+inline std::string PlayToTheEnd(Process game, std::chrono::seconds limit)
 {
-    EXPECT_GT(game, 0);
-    if (game > 0) {
-        EXPECT_EQ(WaitForExit(game, limit), 0) << "a clean end, with no leak the sanitizers saw";
-    }
+    EXPECT_TRUE(game.Started()) << "the game did not start";
+    EXPECT_EQ(game.WaitForExit(limit), 0) << "a clean end, with no leak the sanitizers saw";
     return TempWorkingFolder::FileText("game.log");
 }
 
@@ -225,13 +222,13 @@ inline CostliestFrame FindCostliestFrame(const std::vector<SPFrameClock>& clocks
     return costliest;
 }
 
-// Waits until the process catches the signal (SDL has installed its handlers), so the signal
-// tests the game's own shutdown rather than the default action.
-inline bool WaitUntilCatching(pid_t child, int signal, std::chrono::seconds limit)
+// Waits until the game catches the signal (SDL has installed its handlers), so the signal tests
+// the game's own shutdown rather than the default action; false when it ends or works past the limit first.
+inline bool WaitUntilCatching(Process& game, int signal, std::chrono::seconds limit)
 {
-    const ChildProcess::WorkLimit work(child, limit);
-    while (!work.Passed()) {
-        std::ifstream status("/proc/" + std::to_string(child) + "/status");
+    const ChildProcess::WorkLimit work(game.Id(), limit);
+    while (game.Running() && !work.Passed()) {
+        std::ifstream status("/proc/" + std::to_string(game.Id()) + "/status");
         std::string line;
         while (std::getline(status, line)) {
             if (line.rfind("SigCgt:", 0) != 0)

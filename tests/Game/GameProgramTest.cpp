@@ -6,6 +6,7 @@
 
 #include "FramePicture.h"
 #include "GameProcess.h"
+#include "Support/RequiredTools.h"
 #include "Support/TempWorkingFolder.h"
 #include "Support/XDesktop.h"
 #include "Support/XvfbServer.h"
@@ -29,12 +30,11 @@ const WindowCloseCase kWindowCloseCases[] = {
 };
 
 // Waits until the game has written the picture; false when it ends or works past the limit first.
-bool AwaitShot(pid_t game, const std::string& path, std::chrono::seconds limit)
+bool AwaitShot(Process& game, const std::string& path, std::chrono::seconds limit)
 {
-    const ChildProcess::WorkLimit work(game, limit);
-    int status = 0;
+    const ChildProcess::WorkLimit work(game.Id(), limit);
     while (!std::filesystem::exists(path)) {
-        if (work.Passed() || waitpid(game, &status, WNOHANG) == game)
+        if (work.Passed() || !game.Running())
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -49,20 +49,30 @@ void AskTheWindowManagerToClose(const std::string& display, CloseBy closeBy)
         EXPECT_EQ(XDesktop::RunTool(display, XDesktop::kWmctrl, {"-c", "Kestrava"}), 0);
 }
 
-// Asks as a player would, again when the game still runs 15 s of work later (on a loaded machine a
-// request now and then never reaches the window), three times at most; the game's exit status, or
-// -1 when none of them ended it.
-int CloseThroughTheWindowManager(pid_t game, const std::string& display, CloseBy closeBy)
+// Whether the game's window is still on the display: the game keeps it until it ends.
+bool GameWindowShown(const std::string& display)
 {
-    for (int request = 1; request <= 3; ++request) {
+    return XDesktop::RunTool(display, XDesktop::kXdotool, {"search", "--name", "^Kestrava$"}) == 0;
+}
+
+// Asks as a player would; the game's exit status, or -1 when no request ended it. The window
+// manager's own close must end it at once. The Alt+F4 key is pressed again when the game still runs
+// 15 s of work later, three times at most: on a loaded machine the key now and then reaches the
+// game as plain key events instead of the window manager's binding.
+int CloseThroughTheWindowManager(Process& game, const std::string& display, CloseBy closeBy)
+{
+    const int requests = closeBy == CloseBy::AltF4 ? 3 : 1;
+    for (int request = 1; request <= requests; ++request) {
         AskTheWindowManagerToClose(display, closeBy);
-        if (const int status = ChildProcess::AwaitExit(game, std::chrono::seconds(15)); status != -1)
+        if (const int status = game.AwaitExit(std::chrono::seconds(15)); status != -1)
             return status;
-        std::fprintf(stderr, "the game still runs after close request %d\n", request);
+        std::fprintf(stderr, "close request %d left the game running 15 s of its work later: %s\n", request,
+                     GameWindowShown(display) ? "its window is still shown, no close message ended it"
+                                              : "its window is gone, a close message arrived and it is still ending");
     }
     // Ended by SIGTERM instead, so that its log tells how far it got.
-    kill(game, SIGTERM);
-    std::fprintf(stderr, "after SIGTERM the game ended with %d\n", WaitForExit(game, std::chrono::seconds(20)));
+    game.Signal(SIGTERM);
+    std::fprintf(stderr, "after SIGTERM the game ended with %d\n", game.WaitForExit(std::chrono::seconds(20)));
     return -1;
 }
 }  // namespace
@@ -70,39 +80,33 @@ int CloseThroughTheWindowManager(pid_t game, const std::string& display, CloseBy
 TEST(GameProgramTest, RunsItsLoopAndEndsCleanlyOnSigtermAndSigint)
 {
     for (const int signal : {SIGTERM, SIGINT}) {
-        const pid_t game = StartGame();
-        ASSERT_GT(game, 0);
+        Process game = StartGame();
+        ASSERT_TRUE(game.Started());
         ASSERT_TRUE(WaitUntilCatching(game, signal, std::chrono::seconds(60)));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        int status = 0;
-        ASSERT_EQ(waitpid(game, &status, WNOHANG), 0) << "the game ended before it was asked to";
-        kill(game, signal);
-        EXPECT_EQ(WaitForExit(game, std::chrono::seconds(20)), 0) << "signal " << signal;
+        ASSERT_TRUE(game.Signal(signal)) << "the game ended before it was asked to";
+        EXPECT_EQ(game.WaitForExit(std::chrono::seconds(20)), 0) << "signal " << signal;
     }
 }
 
 TEST(GameProgramTest, RunsOnARealXDisplay)
 {
-    if (!XvfbServer::Installed())
-        GTEST_SKIP() << "Xvfb is not installed";
+    SKIP_UNLESS_INSTALLED(XvfbServer::Installed(), "Xvfb");
     const XvfbServer server("800x600x24");
     ASSERT_TRUE(server.Up()) << "Xvfb did not come up";
-    const pid_t game = StartGame(server.Display());
-    ASSERT_GT(game, 0);
+    Process game = StartGame(server.Display());
+    ASSERT_TRUE(game.Started());
     ASSERT_TRUE(WaitUntilCatching(game, SIGTERM, std::chrono::seconds(60)));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    int status = 0;
-    EXPECT_EQ(waitpid(game, &status, WNOHANG), 0) << "the game ended before it was asked to";
-    kill(game, SIGTERM);
-    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(20)), 0);
+    ASSERT_TRUE(game.Signal(SIGTERM)) << "the game ended before it was asked to";
+    EXPECT_EQ(game.WaitForExit(std::chrono::seconds(20)), 0);
 }
 
 // The window manager's close request (Alt+F4, or another program's through it) ends the game as
 // the menu's "Exit" does: the settings are written and the exit status is 0.
 TEST(GameProgramTest, ClosingTheWindowThroughTheWindowManagerEndsTheGame)
 {
-    if (!XvfbServer::Installed() || !XDesktop::Installed())
-        GTEST_SKIP() << "Xvfb, openbox, xdotool or wmctrl is not installed";
+    SKIP_UNLESS_INSTALLED(XvfbServer::Installed() && XDesktop::Installed(), "Xvfb, openbox, xdotool or wmctrl");
     for (const WindowCloseCase& c : kWindowCloseCases) {
         SCOPED_TRACE(c.what);
         const XvfbServer server("1280x1024x24");
@@ -119,15 +123,14 @@ TEST(GameProgramTest, ClosingTheWindowThroughTheWindowManagerEndsTheGame)
             TempWorkingFolder::PutFile("play.txt", c.playback);
             variables.push_back("KESTRAVA_PLAYBACK=play.txt");
         }
-        const pid_t game = StartGameIn(folder.Folder().string(), variables);
-        ASSERT_GT(game, 0);
+        Process game = StartGameIn(folder.Folder().string(), variables);
+        ASSERT_TRUE(game.Started());
         ASSERT_TRUE(XDesktop::AwaitActiveWindow(server.Display(), "Kestrava", std::chrono::seconds(120)))
-            << "the game's window never got the focus; its exit status: " << WaitForExit(game, std::chrono::seconds(1));
+            << "the game's window never got the focus; its exit status: " << game.WaitForExit(std::chrono::seconds(1));
         if (c.shownShot) {
             ASSERT_TRUE(AwaitShot(game, c.shownShot, std::chrono::seconds(120))) << TempWorkingFolder::FileText("game.log");
         }
-        int status = 0;
-        ASSERT_EQ(waitpid(game, &status, WNOHANG), 0) << "the game ended before it was asked to";
+        ASSERT_TRUE(game.Running()) << "the game ended before it was asked to";
 
         EXPECT_EQ(CloseThroughTheWindowManager(game, server.Display(), c.closeBy), 0)
             << TempWorkingFolder::FileText("game.log");

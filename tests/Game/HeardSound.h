@@ -69,9 +69,9 @@ inline int WaveRate(const std::string& bytes)
 // what it played.
 inline Heard PlayAndListen()
 {
-    const pid_t game = GameProcess::StartPlaying("1 move 5 5\n", GameProcess::SoundToWaveFile("sound.wav"));
-    EXPECT_GT(game, 0);
-    EXPECT_EQ(GameProcess::WaitForExit(game, std::chrono::seconds(120)), 0) << TempWorkingFolder::FileText("game.log");
+    ChildProcess::Process game = GameProcess::StartPlaying("1 move 5 5\n", GameProcess::SoundToWaveFile("sound.wav"));
+    EXPECT_TRUE(game.Started()) << "the game did not start";
+    EXPECT_EQ(game.WaitForExit(std::chrono::seconds(120)), 0) << TempWorkingFolder::FileText("game.log");
     const std::string bytes = TempWorkingFolder::FileText("sound.wav");
     const int rate = WaveRate(bytes);
     EXPECT_GT(rate, 0) << "a wave file from the writer";

@@ -36,8 +36,8 @@ TEST(LevelPlayTest, TheDemoLevelShowsItsFirstCheckPointAndFailsWhenTheTimeRunsOu
     TempWorkingFolder folder;
     PutDemoDataWithMainScript(kMainScript);
     TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;Space\r\n");
-    const pid_t game = StartGameIn(folder.Folder().string(), {"SDL_VIDEODRIVER=offscreen"});
-    ASSERT_GT(game, 0);
-    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(90)), 0);
+    Process game = StartGameIn(folder.Folder().string(), {"SDL_VIDEODRIVER=offscreen"});
+    ASSERT_TRUE(game.Started());
+    EXPECT_EQ(game.WaitForExit(std::chrono::seconds(90)), 0);
     EXPECT_EQ(TempWorkingFolder::FileText("events.txt"), "say_show,level_failed");
 }

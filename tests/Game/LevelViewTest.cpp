@@ -63,8 +63,7 @@ int PlayLevelCase(const SPLevelCase& c)
     LinkDemoDataWith(c.files);
     TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;LCtrl\r\n");
     TempWorkingFolder::PutFile("config.cfg", "screenWidth = 1024\r\nscreenHeight = 768\r\nscreenBPP = 32\r\n");
-    const pid_t game = StartPlaying(c.playback);
-    return game > 0 ? WaitForExit(game, std::chrono::seconds(180)) : -1;
+    return StartPlaying(c.playback).WaitForExit(std::chrono::seconds(180));
 }
 
 // The car's body within the middle third of the screen, and the level's ground below and beside it

@@ -44,10 +44,10 @@ TEST(PlaybackSwitchTest, ABadFileRunsNoFrameAndAShotCannotLeaveTheWorkingFolder)
         std::filesystem::remove("ran.txt");
         if (!c.playback.empty())
             TempWorkingFolder::PutFile("play.txt", c.playback);
-        const pid_t game = StartGameIn(folder.Folder().string(), {"SDL_VIDEODRIVER=offscreen", "KESTRAVA_PLAYBACK=play.txt",
+        Process game = StartGameIn(folder.Folder().string(), {"SDL_VIDEODRIVER=offscreen", "KESTRAVA_PLAYBACK=play.txt",
                                                                   "KESTRAVA_LOG=game.log"});
-        ASSERT_GT(game, 0);
-        EXPECT_EQ(WaitForExit(game, std::chrono::seconds(90)), 0);
+        ASSERT_TRUE(game.Started());
+        EXPECT_EQ(game.WaitForExit(std::chrono::seconds(90)), 0);
         EXPECT_NE(TempWorkingFolder::FileText("game.log").find(c.logged), std::string::npos)
             << TempWorkingFolder::FileText("game.log");
         EXPECT_EQ(std::filesystem::exists("ran.txt"), c.runs);

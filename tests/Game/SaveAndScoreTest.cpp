@@ -94,9 +94,9 @@ void PutData()
 // Plays the input in the working folder; the log of the run.
 std::string Play(const std::string& playback)
 {
-    const pid_t game = StartPlaying(playback);
-    EXPECT_GT(game, 0);
-    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(120)), 0) << "a clean end";
+    Process game = StartPlaying(playback);
+    EXPECT_TRUE(game.Started());
+    EXPECT_EQ(game.WaitForExit(std::chrono::seconds(120)), 0) << "a clean end";
     return TempWorkingFolder::FileText("game.log");
 }
 

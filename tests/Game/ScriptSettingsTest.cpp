@@ -23,9 +23,9 @@ TEST(ScriptSettingsTest, SettingsAScriptChangesAreWrittenWhenTheGameEnds)
     TempWorkingFolder folder;
     PutDemoDataWithMainScript(kSettingsScript);
     TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;Space\r\nmap;Map;M\r\n");
-    const pid_t game = StartGameIn(folder.Folder().string(), {"SDL_VIDEODRIVER=offscreen"});
-    ASSERT_GT(game, 0);
-    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(60)), 0);
+    Process game = StartGameIn(folder.Folder().string(), {"SDL_VIDEODRIVER=offscreen"});
+    ASSERT_TRUE(game.Started());
+    EXPECT_EQ(game.WaitForExit(std::chrono::seconds(60)), 0);
 
     const std::string config = TempWorkingFolder::FileText("config.cfg");
     EXPECT_DOUBLE_EQ(std::stod(ConfigValue(config, "soundVolume")), 0.25) << config;

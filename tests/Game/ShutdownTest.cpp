@@ -61,13 +61,13 @@ TEST(ShutdownTest, WritesTheSettingsAndOpensNoStatisticsPageOnEveryWayDown)
             TempWorkingFolder::PutFile("Actions.cfg", kHandMadeActions);
         PutRecordingOpener();
         const std::string opener = "PATH=" + (folder.Folder() / "opener").string();
-        const pid_t game = StartGameIn(folder.Folder().string(), {std::string("SDL_VIDEODRIVER=") + c.videoDriver, opener});
-        ASSERT_GT(game, 0);
+        Process game = StartGameIn(folder.Folder().string(), {std::string("SDL_VIDEODRIVER=") + c.videoDriver, opener});
+        ASSERT_TRUE(game.Started());
         if (!c.endsByItself) {
             ASSERT_TRUE(WaitUntilCatching(game, SIGTERM, std::chrono::seconds(60)));
-            kill(game, SIGTERM);
+            ASSERT_TRUE(game.Signal(SIGTERM));
         }
-        EXPECT_EQ(WaitForExit(game, std::chrono::seconds(60)), 0);
+        EXPECT_EQ(game.WaitForExit(std::chrono::seconds(60)), 0);
 
         EXPECT_NE(TempWorkingFolder::FileText("config.cfg").find("screenWidth = "), std::string::npos)
             << "config.cfg is saved on every way down";

@@ -36,19 +36,17 @@ TEST(VideoAndBloomTest, TheGamePlaysAVideoWithBloomOnAndEndsCleanly)
 {
     TempWorkingFolder folder;
     PutData();
-    const pid_t game = StartGameIn(folder.Folder().string(), {"SDL_VIDEODRIVER=offscreen"});
-    ASSERT_GT(game, 0);
+    Process game = StartGameIn(folder.Folder().string(), {"SDL_VIDEODRIVER=offscreen"});
+    ASSERT_TRUE(game.Started());
     ASSERT_TRUE(WaitUntilCatching(game, SIGTERM, std::chrono::seconds(60)));
-    const ChildProcess::WorkLimit start(game, std::chrono::seconds(60));
+    const ChildProcess::WorkLimit start(game.Id(), std::chrono::seconds(60));
     // The script makes the file before it writes it: only its text tells that it went on.
     while (TempWorkingFolder::FileText("started.txt") != "video" && !start.Passed())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(TempWorkingFolder::FileText("started.txt"), "video") << "the script went on past PlayVideo";
     // Past the video's two seconds, so that its end has come and gone.
     std::this_thread::sleep_for(std::chrono::milliseconds(3000));
-    int status = 0;
-    ASSERT_EQ(waitpid(game, &status, WNOHANG), 0) << "the game ended before it was asked to";
-    kill(game, SIGTERM);
-    EXPECT_EQ(WaitForExit(game, std::chrono::seconds(30)), 0);
+    ASSERT_TRUE(game.Signal(SIGTERM)) << "the game ended before it was asked to";
+    EXPECT_EQ(game.WaitForExit(std::chrono::seconds(30)), 0);
     EXPECT_NE(TempWorkingFolder::FileText("config.cfg").find("bloom = 1"), std::string::npos);
 }

@@ -12,6 +12,7 @@
 #include "Launcher/LauncherSettings.h"
 #include "Support/ChildProcess.h"
 #include "Support/RecordingScripts.h"
+#include "Support/RequiredTools.h"
 #include "Support/TempWorkingFolder.h"
 #include "Support/XvfbServer.h"
 #include "XPlayer.h"
@@ -60,8 +61,7 @@ class LauncherProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!XvfbServer::Installed())
-            GTEST_SKIP() << "Xvfb is not installed";
+        SKIP_UNLESS_INSTALLED(XvfbServer::Installed(), "Xvfb");
         m_server = std::make_unique<XvfbServer>("1280x1024x24");
         ASSERT_TRUE(m_server->Up()) << "Xvfb did not come up";
         m_player = std::make_unique<XPlayer>(m_server->Display());
@@ -78,8 +78,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_launcher > 0)
-            ChildProcess::WaitForExit(m_launcher, std::chrono::seconds(20));
+        m_launcher.WaitForExit(std::chrono::seconds(20));
     }
 
     void StartLauncher()
@@ -95,7 +94,7 @@ protected:
         env.push_back(std::string(kPageLoadedFileVariable) + "=" + Physical(".") + "/loaded.txt");
         const char* bin = std::getenv("KESTRAVA_BIN");
         m_launcher = ChildProcess::Spawn(std::string(bin ? bin : "bin") + "/launcher", {}, env, Physical("."));
-        ASSERT_GT(m_launcher, 0);
+        ASSERT_TRUE(m_launcher.Started());
     }
     // The start dialog once the web view has loaded our page; 0 when it did not in time.
     unsigned long AwaitStartDialog()
@@ -130,7 +129,7 @@ protected:
     RecordingScripts m_scripts{m_folder.Folder()};
     std::unique_ptr<XvfbServer> m_server;
     std::unique_ptr<XPlayer> m_player;
-    pid_t m_launcher = -1;
+    ChildProcess::Process m_launcher;
 };
 
 TEST_F(LauncherProgramTest, ThePlayerChoosesAModeAndBloomAndPlaysInAWindow)
@@ -158,8 +157,7 @@ TEST_F(LauncherProgramTest, ThePlayerChoosesAModeAndBloomAndPlaysInAWindow)
 
     m_player->Click(start, kPlayWindowed);
     EXPECT_EQ(m_scripts.Await("game"), Record("")) << "the game starts in the folder with no arguments";
-    EXPECT_EQ(ChildProcess::WaitForExit(m_launcher, kStepLimit), 0);
-    m_launcher = -1;
+    EXPECT_EQ(m_launcher.WaitForExit(kStepLimit), 0);
     const std::string played = TempWorkingFolder::FileText("config.cfg");
     for (const char* line : {"screenWidth = 1024\r\n", "screenBPP = 32\r\n", "fullScreen = 0\r\n", "musicVolume = 0.25\r\n"})
         EXPECT_NE(played.find(line), std::string::npos) << line << " in\n" << played;
@@ -198,8 +196,7 @@ TEST_F(LauncherProgramTest, TheFrameShowsThePageRepaintsAfterTheOptionsAndTheOpt
     EXPECT_NE(accepted.find("bloom = 0\r\n"), std::string::npos) << accepted;
 
     m_player->Click(start, kExit);
-    EXPECT_EQ(ChildProcess::WaitForExit(m_launcher, std::chrono::seconds(30)), 0);
-    m_launcher = -1;
+    EXPECT_EQ(m_launcher.WaitForExit(std::chrono::seconds(30)), 0);
 }
 
 // The launcher ships with no statistics address, so leaving opens no page at all.
@@ -209,8 +206,7 @@ TEST_F(LauncherProgramTest, LeavingWithoutPlayingOpensNothingWhileNoStatisticsPa
     const unsigned long start = AwaitStartDialog();
     ASSERT_NE(start, 0u) << "no start dialog";
     m_player->Click(start, kExit);
-    EXPECT_EQ(ChildProcess::WaitForExit(m_launcher, kStepLimit), 0);
-    m_launcher = -1;
+    EXPECT_EQ(m_launcher.WaitForExit(kStepLimit), 0);
     EXPECT_FALSE(std::filesystem::exists("config.cfg"));
     EXPECT_FALSE(std::filesystem::exists(m_scripts.RecordPath("game")));
     EXPECT_FALSE(std::filesystem::exists(m_scripts.RecordPath("opener"))) << "no browser";

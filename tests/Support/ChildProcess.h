@@ -1,18 +1,22 @@
 // Programs under test as child processes: started in a folder with exactly the environment
-// given (no shell), and waited for with a limit of the work they may do.
+// given (no shell), waited for with a limit of the work they may do, and ended with their owner.
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace ChildProcess {
@@ -30,28 +34,6 @@ inline std::vector<std::string> LeakCheckVariables()
     return {std::string("ASAN_OPTIONS=detect_leaks=1:") + kSanitizerOptions,
             "LSAN_OPTIONS=suppressions=" KESTRAVA_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0",
             "ALSOFT_DRIVERS=-jack"};
-}
-
-// The child's id, or -1 when it could not be started.
-inline pid_t Spawn(const std::string& program, std::vector<std::string> args, std::vector<std::string> env,
-                   const std::string& folder)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!folder.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& entry : env)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    pid_t child = -1;
-    const int error = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? child : -1;
 }
 
 // The processor time the child has spent, all its threads together, in seconds; 0 once it is gone.
@@ -94,27 +76,106 @@ private:
     std::chrono::steady_clock::time_point m_clockEnd;
 };
 
-// The exit status, or -1 while the program still runs at the end of its work limit.
-inline int AwaitExit(pid_t child, std::chrono::seconds limit)
-{
-    const WorkLimit work(child, limit);
-    int status = 0;
-    while (!work.Passed()) {
-        if (waitpid(child, &status, WNOHANG) == child)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+// A program started by a test, ended and reaped with its owner on every path out of the test, an
+// early ASSERT included. One that never started is never waited for or signalled: a non-positive
+// id would stand for any child of the test, or for every process on the machine.
+class Process {
+public:
+    Process() = default;
+    explicit Process(pid_t id) : m_id(id > 0 ? id : -1) {}
+    Process(Process&& other) noexcept : m_id(std::exchange(other.m_id, -1)), m_status(other.m_status) {}
+    Process& operator=(Process&& other) noexcept
+    {
+        if (this != &other) {
+            Kill();
+            m_id = std::exchange(other.m_id, -1);
+            m_status = other.m_status;
+        }
+        return *this;
     }
-    return -1;
-}
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    ~Process() { Kill(); }
 
-// The exit status, or -1 when the program did not end within its work limit (it is then killed).
-inline int WaitForExit(pid_t child, std::chrono::seconds limit)
-{
-    const int status = AwaitExit(child, limit);
-    if (status == -1) {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
+    bool Started() const { return m_id > 0; }
+    pid_t Id() const { return m_id; }
+
+    // Whether it still runs; one that has ended is reaped here and its status kept.
+    bool Running()
+    {
+        if (!Started() || m_status)
+            return false;
+        int status = 0;
+        const pid_t ended = waitpid(m_id, &status, WNOHANG);
+        if (ended == 0 || (ended < 0 && errno == EINTR))
+            return true;
+        m_status = ended == m_id ? ExitCode(status) : -1;
+        return false;
     }
-    return status;
+
+    // The exit status (its exit code, or 128 + the signal that ended it); -1 while it still runs at
+    // the end of `limit` of its work (WorkLimit), or when it never started.
+    int AwaitExit(std::chrono::seconds limit)
+    {
+        const WorkLimit work(m_id, limit);
+        while (Running() && !work.Passed())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return m_status.value_or(-1);
+    }
+
+    // The same, but one that still runs at the limit is killed.
+    int WaitForExit(std::chrono::seconds limit)
+    {
+        const int status = AwaitExit(limit);
+        Kill();
+        return status;
+    }
+
+    // Sends the signal while it runs; false once it has ended, or when it never started.
+    bool Signal(int signal) { return Running() && kill(m_id, signal) == 0; }
+
+private:
+    static int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
+    void Kill()
+    {
+        if (!Running())
+            return;
+        kill(m_id, SIGKILL);
+        int status = 0;
+        while (waitpid(m_id, &status, 0) < 0 && errno == EINTR) {
+        }
+        m_status = ExitCode(status);
+    }
+
+    pid_t m_id = -1;
+    std::optional<int> m_status;  // once it has ended and been reaped
+};
+
+// The started program, which is not started (Started() is false) when it could not be. Given an
+// output file, what it prints goes there and its complaints nowhere.
+inline Process Spawn(const std::string& program, std::vector<std::string> args, std::vector<std::string> env,
+                     const std::string& folder, const std::string& outputFile = {})
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    if (!outputFile.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& entry : env)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    pid_t child = -1;
+    const int error = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return Process(error == 0 ? child : -1);
 }
 }  // namespace ChildProcess

@@ -2,9 +2,7 @@
 // that act on it as a player's desktop would (xdotool, wmctrl). Tests skip when they are missing.
 #pragma once
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -37,21 +35,9 @@ inline int RunTool(const std::string& display, const char* program, std::vector<
 {
     const std::filesystem::path printed = std::filesystem::temp_directory_path() /
                                           ("xdesktop-" + std::to_string(getpid()) + ".txt");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     // Their complaints while the window manager is still coming up are no test's business.
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv{const_cast<char*>(program)};
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::string variable = "DISPLAY=" + display;
-    char* envp[] = {variable.data(), nullptr};
-    pid_t child = -1;
-    const int error = posix_spawn(&child, program, &actions, nullptr, argv.data(), envp);
-    posix_spawn_file_actions_destroy(&actions);
-    const int status = error == 0 ? ChildProcess::WaitForExit(child, std::chrono::seconds(10)) : -1;
+    const int status = ChildProcess::Spawn(program, std::move(args), {"DISPLAY=" + display}, {}, printed.string())
+                           .WaitForExit(std::chrono::seconds(10));
     if (output) {
         std::ifstream file(printed);
         output->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -80,7 +66,7 @@ public:
     {
         m_process = ChildProcess::Spawn(kWindowManager, {}, {"DISPLAY=" + display}, {});
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (m_process > 0 && !m_up && std::chrono::steady_clock::now() < end) {
+        while (m_process.Running() && !m_up && std::chrono::steady_clock::now() < end) {
             m_up = RunTool(display, kWmctrl, {"-m"}) == 0;
             if (!m_up)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -88,10 +74,8 @@ public:
     }
     ~WindowManager()
     {
-        if (m_process <= 0)
-            return;
-        kill(m_process, SIGTERM);
-        ChildProcess::WaitForExit(m_process, std::chrono::seconds(10));
+        if (m_process.Signal(SIGTERM))
+            m_process.WaitForExit(std::chrono::seconds(10));
     }
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
@@ -99,7 +83,7 @@ public:
     bool Up() const { return m_up; }
 
 private:
-    pid_t m_process = -1;
+    ChildProcess::Process m_process;
     bool m_up = false;
 };
 }  // namespace XDesktop

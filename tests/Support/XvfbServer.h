@@ -29,7 +29,7 @@ public:
         close(pipe[1]);
         std::string number;
         char c = 0;
-        while (m_server > 0 && read(pipe[0], &c, 1) == 1 && c != '\n')
+        while (m_server.Started() && read(pipe[0], &c, 1) == 1 && c != '\n')
             number += c;
         close(pipe[0]);
         if (!number.empty())
@@ -37,10 +37,8 @@ public:
     }
     ~XvfbServer()
     {
-        if (m_server <= 0)
-            return;
-        kill(m_server, SIGTERM);
-        ChildProcess::WaitForExit(m_server, std::chrono::seconds(10));
+        if (m_server.Signal(SIGTERM))
+            m_server.WaitForExit(std::chrono::seconds(10));
     }
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
@@ -51,5 +49,5 @@ public:
 
 private:
     std::string m_display;
-    pid_t m_server = -1;
+    ChildProcess::Process m_server;
 };
