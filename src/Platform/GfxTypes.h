@@ -356,6 +356,8 @@ struct GfxStatistics {
     std::uint64_t uploadBytes = 0;
     std::uint64_t presents = 0;
     std::uint64_t programsBuilt = 0;  // shader programs made for states met for the first time
+    std::uint64_t presentsHeldInWindow = 0;  // presents of a back buffer drawn in the window itself, so not copied
+    std::uint64_t locksInPlace = 0;          // buffer locks written straight into the backend's storage
 };
 
 // Format facts shared by every backend.

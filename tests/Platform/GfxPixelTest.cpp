@@ -695,6 +695,7 @@ TEST_F(GfxPixelTest, APartialLockOfADynamicBufferKeepsTheRest)
     const std::uint16_t quadIndices[12] = {0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7};
     std::memcpy(data, quadIndices, sizeof(quadIndices));
     ASSERT_EQ(indices->Unlock(), HR_OK);
+    const std::uint64_t inPlaceBefore = device->Statistics().locksInPlace;
     const auto write = [&](std::uint32_t firstQuad, std::uint32_t flags, const std::vector<ScreenVertex>& quads) {
         ASSERT_EQ(vertices->Lock(firstQuad * 4 * sizeof(ScreenVertex), quads.size() * sizeof(ScreenVertex), &data, flags),
                   HR_OK);
@@ -719,6 +720,7 @@ TEST_F(GfxPixelTest, APartialLockOfADynamicBufferKeepsTheRest)
     ASSERT_EQ(Pixel(28, 16), 0xFF00FF00u);
     write(1, 0, ScreenQuad(15.5f, -0.5f, 31.5f, 31.5f, 0, 0xFF0000FF));
     drawBoth();
+    EXPECT_EQ(device->Statistics().locksInPlace - inPlaceBefore, 2u) << "the locks wrote the system copy";
     EXPECT_EQ(Pixel(4, 16), 0xFFFF0000u);
     EXPECT_EQ(Pixel(28, 16), 0xFF0000FFu);
 }
@@ -923,8 +925,14 @@ protected:
     static constexpr std::uint32_t kWidth = 40;
     static constexpr std::uint32_t kHeight = 30;
 
-    // The back buffer's pixels after the steps, on a device of `deviceWindow` (null: offscreen).
-    std::vector<GfxColor> DrawnPixels(SDL_Window* deviceWindow)
+    struct Drawn {
+        std::vector<GfxColor> pixels;
+        std::uint64_t presentsHeldInWindow = 0;
+    };
+
+    // The back buffer's pixels after the steps, on a device of `deviceWindow` (null: offscreen),
+    // and whether the window held them when they were presented.
+    Drawn DrawnPixels(SDL_Window* deviceWindow)
     {
         GfxBackend::Install(nullptr);
         system = GfxCreateSystem();
@@ -939,10 +947,12 @@ protected:
         DrawSteps(*device);
         std::shared_ptr<GfxSurface> back;
         EXPECT_EQ(device->GetRenderTarget(0, &back), HR_OK);
-        std::vector<GfxColor> pixels = GlDeviceFixture::SurfacePixels(*back);
+        Drawn drawn{GlDeviceFixture::SurfacePixels(*back)};
+        EXPECT_EQ(device->Present(), HR_OK);
+        drawn.presentsHeldInWindow = device->Statistics().presentsHeldInWindow;
         device.reset();
         system.reset();
-        return pixels;
+        return drawn;
     }
 
     static void DrawSteps(GfxDevice& d)
@@ -995,17 +1005,19 @@ protected:
 
 TEST_F(GfxWindowHoldTest, BackBufferHeldByTheWindowReadsBackWhatAnOffscreenDeviceDraws)
 {
-    const std::vector<GfxColor> offscreen = DrawnPixels(nullptr);
+    const Drawn offscreen = DrawnPixels(nullptr);
     HResult result = HR_FAIL;
     Window* window = Window::Create({"Kestrava", kWidth, kHeight, true, nullptr}, result);
     ASSERT_NE(window, nullptr);
     native = static_cast<SDL_Window*>(window->NativeHandle());
-    const std::vector<GfxColor> held = DrawnPixels(native);
-    ASSERT_EQ(held.size(), offscreen.size());
-    ASSERT_EQ(offscreen.size(), std::size_t{kWidth} * kHeight);
+    const Drawn held = DrawnPixels(native);
+    EXPECT_EQ(offscreen.presentsHeldInWindow, 0u);
+    EXPECT_EQ(held.presentsHeldInWindow, 1u) << "the window did not hold the back buffer";
+    ASSERT_EQ(held.pixels.size(), offscreen.pixels.size());
+    ASSERT_EQ(offscreen.pixels.size(), std::size_t{kWidth} * kHeight);
     for (std::uint32_t y = 0; y < kHeight; ++y)
         for (std::uint32_t x = 0; x < kWidth; ++x)
-            ASSERT_EQ(held[y * kWidth + x], offscreen[y * kWidth + x]) << "pixel " << x << "," << y;
+            ASSERT_EQ(held.pixels[y * kWidth + x], offscreen.pixels[y * kWidth + x]) << "pixel " << x << "," << y;
 }
 
 }  // namespace

@@ -68,7 +68,10 @@ std::uint8_t* GlBufferObject::Map(std::uint32_t offset, std::uint32_t size, std:
             access |= GL_MAP_UNSYNCHRONIZED_BIT;
     }
     glBindBuffer(GL_COPY_WRITE_BUFFER, m_name);
-    return static_cast<std::uint8_t*>(glMapBufferRange(GL_COPY_WRITE_BUFFER, offset, size, access));
+    auto* mapped = static_cast<std::uint8_t*>(glMapBufferRange(GL_COPY_WRITE_BUFFER, offset, size, access));
+    if (mapped != nullptr)
+        m_context->CountLockInPlace();
+    return mapped;
 }
 
 void GlBufferObject::Unmap()

@@ -83,6 +83,9 @@ public:
     }
     std::uint64_t Uploads() const { return m_uploads; }
     std::uint64_t UploadBytes() const { return m_uploadBytes; }
+    // Buffer locks mapped straight in GL's storage.
+    void CountLockInPlace() { ++m_locksInPlace; }
+    std::uint64_t LocksInPlace() const { return m_locksInPlace; }
 
 private:
     struct HeldSurface {
@@ -118,6 +121,7 @@ private:
     std::int32_t m_maxTextureSize = 0;
     std::uint64_t m_uploads = 0;
     std::uint64_t m_uploadBytes = 0;
+    std::uint64_t m_locksInPlace = 0;
 };
 
 }  // namespace Platform

@@ -60,6 +60,8 @@ GfxStatistics GlDevice::Statistics() const
     statistics.uploads = m_context->Uploads();
     statistics.uploadBytes = m_context->UploadBytes();
     statistics.programsBuilt = m_programs.ProgramsBuilt();
+    statistics.presentsHeldInWindow = m_presentsHeldInWindow;
+    statistics.locksInPlace = m_context->LocksInPlace();
     return statistics;
 }
 

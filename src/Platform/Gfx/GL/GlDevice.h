@@ -115,6 +115,7 @@ private:
     bool m_intoWindow = false;  // the current targets are the window's
     int m_swapInterval = 1;
     int m_appliedSwapInterval = -1;
+    std::uint64_t m_presentsHeldInWindow = 0;
 };
 
 }  // namespace Platform

@@ -143,6 +143,7 @@ void GlDevice::BackendPresent()
     if (m_context->HeldInWindow(back.Name())) {
         m_context->BringTo(back.Name(), GlContext::Side::Window);
         SDL_GL_SwapWindow(m_window);
+        ++m_presentsHeldInWindow;
         return;
     }
     GlStateCache& cache = m_context->Cache();
