@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "../tests/Support/ProgramFolder.h"
+
 inline void CopyDemoDataBesideProgram()
 {
     std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    const std::filesystem::path folder = error ? std::filesystem::current_path() : self.parent_path();
-    std::filesystem::copy(folder / "Data", "Data",
+    std::filesystem::copy(ProgramFolder() / "Data", "Data",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
                           error);
 }

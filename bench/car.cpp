@@ -26,7 +26,7 @@ void ControllerStep(benchmark::State& state)
         ground->UpdateTransform();
         physics->AddTerrainSource(GroundQuad(*ground, 1000));
         physics->Init();
-        CPPtr<CPGameObject> car = DemoShapedCar({0, 0, 1.5f}, kDemoCarMass);
+        CPPtr<CPGameObject> car = DemoCar({0, 0, 1.5f});
         physics->TrackObject(*car);
         physics->AddObject(*car);
         physics->CreateCar(*car);

@@ -55,7 +55,7 @@ public:
         m_physics->AddTerrainSource(GroundQuad(*m_ground, 100));
         m_physics->Init();
         m_car = MakeManaged<CPPlayerCar>();
-        ShapeLikeDemoCar(*m_car, {0, 0, 1}, kDemoCarMass);
+        FitDemoCarBody(*m_car, {0, 0, 1});
         CPPtr<CPGameObject> turret = MakeManaged<CPGameObject>("mgun");
         turret->SetPosition({0, 0, 1});
         m_car->AddChild(turret);

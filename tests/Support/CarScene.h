@@ -1,18 +1,20 @@
 // Pieces of a driving scene for the physics tests and benchmarks: a flat ground quad for the
-// physics' terrain, and a car shaped like the demo jeep (one box body, four wheel nodes; forward
-// is -y; the softer front springs sit farther from the middle, so the car rests level), and the
-// player's car put into play as the level does it.
+// physics' terrain, a car with the demo jeep's body as the build wrote it, and the player's car
+// put into play as the level does it.
 #pragma once
 
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+
+#include "ProgramFolder.h"
 #include "Render/RenderObject.h"
+#include "Render/RenderObjectManager.h"
 #include "Scene/GameObject.h"
 #include "Scene/PhysicData.h"
 #include "Vehicles/Car.h"
 #include "Vehicles/Physics.h"
 #include "Vehicles/PlayerCar.h"
-
-// The demo jeep's mass as demo/tools writes it: its springs carry it at a depth of about 0.5.
-constexpr float kDemoCarMass = 23.25f;
 
 // A square of 2 x halfSize at the height of its owner, as a terrain source.
 inline CPPtr<CPRenderObject> GroundQuad(CPGameObject& owner, float halfSize)
@@ -28,36 +30,44 @@ inline CPPtr<CPRenderObject> GroundQuad(CPGameObject& owner, float halfSize)
     return quad;
 }
 
-// Gives the car the demo jeep's body description and wheel nodes, placed at `at`; not yet in the
-// physics: the caller tracks it, adds it and creates its physics car.
-inline void ShapeLikeDemoCar(CPGameObject& car, const SPVector3& at, float mass)
+// The demo jeep loaded as the level loads it, from the data beside the program (jeep.rdf and the
+// generated jeep.p3d), so that the tests drive the car the players do.
+inline CPPtr<CPGameObject> LoadDemoJeep()
 {
+    std::optional<CPRenderObjectManager> ownLoader;
+    if (!CPRenderObjectManager::Instance)
+        ownLoader.emplace();
+    const std::filesystem::path working = std::filesystem::current_path(), programs = ProgramFolder();
+    std::filesystem::current_path(programs);
+    CPPtr<CPGameObject> jeep = CPRenderObjectManager::Instance->Load("jeep.rdf", 0);
+    std::filesystem::current_path(working);
+    if (!jeep)
+        throw std::runtime_error("no demo jeep in " + (programs / "Data/Meshes").string());
+    return jeep;
+}
+
+// Gives the car the demo jeep's body: its physics description and its wheel nodes' places, all
+// that the physics reads of a car (a wheel the jeep lacks stands at the origin, as in the game).
+// Placed at `at`, not yet in the physics: the caller tracks it, adds it and creates its physics car.
+inline void FitDemoCarBody(CPGameObject& car, const SPVector3& at)
+{
+    const CPPtr<CPGameObject> jeep = LoadDemoJeep();
     car.SetPosition(at);
-    CPPtr<CPPhysicData> data = MakeManaged<CPPhysicData>(&car);
-    SPPhysicShape shape;
-    shape.sizeA = 1.8f;
-    shape.sizeB = 1.5f;
-    shape.sizeC = 3.6f;
-    shape.mass = mass;
-    data->MainRecord() = shape;
-    shape.position = {0, 0, 0.45f};
-    data->GeometryRecords().push_back(shape);
-    car.SetPhysics(data);
-    const SPVector3 wheels[CPCar::kWheels] = {
-        {0.95f, -1.28f, -0.48f}, {-0.95f, -1.28f, -0.48f}, {0.95f, 1.12f, -0.48f}, {-0.95f, 1.12f, -0.48f}};
-    for (int i = 0; i < CPCar::kWheels; ++i) {
-        CPPtr<CPGameObject> wheel = MakeManaged<CPGameObject>(CPCar::kWheelNames[i]);
-        wheel->SetPosition(wheels[i]);
+    car.SetPhysics(jeep->Physics()->CopyFor(car));
+    for (const char* name : CPCar::kWheelNames) {
+        const CPPtr<CPGameObject> jeepWheel = jeep->FindChild(name);
+        CPPtr<CPGameObject> wheel = MakeManaged<CPGameObject>(name);
+        wheel->SetPosition(jeepWheel ? jeepWheel->GetPosition() : SPVector3{});
         car.AddChild(wheel);
     }
     car.UpdateTransform();
 }
 
 // Not yet in the physics: the caller tracks it, adds it and creates its physics car.
-inline CPPtr<CPGameObject> DemoShapedCar(const SPVector3& at, float mass)
+inline CPPtr<CPGameObject> DemoCar(const SPVector3& at)
 {
     CPPtr<CPGameObject> car = MakeManaged<CPGameObject>("PLAYER");
-    ShapeLikeDemoCar(*car, at, mass);
+    FitDemoCarBody(*car, at);
     return car;
 }
 

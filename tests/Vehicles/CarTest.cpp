@@ -23,14 +23,13 @@ public:
 
 class CarTest : public PhysicsTest {
 protected:
-    static constexpr float kCarMass = kDemoCarMass;
     // How far three simulated seconds of full throttle take it from rest.
     static constexpr float kThreeSecondsLeast = 44.0f;
     static constexpr float kThreeSecondsMost = 56.0f;
 
     CPPtr<CPGameObject> MakeCar(const SPVector3& at)
     {
-        CPPtr<CPGameObject> car = DemoShapedCar(at, kCarMass);
+        CPPtr<CPGameObject> car = DemoCar(at);
         objects.push_back(car);
         physics->TrackObject(*car);
         physics->AddObject(*car);

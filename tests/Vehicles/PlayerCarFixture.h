@@ -1,9 +1,9 @@
 // The player car's test bed: a working folder with the item tables the test writes, the game data,
 // the sound system on OpenAL Soft's loopback with the motor and weapon sounds, a script manager
 // whose scripts "gamemenu", "main" and "level" keep what they are told, a weapons system whose
-// keys record every launch, a physics world with a flat ground, and a car built in code: a body
-// shaped like the demo jeep with its wheels and physics car, a turret per weapon key with its
-// barrel and four flares, and the two bumpers.
+// keys record every launch, a physics world with a flat ground, and a car built in code: the demo
+// jeep's body from the built data with its wheels and physics car, a turret per weapon key with
+// its barrel and four flares, and the two bumpers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -113,7 +113,7 @@ protected:
         m_gameData->SetCarConfig(config);
         m_gameData->CommitCarConfig();
         car = MakeManaged<CPPlayerCar>();
-        ShapeLikeDemoCar(*car, {0, 0, 0}, kDemoCarMass);
+        FitDemoCarBody(*car, {0, 0, 0});
         for (const char* name : kTurrets) {
             CPPtr<CPGameObject> turret = Node(*car, name, {0, 0, 1});
             Node(*turret, "stvol", {0, 1, 0});
