@@ -3,12 +3,15 @@
 // the shop) the car is driven three seconds at full throttle, then three seconds in reverse. It
 // stays on the screen near its middle, on the ground, and the wall round the level keeps it there;
 // the boxes near the first level's start cast their shadows on the grass. Driven to the first check
-// point, the border arrow points toward the next one.
+// point, the border arrow points toward the next one. A car with the laser sight fitted shows its
+// beam toward the pointer, one without it none.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "FramePicture.h"
 #include "GameProcess.h"
@@ -151,5 +154,76 @@ TEST(LevelViewTest, TheArrowPointsTowardTheNextCheckPointInBothLevels)
         EXPECT_GT(BlinkingArrowPixels(on, off, 512, 0, 1024, 384), 150) << "the arrow right of the middle, above it";
         EXPECT_LT(BlinkingArrowPixels(on, off, 0, 0, 512, 768), 40) << "none left of the middle";
         EXPECT_LT(BlinkingArrowPixels(on, off, 512, 384, 1024, 768), 40) << "none below the middle";
+    }
+}
+
+namespace {
+struct SPScreenPoint {
+    int x = 0, y = 0;
+};
+
+// At the first level's start the car's turret stands just above the screen's middle; the pointer
+// is moved below and right of it, over the grass.
+constexpr SPScreenPoint kTurretAtStart{512, 347}, kPointer{760, 560};
+
+// A new game with the pointer moved at its start, where a frame is shot; then the game is left.
+std::string PointerMovedAtTheStart()
+{
+    return "10 click 512 296\n20 move " + std::to_string(kPointer.x) + " " + std::to_string(kPointer.y) +
+           "\n40 shot start.ppm\n50 key Esc\n50 char 27\n60 click 512 476\n";
+}
+
+// Of 30 points along the first half of the way from the turret toward the pointer, those where the
+// one picture has a pixel much redder than the other within 24 pixels across the way. The beam runs
+// level at the turret's height, so it drifts off the line to the pointer's point on the ground.
+int BeamPointsOnlyIn(const FramePicture& picture, const FramePicture& other)
+{
+    const double dx = kPointer.x - kTurretAtStart.x, dy = kPointer.y - kTurretAtStart.y;
+    const double length = std::hypot(dx, dy);
+    int points = 0;
+    for (int percent = 20; percent < 50; ++percent) {
+        const double x = kTurretAtStart.x + dx * percent / 100, y = kTurretAtStart.y + dy * percent / 100;
+        bool found = false;
+        for (int across = -24; across <= 24 && !found; ++across) {
+            const int px = static_cast<int>(std::lround(x - dy / length * across));
+            const int py = static_cast<int>(std::lround(y + dx / length * across));
+            found = picture.At(px, py).r > other.At(px, py).r + 40;
+        }
+        points += found ? 1 : 0;
+    }
+    return points;
+}
+
+struct SPSightCase {
+    const char* car;
+    SPFiles files;
+    bool beam;
+};
+}  // namespace
+
+// The same frame of the first level's start with the new game's car, which has the laser sight
+// fitted, and with one that has none: only the sight's picture has the beam toward the pointer.
+TEST(LevelViewTest, TheLaserSightShowsAsABeamTowardThePointerOnlyWhenFitted)
+{
+    const SPSightCase cases[] = {
+        {"laser fitted", {}, true},
+        {"no laser",
+         {{"Data/player.dat", "mgun\nhmgun\nshotgun\nmine\narmor1\nbamper1\nengine1\nnone\n0\nnone\nnone\n"}},
+         false},
+    };
+    std::vector<FramePicture> pictures;
+    for (const SPSightCase& c : cases) {
+        SCOPED_TRACE(c.car);
+        TempWorkingFolder folder;
+        EXPECT_EQ(PlayLevelCase({c.car, c.files, PointerMovedAtTheStart(), Grass}), 0) << "a clean end";
+        pictures.emplace_back("start.ppm");
+        ASSERT_EQ(pictures.back().Width(), 1024);
+    }
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const int points = BeamPointsOnlyIn(pictures[i], pictures[1 - i]);
+        if (cases[i].beam)
+            EXPECT_GE(points, 27) << cases[i].car << ": points of 30 on the beam toward the pointer";
+        else
+            EXPECT_LE(points, 1) << cases[i].car << ": points of 30 on a beam";
     }
 }

@@ -125,6 +125,17 @@ std::vector<SPScreenProbe> ScreenProbes(const std::string& log)
 
 int ChannelSum(SPRgb pixel) { return pixel.r + pixel.g + pixel.b; }
 
+// Pixels of every other row and column of the box (left and top inside, right and bottom outside)
+// much brighter in the bloomed picture than in the plain one.
+int LiftedPixels(const FramePicture& bloomed, const FramePicture& plain, int left, int top, int right, int bottom)
+{
+    int lifted = 0;
+    for (int y = top; y < bottom; y += 2)
+        for (int x = left; x < right; x += 2)
+            lifted += ChannelSum(bloomed.At(x, y)) - ChannelSum(plain.At(x, y)) > 45 ? 1 : 0;
+    return lifted;
+}
+
 // Full throttle and a hard turn from the start, so that the wheels slide, mark the ground and
 // throw dust; pictures at one and at two seconds.
 const char* const kSlideAndTurnScript = R"(
@@ -217,30 +228,36 @@ TEST(WorldLookTest, TheTracksAndDustOfASlidingCarStayUnderItsBody)
 
 // Bloom lifts only what is brighter than the sunlit ground: in both levels, sand and grass and the
 // car look the same with it as without it, before a blast and in its first flash, when only the
-// fireball glows more and the rest of the screen stays readable.
-TEST(WorldLookTest, BloomLeavesTheSunlitLevelsAndABlastReadable)
+// fireball glows more and the rest of the screen stays readable. The glow does show: round the
+// fireball's white middle, which it cannot lift, the flash is much brighter with bloom.
+TEST(WorldLookTest, BloomGlowsRoundABlastAndLeavesTheSunlitLevelsReadable)
 {
     for (const char* level : {"demo", "dunes"}) {
         SCOPED_TRACE(level);
         std::vector<FramePicture> plain, bloomed;
+        SPScreenProbe blast;
         for (const bool bloom : {false, true}) {
             TempWorkingFolder folder;
             const std::string script = "level = '" + std::string(level) + "'\n" + kMarksPrelude + kBlastAheadScript;
             const std::string log =
                 PlayMarksScene({}, script, "1 move 512 384\n90 shot still.ppm\n104 shot flash.ppm\n", bloom);
             ASSERT_NE(log.find("test: done"), std::string::npos) << log;
+            const std::vector<SPScreenProbe> probes = ScreenProbes(log);
+            ASSERT_EQ(probes.size(), 9u) << log;
+            blast = probes[0];
             for (const char* shot : {"still.ppm", "flash.ppm"}) {
                 (bloom ? bloomed : plain).emplace_back(shot);
                 ASSERT_EQ((bloom ? bloomed : plain).back().Width(), 1024) << shot;
             }
         }
         for (std::size_t shot = 0; shot < plain.size(); ++shot) {
-            int lifted = 0;
-            for (int y = 0; y < 768; y += 2)
-                for (int x = 0; x < 1024; x += 2)
-                    lifted += ChannelSum(bloomed[shot].At(x, y)) - ChannelSum(plain[shot].At(x, y)) > 45 ? 1 : 0;
             // Fewer than one in fifty of the 196608 pixels of every other row and column.
-            EXPECT_LT(lifted, 196608 / 50) << (shot == 0 ? "still" : "flash") << ": pixels much brighter with bloom";
+            EXPECT_LT(LiftedPixels(bloomed[shot], plain[shot], 0, 0, 1024, 768), 196608 / 50)
+                << (shot == 0 ? "still" : "flash") << ": pixels much brighter with bloom";
         }
+        // More than one in eight of the 2304 pixels of every other row and column of the box 96
+        // pixels wide round the blast point, where the fireball's edge lies in its flash.
+        EXPECT_GT(LiftedPixels(bloomed[1], plain[1], blast.x - 48, blast.y - 48, blast.x + 48, blast.y + 48), 2304 / 8)
+            << "flash: pixels much brighter with bloom round the blast";
     }
 }
