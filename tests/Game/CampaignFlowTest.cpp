@@ -7,7 +7,6 @@
 // mission's enemies until they destroy it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -133,31 +132,9 @@ using Lines = std::vector<std::string>;
 constexpr SPRgb kFlowBlack{0, 0, 0};
 constexpr SPRgb kCarBody{78, 107, 42}, kNotice{176, 32, 32};
 
-struct SPBox {
-    int left, top, right, bottom;
-};
-
-// The in-game display's armour and money; the high-score page's title, the button left of its Back
-// and Back.
-constexpr SPBox kArmour{110, 24, 180, 54}, kMoney{860, 18, 1004, 52}, kTitle{270, 106, 754, 144};
+// The in-game display's money; the high-score page's title, the button left of its Back and Back.
+constexpr SPBox kMoney{860, 18, 1004, 52}, kTitle{270, 106, 754, 144};
 constexpr SPBox kBesideBack{280, 626, 396, 656}, kBack{420, 626, 604, 656};
-
-// How many pixels of the box are bright, as the letters of the white font are, in one picture and
-// not the other: what differs between the texts the pictures show there, whatever lies behind
-// them. The panels are translucent, so the edge of a letter over another ground may count once.
-int LetterChanges(const FramePicture& one, const FramePicture& other, SPBox box)
-{
-    const auto bright = [](SPRgb pixel) { return std::min({pixel.r, pixel.g, pixel.b}) > 160; };
-    int changes = 0;
-    for (int y = box.top; y < box.bottom; ++y)
-        for (int x = box.left; x < box.right; ++x)
-            changes += bright(one.At(x, y)) != bright(other.At(x, y)) ? 1 : 0;
-    return changes;
-}
-bool SameText(const FramePicture& one, const FramePicture& other, SPBox box)
-{
-    return LetterChanges(one, other, box) < 8;
-}
 
 // Whether two pictures are alike within the box: every pixel within a few levels.
 bool Alike(const FramePicture& one, const FramePicture& other, SPBox box)
@@ -283,7 +260,7 @@ TEST(CampaignFlowTest, EnemiesWearTheArmourOfAParkedCarDownAndDestroyItWithinAMi
 
     const FramePicture full("full.ppm"), still("still.ppm"), worn("worn.ppm"), ended("ended.ppm");
     ASSERT_EQ(full.Width(), 1024);
-    EXPECT_TRUE(SameText(full, still, kArmour)) << "full armour before the enemies come";
-    EXPECT_FALSE(SameText(full, worn, kArmour)) << "the armour on the display falls";
+    EXPECT_TRUE(SameText(full, still, kArmourShown)) << "full armour before the enemies come";
+    EXPECT_FALSE(SameText(full, worn, kArmourShown)) << "the armour on the display falls";
     EXPECT_TRUE(!ended.Near(280, 400, kFlowBlack, 8) && ended.Near(240, 400, kFlowBlack, 8)) << "the scores panel";
 }
