@@ -287,3 +287,58 @@ TEST(CampaignFlowTest, EnemiesWearTheArmourOfAParkedCarDownAndDestroyItWithinAMi
     EXPECT_FALSE(SameText(full, worn, kArmour)) << "the armour on the display falls";
     EXPECT_TRUE(!ended.Near(280, 400, kFlowBlack, 8) && ended.Near(240, 400, kFlowBlack, 8)) << "the scores panel";
 }
+
+namespace {
+// A score that earns a line from the car's first frame; in one game the armour is taken at its
+// 20th frame, in the other the level's time runs out.
+const char* const kScoredCar = "if frames == 1 then SetKills(4321) end";
+const char* const kScoredCarDestroyed = R"(
+    if frames == 1 then SetKills(4321) end
+    if frames == 20 then DamagePlayer(car, 100000) end
+)";
+
+// On the page that ends the game the name is typed; a click where the main menu's New game lies,
+// on the score table, comes between its letters.
+const char* const kClickWhileNaming =
+    "10 click 512 296\n"
+    "200 key A\n"
+    "200 char 65\n"
+    "201 char 108\n"
+    "205 shot naming.ppm\n"
+    "210 click 512 296\n"
+    "225 char 101\n"
+    "226 char 120\n"
+    "230 char 13\n"
+    "235 shot named.ppm\n"
+    "240 click 512 640\n"
+    "250 click 512 476\n";
+}  // namespace
+
+// The page that ends the game, shown over the main menu, answers its own buttons only: a click on
+// its score table where the menu's New game lies neither starts a game nor cuts the name short.
+TEST(CampaignFlowTest, AClickOnThePageThatEndsTheGameWhereTheMenusNewGameLiesDoesNothing)
+{
+    const struct {
+        const char* ending;
+        SPFiles files;
+    } games[] = {
+        {"car_destroyed", {{"Data/Scripts/crate.lua", CarScript(kScoredCarDestroyed)}}},
+        {"level_failed", {{"Data/Scripts/crate.lua", CarScript(kScoredCar)}, {"Data/coeff.dat", kShortTime}}},
+    };
+    for (const auto& [ending, files] : games) {
+        SCOPED_TRACE(ending);
+        TempWorkingFolder folder;
+        const std::string log = Play(files, kClickWhileNaming);
+        const Lines flow = {"menu: button new_game", "CHEECKPOINTS 3", std::string("menu: ") + ending,
+                            "menu: window scores_panel", "menu: high score 1 Alex 4321", "menu: button back",
+                            "menu: button exit"};
+        EXPECT_EQ(FirstMissingInOrder(log, flow), "") << log;
+        EXPECT_EQ(log.find("menu: button new_game", log.find(std::string("menu: ") + ending)), std::string::npos)
+            << "no new game started";
+        for (const char* shot : {"naming.ppm", "named.ppm"}) {
+            const FramePicture page(shot);
+            EXPECT_TRUE(!page.Near(280, 400, kFlowBlack, 8) && page.Near(240, 400, kFlowBlack, 8))
+                << shot << ": the scores panel";
+        }
+    }
+}
