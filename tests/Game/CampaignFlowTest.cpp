@@ -186,7 +186,7 @@ TEST(CampaignFlowTest, TheLastCheckPointOfEachLevelLeadsThroughTheShopToTheSecon
                         "menu: button back", "menu: button exit"};
     EXPECT_EQ(FirstMissingInOrder(log, flow), "") << log;
     const std::size_t loaded = log.find("LoadGame: save13.sav");
-    EXPECT_NE(log.find("mission 1,", loaded), std::string::npos) << "the second mission was autosaved";
+    EXPECT_NE(log.find("mission 2,", loaded), std::string::npos) << "the second mission was autosaved";
     EXPECT_EQ(log.find("CHEECKPOINTS 3", log.find("menu: shop_closed")), std::string::npos)
         << "the first level is not played again";
     for (const char* fault : {"MUST BE 100", "WRONG ENEMY"})

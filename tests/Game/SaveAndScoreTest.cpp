@@ -152,7 +152,7 @@ const char* const kWinningLevelScript =
     "  Update()\n"
     "  while SetNextCommand(globalObject) do\n"
     "    if GetCurrentCommand(globalObject) == 'add_object' then\n"
-    "      Release(StringToPointer(GetCurrentParams(globalObject))) SetKills(4321) SetCurrentMission(1)\n"
+    "      Release(StringToPointer(GetCurrentParams(globalObject))) SetKills(4321) SetCurrentMission(2)\n"
     "      frames = 0\n"
     "    end\n"
     "  end\n"

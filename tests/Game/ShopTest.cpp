@@ -144,3 +144,45 @@ TEST(ShopTest, AllNineOffersAreInReachOnceTheGunsAreSoldAndThePageShowsOnlyWhenW
     for (int row = 1; row <= 9; ++row)
         EXPECT_GT(OfferText(nine, row), 150) << "the offer on row " << row << " with the guns sold";
 }
+
+namespace {
+// Frames of 20 ms on the 1024 x 768 screen: a new game left at once with Escape, then the main
+// menu's shop, where the heavy machine gun is sold from the second slot and bought back, at the head
+// of the offers.
+const char* const kAfterALevelPlayback =
+    "10 click 512 296\n"  // New game
+    "40 key Esc\n"
+    "40 char 27\n"
+    "60 click 512 596\n"  // Shop
+    "75 shot shop.ppm\n"
+    "80 click 712 232\n"   // the second slot
+    "90 click 512 604\n"   // Sell
+    "100 click 332 196\n"  // the first offer
+    "110 click 262 604\n"  // Buy
+    "120 click 762 604\n"  // Back
+    "130 click 512 476\n"; // Exit
+
+const char* const kBoughtBack[] = {
+    "menu: button new_game",
+    "menu: key 27",
+    "shop: open, money 12000",
+    "shop: sold hmgun for 2500, money 14500",
+    "shop: bought hmgun for 2500, money 12000",
+    "shop: car mgun,hmgun,shotgun,laser,,bamper1,engine1,armor1,,0,mine",
+};
+}  // namespace
+
+// The main menu's shop after a level offers what it offered before: the six weapons the car
+// lacks, and a weapon sold there is on offer again.
+TEST(ShopTest, AfterALevelTheMainMenusShopStillOffersTheMissionsWeapons)
+{
+    TempWorkingFolder folder;
+    const std::string log = PlayToTheEnd(StartDemoGamePlaying("fire;Fire;Space\r\n", kAfterALevelPlayback), std::chrono::seconds(120));
+    const std::string missing = FirstMissingInOrder(log, kBoughtBack);
+    EXPECT_EQ(missing, "") << "no \"" << missing << "\" in its place in\n" << log;
+    const FramePicture shop("shop.ppm");
+    ASSERT_EQ(shop.Width(), 1024);
+    for (int row = 1; row <= 6; ++row)
+        EXPECT_GT(OfferText(shop, row), 150) << "the offer on row " << row;
+    EXPECT_EQ(OfferText(shop, 7), 0) << "no seventh offer";
+}

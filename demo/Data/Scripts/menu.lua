@@ -32,13 +32,13 @@ local kWinScore = 1000      -- what winning a level adds to the score
 -- plasma gun and the gauss gun in the shop.
 local kNewGamePurse = 12000
 
--- The campaign by mission number from 0: each mission's level, its mission file and the seconds
--- it gives the level. The length operator counts from 1, so it gives the last number.
+-- The campaign by mission number from 1, the number the shop's items count their first mission
+-- by: each mission's level, its mission file and the seconds it gives the level.
 local kMissions = {
-    [0] = {level = 'demo', file = 'demo.mis', seconds = 180},
-    [1] = {level = 'dunes', file = 'dunes.mis', seconds = 240},
+    {level = 'demo', file = 'demo.mis', seconds = 180},
+    {level = 'dunes', file = 'dunes.mis', seconds = 240},
 }
-local kLastMission = #kMissions
+local kFirstMission, kLastMission = 1, #kMissions
 
 local function Percent(volume)
     return tostring(ToInt(volume * 100 + 0.5)) .. '%'
@@ -141,7 +141,7 @@ end
 -- the nearest one.
 local function CurrentMission()
     local number = GetCurrentMission()
-    return kMissions[math.max(0, math.min(number, kLastMission))]
+    return kMissions[math.max(kFirstMission, math.min(number, kLastMission))]
 end
 
 -- The current mission's level with the follow camera and its first check point, under the in-game
@@ -162,15 +162,16 @@ local function PlayLevel()
     playing = true
 end
 
--- The car of the player file and the purse of a new game, for the game to come.
+-- The car of the player file, the purse and the first mission of a new game, for the game to
+-- come: the main menu's shop offers what that mission offers.
 local function ReadyNewGame()
     InitPlayer()
     SetMoney(kNewGamePurse)
+    SetCurrentMission(kFirstMission)
 end
 
 local function NewGame()
     SetKills(0)
-    SetCurrentMission(0)
     PlayLevel()
 end
 
