@@ -137,9 +137,10 @@ struct SPBox {
     int left, top, right, bottom;
 };
 
-// The in-game display's armour and money; the high-score page's title, the button left of its Back
+// The in-game display's armour, money and time; the high-score page's title, the button left of its Back
 // and Back.
-constexpr SPBox kArmour{110, 24, 180, 54}, kMoney{860, 18, 1004, 52}, kTitle{270, 106, 754, 144};
+constexpr SPBox kArmour{110, 24, 180, 54}, kMoney{860, 18, 1004, 52}, kTime{440, 22, 584, 52};
+constexpr SPBox kTitle{270, 106, 754, 144};
 constexpr SPBox kBesideBack{280, 626, 396, 656}, kBack{420, 626, 604, 656};
 
 // How many pixels of the box are bright, as the letters of the white font are, in one picture and
@@ -245,6 +246,43 @@ TEST(CampaignFlowTest, TheCarDestroyedEndsTheGameOnAPageWhoseNewGameStartsAfresh
     EXPECT_FALSE(SameText(destroyed, scores, kTitle)) << "a title of its own when the car was destroyed";
     EXPECT_FALSE(Alike(destroyed, scores, kBesideBack)) << "the button of a new game beside Back";
     EXPECT_TRUE(Alike(destroyed, scores, kBack)) << "the same Back";
+}
+
+namespace {
+// The level's 1.8 s run out 0.6 s into the wreck's two seconds of burning; it is seen 1.2 s after.
+const char* const kCarDestroyedLate = "if frames == 60 then DamagePlayer(car, 100000) end";
+const char* const kDestroyedLate =
+    "10 click 512 296\n"
+    "95 shot dead.ppm\n"
+    "165 shot wreck.ppm\n"
+    "200 shot destroyed.ppm\n"
+    "210 click 512 640\n"
+    "220 click 607 536\n"
+    "228 shot scores.ppm\n"
+    "230 click 512 640\n"
+    "240 click 512 476\n";
+}  // namespace
+
+// A car destroyed as the level's time runs out: its wreck burns its whole while, and the page that
+// ends the game is the destroyed car's, not the one of the time run out.
+TEST(CampaignFlowTest, ACarDestroyedInTheLastSecondsIsLostAsADestroyedCar)
+{
+    TempWorkingFolder folder;
+    const std::string log =
+        Play({{"Data/Scripts/crate.lua", CarScript(kCarDestroyedLate)}, {"Data/coeff.dat", kShortTime}}, kDestroyedLate);
+    const Lines flow = {"menu: button new_game", "jeep: destroyed", "demo: death", "menu: level_failed",
+                        "menu: car_destroyed", "menu: high score 1 ", "menu: button back", "menu: button scores",
+                        "menu: button exit"};
+    EXPECT_EQ(FirstMissingInOrder(log, flow), "") << log;
+    EXPECT_EQ(log.find("menu: high score", log.find("menu: level_failed")), log.find("menu: high score", log.find("menu: car_destroyed")))
+        << "no page before the wreck has burnt";
+
+    const FramePicture dead("dead.ppm"), wreck("wreck.ppm"), destroyed("destroyed.ppm"), scores("scores.ppm");
+    ASSERT_EQ(wreck.Width(), 1024);
+    EXPECT_FALSE(!wreck.Near(280, 400, kFlowBlack, 8) && wreck.Near(240, 400, kFlowBlack, 8)) << "the wreck still burns";
+    EXPECT_TRUE(SameText(dead, wreck, kTime)) << "the clock stopped with the car";
+    EXPECT_TRUE(!destroyed.Near(280, 400, kFlowBlack, 8) && destroyed.Near(240, 400, kFlowBlack, 8)) << "the scores panel";
+    EXPECT_FALSE(SameText(destroyed, scores, kTitle)) << "the destroyed car's title";
 }
 
 // A car thrown out of the world over the wall falls below it and is lost as a destroyed one: the

@@ -2,8 +2,9 @@
 -- load page and the high-score page, one of them shown at a time, or none while a level of the
 -- campaign is played; the shop script answers the shop's buttons, says "shop_ready" once it has
 -- filled the shop's page and "shop_closed" when the player leaves it. The level's script says
--- "level_won" at its last check point and "car_destroyed" after the car's death, and the script
--- "main" passes on "level_failed" when the level's time has run out. A game that ends leaves the
+-- "level_won" at its last check point and "car_destroyed" once the car's wreck has burnt, and the
+-- script "main" passes on "player_dead" as the car is lost and "level_failed" when the level's
+-- time has run out: a car lost before that ends the game as a destroyed one. A game that ends leaves the
 -- player file's car and the new game's purse for the next one, which the main menu's shop can fit
 -- out first. Every screen whose file names this script sends its clicks here; the first screen
 -- activated is the main menu, which then builds the others and gives them back at the end. Each
@@ -27,6 +28,7 @@ local kQuietSeconds = 0.75
 local entryListens, sinceKey, setAside
 local betweenMissions       -- the shop is open between two missions: leaving it plays the next
 local carDestroyed          -- the high-score page ends a game whose car was destroyed
+local carLost               -- the car of the level played is lost: its wreck ends the level
 local kWinScore = 1000      -- what winning a level adds to the score
 -- The purse of a new game: with what the car's guns sell for it buys the rocket launcher, the
 -- plasma gun and the gauss gun in the shop.
@@ -159,7 +161,7 @@ local function PlayLevel()
     PlayMusic('level.wav')
     ShowCheckPoint()
     ActivateInterface(screens.game)
-    playing = true
+    playing, carLost = true, false
 end
 
 -- The car of the player file, the purse and the first mission of a new game, for the game to
@@ -394,7 +396,9 @@ local function Heard(command, first)
         ShopClosed()
     elseif command == 'level_won' and playing then
         LevelWon()
-    elseif command == 'level_failed' and playing then
+    elseif command == 'player_dead' and playing then
+        carLost = true
+    elseif command == 'level_failed' and playing and not carLost then
         LevelFailed()
     elseif command == 'car_destroyed' and playing then
         CarDestroyed()
