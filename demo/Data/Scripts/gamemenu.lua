@@ -28,6 +28,9 @@ local function Heard(command, first)
         hud = StringToPointer(first)
         Release(hud)
         clockStopped = false
+        -- The display keeps the cursor of the last game's weapon, which a car without weapons
+        -- would keep: each level begins with the guns' cursor.
+        SetCursor(hud, 'bullet')
     elseif command == 'delete_object' then
         hud = nil
     elseif command == 'update_game_interface' then
