@@ -237,7 +237,7 @@ TEST(CampaignFlowTest, TheCarDestroyedEndsTheGameOnAPageWhoseNewGameStartsAfresh
     EXPECT_LT(wreck.CountNear(432, 300, 592, 460, kCarBody, 6), 40) << "no car after its death";
     EXPECT_GT(again.CountNear(432, 300, 592, 460, kCarBody, 6), 400) << "a car again in the new game";
     for (const FramePicture* start : {&first, &again})
-        EXPECT_TRUE(start->Near(690, 150, kNotice, 24)) << "the first check point's notice as each game starts";
+        EXPECT_TRUE(start->Near(880, 745, kNotice, 24)) << "the first check point's notice as each game starts";
     EXPECT_FALSE(SameText(first, earned, kMoney)) << "the money earned shows";
     EXPECT_TRUE(SameText(first, again, kMoney)) << "the new game's purse again";
 

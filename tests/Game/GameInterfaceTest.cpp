@@ -34,8 +34,9 @@ const char* const kActions = "fire;Fire;LCtrl\r\nmine;Drop mine;Space\r\nnext_we
 // 1024 x 768 screen. The weapon's icon, 1.5 times its size in the sheet, is a gun drawn on a dark
 // plate: the machine gun's one barrel runs through the icon's middle, the heavy gun's two barrels
 // above and below it.
+// The notice lies beside the counters at the foot, clear of the first marker ahead of the car.
 constexpr SPRgb kNotice{176, 32, 32}, kMachineGun{216, 216, 216}, kHeavyGun{144, 152, 168};
-constexpr int kNoticeX = 700, kNoticeY = 150;
+constexpr int kNoticeX = 880, kNoticeY = 745, kFirstMarkerX = 512, kFirstMarkerY = 150;
 constexpr int kIconX = 76, kIconMiddleY = 728, kIconUpperY = 720;
 // The mine's icon: a green mine with a red middle.
 constexpr SPRgb kMineMiddle{224, 64, 48}, kMineBody{96, 208, 96};
@@ -83,6 +84,8 @@ TEST(GameInterfaceTest, TheDisplayShowsTheNoticeTheWeaponAndTheMinesDuringTheLev
     for (const FramePicture* picture : {&start, &weapon, &mine, &later})
         ASSERT_EQ(picture->Width(), 1024);
     EXPECT_TRUE(start.Near(kNoticeX, kNoticeY, kNotice, 30)) << "the notice in the first seconds";
+    EXPECT_EQ(start.CountNear(kFirstMarkerX - 60, kFirstMarkerY - 30, kFirstMarkerX + 60, kFirstMarkerY + 30, kNotice, 12), 0)
+        << "the first marker ahead is clear of it";
     EXPECT_FALSE(later.Near(kNoticeX, kNoticeY, kNotice, 60)) << "no notice after four seconds";
     EXPECT_TRUE(start.Near(kIconX, kIconMiddleY, kMachineGun, 20)) << "the first weapon's barrel";
     EXPECT_TRUE(DarkPlate(start.At(kIconX, kIconUpperY))) << "and the plate above it";
