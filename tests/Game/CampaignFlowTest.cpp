@@ -133,32 +133,11 @@ using Lines = std::vector<std::string>;
 constexpr SPRgb kFlowBlack{0, 0, 0};
 constexpr SPRgb kCarBody{78, 107, 42}, kNotice{176, 32, 32};
 
-struct SPBox {
-    int left, top, right, bottom;
-};
-
 // The in-game display's armour, money and time; the high-score page's title, the button left of its Back
 // and Back.
 constexpr SPBox kArmour{110, 24, 180, 54}, kMoney{860, 18, 1004, 52}, kTime{440, 22, 584, 52};
 constexpr SPBox kTitle{270, 106, 754, 144};
 constexpr SPBox kBesideBack{280, 626, 396, 656}, kBack{420, 626, 604, 656};
-
-// How many pixels of the box are bright, as the letters of the white font are, in one picture and
-// not the other: what differs between the texts the pictures show there, whatever lies behind
-// them. The panels are translucent, so the edge of a letter over another ground may count once.
-int LetterChanges(const FramePicture& one, const FramePicture& other, SPBox box)
-{
-    const auto bright = [](SPRgb pixel) { return std::min({pixel.r, pixel.g, pixel.b}) > 160; };
-    int changes = 0;
-    for (int y = box.top; y < box.bottom; ++y)
-        for (int x = box.left; x < box.right; ++x)
-            changes += bright(one.At(x, y)) != bright(other.At(x, y)) ? 1 : 0;
-    return changes;
-}
-bool SameText(const FramePicture& one, const FramePicture& other, SPBox box)
-{
-    return LetterChanges(one, other, box) < 8;
-}
 
 // Whether two pictures are alike within the box: every pixel within a few levels.
 bool Alike(const FramePicture& one, const FramePicture& other, SPBox box)

@@ -301,6 +301,13 @@ local function ShopClosed()
     end
 end
 
+-- A slot's title, "(empty)" when it holds no game; the last slot is named the autosave's on both
+-- pages, whether it holds one yet or not.
+local function SlotTitle(slot, title)
+    if title ~= '' then return title end
+    return slot == kSlots and GetString('autosave') .. ' (empty)' or '(empty)'
+end
+
 -- The slots with their titles; saving pauses the level beneath.
 local function ShowSaves(mode)
     savesMode = mode
@@ -309,8 +316,7 @@ local function ShowSaves(mode)
     SetText(screens.saves, 'title', mode == 'save' and 'Save game' or 'Load game')
     local _, titles = GetSaves()
     for slot = 1, kSlots do
-        local title = titles[slot] ~= '' and titles[slot] or '(empty)'
-        SetText(screens.saves, 'slot' .. slot .. '_text', slot .. '.  ' .. title)
+        SetText(screens.saves, 'slot' .. slot .. '_text', slot .. '.  ' .. SlotTitle(slot, titles[slot]))
     end
 end
 
