@@ -113,9 +113,12 @@ const char* const kParkedCar =
 
 const char* const kLostLevel =
     "10 click 512 296\n"
-    "190 shot scores.ppm\n"
+    "190 shot timeout.ppm\n"
     "200 click 512 640\n"
-    "210 click 512 476\n";
+    "210 click 607 536\n"
+    "218 shot scores.ppm\n"
+    "220 click 512 640\n"
+    "230 click 512 476\n";
 
 // The level's time a hundredth of the mission's: the first level's three minutes last 1.8 s.
 const char* const kShortTime = "1.0\n1.0\n1.0\n0.01\n";
@@ -180,18 +183,22 @@ TEST(CampaignFlowTest, TheLastCheckPointOfEachLevelLeadsThroughTheShopToTheSecon
     }
 }
 
-// The level's time running out ends the game on the high-score page, as leaving it does, and its
-// Back brings the main menu.
+// The level's time running out ends the game on the high-score page, which says so and offers a
+// new game, and its Back brings the main menu; reached from there the page is the plain table.
 TEST(CampaignFlowTest, TheLevelsTimeRunningOutEndsTheGameOnTheHighScorePage)
 {
     TempWorkingFolder folder;
     const std::string log = Play({{"Data/coeff.dat", kShortTime}}, kLostLevel);
     const Lines flow = {"menu: button new_game", "CHEECKPOINTS 3", "menu: level_failed", "menu: high score 1 ",
-                        "menu: button back", "menu: button exit"};
+                        "menu: button back", "menu: button scores", "menu: button back", "menu: button exit"};
     EXPECT_EQ(FirstMissingInOrder(log, flow), "") << log;
     EXPECT_EQ(log.find("menu: level_won"), std::string::npos);
-    const FramePicture scores("scores.ppm");
-    EXPECT_TRUE(!scores.Near(280, 400, kFlowBlack, 8) && scores.Near(240, 400, kFlowBlack, 8)) << "the scores panel";
+    const FramePicture timeout("timeout.ppm"), scores("scores.ppm");
+    for (const FramePicture* page : {&timeout, &scores})
+        EXPECT_TRUE(!page->Near(280, 400, kFlowBlack, 8) && page->Near(240, 400, kFlowBlack, 8)) << "the scores panel";
+    EXPECT_FALSE(SameText(timeout, scores, kTitle)) << "a title of its own when the time ran out";
+    EXPECT_FALSE(Alike(timeout, scores, kBesideBack)) << "the button of a new game beside Back";
+    EXPECT_TRUE(Alike(timeout, scores, kBack)) << "the same Back";
 }
 
 // The car's armour gone, the car is destroyed: its wreck burns a while, then the game ends on the

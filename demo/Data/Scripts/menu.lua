@@ -27,7 +27,7 @@ local entry                 -- the name being typed for a new high score, or nil
 local kQuietSeconds = 0.75
 local entryListens, sinceKey, setAside
 local betweenMissions       -- the shop is open between two missions: leaving it plays the next
-local carDestroyed          -- the high-score page ends a game whose car was destroyed
+local lost                  -- how the game the high-score page ends was lost: the title's key
 local carLost               -- the car of the level played is lost: its wreck ends the level
 local kWinScore = 1000      -- what winning a level adds to the score
 -- The purse of a new game: with what the car's guns sell for it buys the rocket launcher, the
@@ -184,11 +184,12 @@ local function ShowEntry()
     SetText(screens.scores, 'entry', typing)
 end
 
--- The twelve lines of the table; after a destroyed car the page says so and offers a new game.
+-- The twelve lines of the table; after a destroyed car or the time run out the page says so and
+-- offers a new game.
 local function ShowScores()
-    SetTextString(screens.scores, 'title', carDestroyed and 'car_destroyed' or 'high_scores')
-    SetText(screens.scores, 'new_game_label', carDestroyed and GetString('new_game') or '')
-    SetWindowVisible(screens.scores, 'new_game', carDestroyed)
+    SetTextString(screens.scores, 'title', lost or 'high_scores')
+    SetText(screens.scores, 'new_game_label', lost and GetString('new_game') or '')
+    SetWindowVisible(screens.scores, 'new_game', lost ~= nil)
     Show('scores')
     for line = 1, 12 do
         local name, score = GetScoreLine(line - 1)
@@ -242,9 +243,10 @@ local function EndLevel()
 end
 
 -- The high-score page at the end of a game, with the line for the player's name when the score
--- earns one; from then on the car and the purse are a new game's.
-local function ShowFinalScores(destroyed)
-    carDestroyed = destroyed or false
+-- earns one, and how it was lost ("car_destroyed", "time_out") when it was; from then on the car
+-- and the purse are a new game's.
+local function ShowFinalScores(how)
+    lost = how
     ReadyNewGame()
     entry = IsInTable(GetScore()) and '' or nil
     entryListens, sinceKey, setAside = false, 0, {}
@@ -281,15 +283,15 @@ local function LevelWon()
     OpenShop()
 end
 
--- The time ran out: the game ends on the high-score page.
+-- The time ran out: the game ends on the high-score page, which says so.
 local function LevelFailed()
     EndLevel()
-    ShowFinalScores()
+    ShowFinalScores('time_out')
 end
 
 local function CarDestroyed()
     EndLevel()
-    ShowFinalScores(true)
+    ShowFinalScores('car_destroyed')
 end
 
 local function ShopClosed()
@@ -353,7 +355,7 @@ local buttons = {
         shop = OpenShop,
         exit = function() KillAllTasks() end,
         load = function() ShowSaves('load') end,
-        scores = function() carDestroyed = false ShowScores() end,
+        scores = function() lost = nil ShowScores() end,
     },
     options = {
         sound_down = function() SetSoundVolume(Stepped(GetSoundVolume(), -step)) ShowSettings() end,
