@@ -109,6 +109,8 @@ const char* const kSoldAll[] = {
 };
 
 constexpr SPRgb kLetter{255, 255, 255};
+// Under the chosen weapon's price: why the last Buy bought nothing.
+constexpr SPBox kRefusal{552, 340, 900, 392};
 
 // The letters' pixels on an offer's row.
 int OfferText(const FramePicture& picture, int row)
@@ -147,25 +149,30 @@ TEST(ShopTest, AllNineOffersAreInReachOnceTheGunsAreSoldAndThePageShowsOnlyWhenW
 
 namespace {
 // Frames of 20 ms on the 1024 x 768 screen: a new game left at once with Escape, then the main
-// menu's shop, where the heavy machine gun is sold from the second slot and bought back, at the head
-// of the offers.
+// menu's shop, where the first offer finds every slot full; the heavy machine gun is sold from the
+// second slot and bought back, at the head of the offers.
 const char* const kAfterALevelPlayback =
     "10 click 512 296\n"  // New game
     "40 key Esc\n"
     "40 char 27\n"
     "60 click 512 596\n"  // Shop
     "75 shot shop.ppm\n"
-    "80 click 712 232\n"   // the second slot
-    "90 click 512 604\n"   // Sell
-    "100 click 332 196\n"  // the first offer
-    "110 click 262 604\n"  // Buy
-    "120 click 762 604\n"  // Back
-    "130 click 512 476\n"; // Exit
+    "80 click 332 196\n"   // the first offer
+    "90 click 262 604\n"   // Buy
+    "95 shot full.ppm\n"
+    "100 click 712 232\n"  // the second slot
+    "105 shot chosen.ppm\n"
+    "110 click 512 604\n"  // Sell
+    "120 click 332 196\n"  // the first offer
+    "130 click 262 604\n"  // Buy
+    "140 click 762 604\n"  // Back
+    "150 click 512 476\n"; // Exit
 
 const char* const kBoughtBack[] = {
     "menu: button new_game",
     "menu: key 27",
     "shop: open, money 12000",
+    "shop: cannot buy rlauncher, money 12000",
     "shop: sold hmgun for 2500, money 14500",
     "shop: bought hmgun for 2500, money 12000",
     "shop: car mgun,hmgun,shotgun,laser,,bamper1,engine1,armor1,,0,mine",
@@ -173,7 +180,8 @@ const char* const kBoughtBack[] = {
 }  // namespace
 
 // The main menu's shop after a level offers what it offered before: the six weapons the car
-// lacks, and a weapon sold there is on offer again.
+// lacks, and a weapon sold there is on offer again. Buying with every slot full says why nothing
+// was bought, until the next click.
 TEST(ShopTest, AfterALevelTheMainMenusShopStillOffersTheMissionsWeapons)
 {
     TempWorkingFolder folder;
@@ -185,4 +193,10 @@ TEST(ShopTest, AfterALevelTheMainMenusShopStillOffersTheMissionsWeapons)
     for (int row = 1; row <= 6; ++row)
         EXPECT_GT(OfferText(shop, row), 150) << "the offer on row " << row;
     EXPECT_EQ(OfferText(shop, 7), 0) << "no seventh offer";
+    const FramePicture full("full.ppm"), chosen("chosen.ppm");
+    EXPECT_EQ(shop.CountNear(kRefusal.left, kRefusal.top, kRefusal.right, kRefusal.bottom, kLetter, 40), 0);
+    EXPECT_GT(full.CountNear(kRefusal.left, kRefusal.top, kRefusal.right, kRefusal.bottom, kLetter, 40), 300)
+        << "why nothing was bought";
+    EXPECT_EQ(chosen.CountNear(kRefusal.left, kRefusal.top, kRefusal.right, kRefusal.bottom, kLetter, 40), 0)
+        << "gone with the next click";
 }
