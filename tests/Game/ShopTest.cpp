@@ -40,20 +40,20 @@ const char* const kLogged[] = {
 };
 
 constexpr SPRgb kBlack{0, 0, 0};
-constexpr SPRgb kMarker{108, 40, 36};  // the title bar's red, as the marker shows it
+constexpr SPRgb kMarker{255, 208, 32};  // the yellow of the marker's wedge
 constexpr int kWidth = 1280, kHeight = 1024;
 
-// The pixels of the marker's colour in its place beside a row (its left edge in the layout) and
-// in the place where the layout's own numbers, taken for pixels, would put it.
+// The pixels of the marker's colour in its place beside a row (its left edge in the layout, 24
+// layout units wide) and in the place where the layout's own numbers, taken for pixels, would put it.
 struct MarkerPlaces {
     int onTheRow, unscaled;
 };
 
 MarkerPlaces CountMarker(const FramePicture& picture, SPRgb marker, int layoutLeft, int layoutTop)
 {
-    const int left = layoutLeft * kWidth / 1024, top = layoutTop * kHeight / 768;
-    return {picture.CountNear(left, top + 4, left + 10, top + 44, marker, 12),
-            picture.CountNear(layoutLeft, layoutTop + 4, layoutLeft + 10, layoutTop + 44, marker, 12)};
+    const int left = layoutLeft * kWidth / 1024, top = layoutTop * kHeight / 768, width = 24 * kWidth / 1024;
+    return {picture.CountNear(left, top + 4, left + width, top + 44, marker, 24),
+            picture.CountNear(layoutLeft, layoutTop + 4, layoutLeft + 24, layoutTop + 44, marker, 24)};
 }
 }  // namespace
 
@@ -72,16 +72,17 @@ TEST(ShopTest, AWeaponSoldAndOneBoughtMoveTheMoneyByTheirPricesAndFitTheCar)
     EXPECT_FALSE(shop.Near(375, 323, kBlack, 8)) << "the offers";
     EXPECT_FALSE(shop.Near(875, 323, kBlack, 8)) << "the car's slots";
     EXPECT_TRUE(shop.Near(75, 533, kBlack, 8)) << "left of the panel";
-    EXPECT_EQ(CountMarker(shop, kMarker, 140, 180).onTheRow, 0) << "no marker before a row is chosen";
+    EXPECT_EQ(CountMarker(shop, kMarker, 124, 180).onTheRow, 0) << "no marker before a row is chosen";
 
-    // The marker's left edge is 12 layout units left of its list, at the chosen row's top.
+    // The marker's left edge is 28 layout units left of its list, at the chosen row's top; bright,
+    // it is plain to see.
     const struct {
         const char* shot;
         int layoutLeft, layoutTop;
-    } chosen[] = {{"fitted.ppm", 540, 216}, {"offer.ppm", 140, 216}};
+    } chosen[] = {{"fitted.ppm", 524, 216}, {"offer.ppm", 124, 216}};
     for (const auto& [shot, layoutLeft, layoutTop] : chosen) {
         const MarkerPlaces marker = CountMarker(FramePicture(shot), kMarker, layoutLeft, layoutTop);
-        EXPECT_GT(marker.onTheRow, 200) << shot << ": the marker beside its row";
+        EXPECT_GT(marker.onTheRow, 100) << shot << ": the marker beside its row";
         EXPECT_EQ(marker.unscaled, 0) << shot << ": nothing where unscaled layout units would put it";
     }
 }

@@ -11,6 +11,7 @@ local chosen        -- the chosen row: { list = 'offer' or 'fitted', row = n }
 local refusal       -- why the last Buy bought nothing, or nil
 local kOfferRows, kSlots = 9, 3  -- a row for each weapon of the game, so that every offer is in reach
 local kRowTop, kRowStep, kOfferLeft, kFittedLeft = 180, 36, 152, 552  -- in the 1024 x 768 layout
+local kMarkerReach = 28  -- the marker's left edge before its row's, in layout units
 local kLayoutWidth, kLayoutHeight = 1024, 768
 
 -- Weapon 1 to 3, equipment 1 and 2, bumper, engine, armor, super weapon, its count, mine.
@@ -49,7 +50,7 @@ local function ShowChosen()
     SetText(screen, 'item_name', Name(key) .. '^' .. (info[11] or ''))
     SetText(screen, 'item_price', (chosen.list == 'offer' and 'Price ' or 'Sells for ') .. Price(key))
     local left = chosen.list == 'offer' and kOfferLeft or kFittedLeft
-    SetWindowPositionShop(screen, 'selection', OnScreen(left - 12, kRowTop + kRowStep * (chosen.row - 1)))
+    SetWindowPositionShop(screen, 'selection', OnScreen(left - kMarkerReach, kRowTop + kRowStep * (chosen.row - 1)))
 end
 
 local function ShowPage()
