@@ -4,7 +4,9 @@
 // bought for its price into the freed slot, and Back fits the car with it. The shop script's log
 // lines tell the money after each step and the car in play; the pictures show the marker beside
 // each chosen row. With all three guns sold all nine weapons are on offer, each on a row of its
-// own, the last one bought; the page takes the screen only once its rows are written.
+// own, the last one bought; the page takes the screen only once its rows are written. After a
+// level the main menu's shop still offers the mission's weapons, and says why a Buy with every
+// slot full bought nothing.
 #include <gtest/gtest.h>
 
 #include <string>
