@@ -4,12 +4,12 @@
 -- filled the shop's page and "shop_closed" when the player leaves it. The level's script says
 -- "level_won" at its last check point and "car_destroyed" once the car's wreck has burnt, and the
 -- script "main" passes on "player_dead" as the car is lost and "level_failed" when the level's
--- time has run out: a car lost before that ends the game as a destroyed one. A game that ends leaves the
--- player file's car and the new game's purse for the next one, which the main menu's shop can fit
--- out first. Every screen whose file names this script sends its clicks here; the first screen
--- activated is the main menu, which then builds the others and gives them back at the end. Each
--- command it hears, but the mouse moves, goes to the log, and so does each high-score line and
--- each action's row it shows.
+-- time has run out: a car lost before that ends the game as a destroyed one. A game that ends
+-- leaves the player file's car, the new game's purse and the first mission for the next one, which
+-- the main menu's shop can fit out first. Every screen whose file names this script sends its
+-- clicks here; the first screen activated is the main menu, which then builds the others and gives
+-- them back at the end. Each command it hears, but the mouse moves, goes to the log, and so does
+-- each high-score line and each action's row it shows.
 local screens = {}  -- by page: main, options, video, shop, saves, scores
 local shown         -- the page on the screen; nil while the level is played
 local playing = false
@@ -345,8 +345,8 @@ local function SlotClicked(slot)
     PlayLevel()
 end
 
--- Each page answers its own buttons only: a hidden screen still reports a release over the
--- button it last had under the mouse.
+-- Each page answers its own buttons only: the pages share this script and some of their buttons'
+-- names.
 local buttons = {
     main = {
         new_game = NewGame,
