@@ -14,6 +14,11 @@ struct SPRgb {
     int r = 0, g = 0, b = 0;
 };
 
+// A box of pixels: left and top inside, right and bottom outside.
+struct SPBox {
+    int left, top, right, bottom;
+};
+
 class FramePicture {
 public:
     // An empty picture (width 0) when the file is missing or not such a PPM.
@@ -65,11 +70,6 @@ private:
     int m_width = 0;
     int m_height = 0;
     std::string m_rgb;
-};
-
-// A box of the screen: left and top inside, right and bottom outside.
-struct SPBox {
-    int left, top, right, bottom;
 };
 
 // Where the in-game display shows the car's armour.
