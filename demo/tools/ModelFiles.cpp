@@ -72,7 +72,8 @@ public:
     {
         Int(shape.kind).Float(shape.size.x).Float(shape.size.z).Float(shape.size.y);
         Float(shape.position.x).Float(shape.position.y).Float(shape.position.z);
-        return Float(0).Float(0).Float(0).Float(1).Float(shape.radius).Float(shape.mass * kHundredths);
+        const SPQuaternion& q = shape.rotation;
+        return Float(q.x).Float(q.y).Float(q.z).Float(q.w).Float(shape.radius).Float(shape.mass * kHundredths);
     }
     HResult Save() { return m_writer.Save(); }
 

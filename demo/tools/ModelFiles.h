@@ -20,6 +20,7 @@ struct SPModelShape {
     int kind = kBox;
     SPVector3 size;  // x, y and the height along z
     SPVector3 position;
+    SPQuaternion rotation;  // as stored: a box is placed turned by its conjugate
     float radius = 0;
     float mass = 0;  // kilograms
 };

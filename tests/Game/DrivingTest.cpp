@@ -49,7 +49,20 @@ const char* const kAgainstTheWall =
     "500 char 27\n"
     "520 click 512 476\n";  // Exit
 
+// A mine dropped behind the car as it stands at its start, then full reverse over it, with the
+// pointer out of the way: the wall lies 18 units behind the car.
+const char* const kOverTheMine =
+    "10 click 512 296\n"  // New game
+    "40 move 900 700\n"
+    "50 key Space\n"
+    "80 key Down 35\n"
+    "280 shot backed.ppm\n"
+    "290 key Esc\n"
+    "290 char 27\n"
+    "310 click 512 476\n";  // Exit
+
 constexpr SPRgb kDrivingGround{82, 130, 36}, kCrate{139, 90, 43};
+constexpr SPRgb kMineMetal{66, 70, 74}, kMineLamp{255, 70, 40};
 
 // The car's place at the level script's last list of it ("demo: car at X,Y").
 bool LastCarPlace(const std::string& log, float& x, float& y)
@@ -113,4 +126,21 @@ TEST(DrivingTest, TheCarHeldInReverseAgainstTheWallIsJumpedEveryFewSeconds)
     float x = 0, y = 0;
     ASSERT_TRUE(LastCarPlace(log, x, y)) << log;
     EXPECT_GT(y, 54.0f) << "at the wall behind the start";
+}
+
+// The car's own mine lies low and flat: the car that drops one standing and backs away at full
+// reverse runs over it and on, and the mine, dark with its red lamp, lies ahead of the car where it
+// fell, 1.8 units behind the car's start and a little more. A crate-like mine stops the car at it.
+TEST(DrivingTest, TheCarBacksOverItsOwnMine)
+{
+    TempWorkingFolder folder;
+    const std::string log = PlayToTheEnd(StartDemoGamePlaying(DemoActions(), kOverTheMine), std::chrono::seconds(180));
+    float x = 0, y = 0;
+    ASSERT_TRUE(LastCarPlace(log, x, y)) << log;
+    EXPECT_GT(y, 40 + 1.8f + 1.5f + 1.8f) << "its front past the mine: " << y;
+    const FramePicture backed("backed.ppm");
+    ASSERT_EQ(backed.Width(), 1024);
+    // Ahead of the car, which stands in the middle of the screen facing up.
+    EXPECT_GT(backed.CountNear(470, 180, 555, 330, kMineMetal, 24), 20) << "the mine's metal";
+    EXPECT_GT(backed.CountNear(470, 180, 555, 330, kMineLamp, 60), 3) << "its lamp";
 }

@@ -1,8 +1,8 @@
 // The player's car on ODE: four downward line sensors and one controller per step make a body
 // that rests on its springs, drives forward along its -y axis up to the speeds the drive's fade
 // names, stops when the throttle reverses, turns left for a positive steering angle without
-// tipping over, takes hits and walls without being thrown away, ignores sensors beyond the fourth
-// and refuses non-finite inputs.
+// tipping over, takes hits and walls without being thrown away, backs over its own mine, ignores
+// sensors beyond the fourth and refuses non-finite inputs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -341,5 +341,60 @@ TEST_F(CarTest, ACarOnItsSideJumpedTowardItsUndersideTripsBackOntoItsWheels)
             EXPECT_NEAR(Upright(*car), 0.0f, 0.05f) << "still on its side";
             EXPECT_GT(lowest, -0.2f) << "never rolled toward its roof";
         }
+    }
+}
+
+// The car's own mine lies low and flat behind it: backed over at full reverse, the car is not
+// stopped, whether the mine lies under its middle or in the track of its wheels, which ride over
+// it, and the mine is left where it lay.
+TEST_F(CarTest, BackingOverItsOwnMineTheCarIsNotStopped)
+{
+    InitWithGround();
+    struct Case {
+        const char* name;
+        bool mine;
+        float across;  // the mine's place across the car
+        int wheel;     // the rear wheel in its track, or -1
+    } cases[] = {
+        {"nothing behind it", false, 0, -1},
+        {"under its middle", true, 0, -1},
+        {"in its right wheels' track", true, 0.95f, 2},
+        {"in its left wheels' track", true, -0.95f, 3},
+    };
+    constexpr float kMineBehind = 5;
+    float x = -60, unhindered = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPPtr<CPGameObject> car = MakeCar({x += 30, 0, 1.5f});
+        CPPtr<CPGameObject> mine;
+        if (c.mine) {
+            mine = DemoMine({x + c.across, kMineBehind, 0.5f});
+            objects.push_back(mine);
+            Enter(mine);
+        }
+        Drive(car, 0, 0, 2.0f);
+        const SPVector3 laid = mine ? mine->GetPosition() : SPVector3{};
+        const float resting = c.wheel >= 0 ? CarOf(*car)->WheelHeight(c.wheel) : 0;
+        float highest = resting;
+        physics->SetCarParams(*car, -1, 0);
+        for (int i = 0; i < 2 * 40; ++i) {
+            Run(kFrame);
+            if (c.wheel >= 0)
+                highest = std::max(highest, CarOf(*car)->WheelHeight(c.wheel));
+        }
+        const float backed = car->GetPosition().y;
+        if (!c.mine) {
+            unhindered = backed;
+            ASSERT_GT(unhindered, kMineBehind + 3) << "two seconds of reverse carry it past the mine's place";
+            continue;
+        }
+        EXPECT_GT(backed, unhindered * 0.9f) << "slowed by the mine";
+        EXPECT_GT(Upright(*car), 0.95f);
+        if (c.wheel >= 0) {
+            EXPECT_GT(highest - resting, 0.05f) << "the wheel rode over it";
+        }
+        const SPVector3 moved = mine->GetPosition() - laid;
+        EXPECT_LT(std::hypot(moved.x, moved.y), 0.5f) << "shoved along";
+        EXPECT_LT(mine->GetPosition().z, 0.2f) << "lying on the ground";
     }
 }
