@@ -1,8 +1,9 @@
 // The player's car on ODE: four downward line sensors and one controller per step make a body
 // that rests on its springs, drives forward along its -y axis up to the speeds the drive's fade
 // names, stops when the throttle reverses, turns left for a positive steering angle without
-// tipping over, takes hits and walls without being thrown away, backs over its own mine, ignores
-// sensors beyond the fourth and refuses non-finite inputs.
+// tipping over, takes hits and walls without being thrown away, comes back onto its wheels when
+// thrown over or against a wall, backs over its own mine, ignores sensors beyond the fourth and
+// refuses non-finite inputs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -396,5 +397,49 @@ TEST_F(CarTest, BackingOverItsOwnMineTheCarIsNotStopped)
         const SPVector3 moved = mine->GetPosition() - laid;
         EXPECT_LT(std::hypot(moved.x, moved.y), 0.5f) << "shoved along";
         EXPECT_LT(mine->GetPosition().z, 0.2f) << "lying on the ground";
+    }
+}
+
+// A stuck car comes free as its script jumps it (45 sideways and 10 up, three times over, through
+// its middle, three seconds apart; twice that away from what holds it on one side). Off its roof
+// it rolls back onto its wheels; leaning with its wheels against a wall it falls off the wall,
+// which gives the wheels no hold; lying on its side with its underside against a wall it is
+// jumped away from the wall first, then trips over its lower edge toward its underside.
+TEST_F(CarTest, AStuckCarComesBackOntoItsWheels)
+{
+    constexpr float kWallFace = 99;
+    struct Jump {
+        float towardWall;  // +1 toward the wall (+x), -1 away
+        float strength;
+    };
+    struct Case {
+        const char* name;
+        float roll;       // about its length; negative turns its underside toward the wall
+        float fromWall;   // its middle's distance from the wall's face, or 0 far from it
+        float height;
+        std::vector<Jump> jumps;
+    } cases[] = {
+        {"on its roof, a little off balance", kPi + 0.1f, 0, 1.4f, {}},
+        {"on its roof, balanced", kPi, 0, 1.4f, {{1, 1}}},
+        {"leaning with its wheels on a wall", -1.2f, 1.33f, 1.1f, {}},
+        {"on its side, its underside against a wall", -kPi / 2, 0.32f, 0.95f, {{-1, 2}, {1, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InitWithGround();
+        CPPtr<CPGameObject> wall = BoxObject({kWallFace + 1, 0, 1.5f}, 2, 3, 200, -1);
+        wall->Physics()->Enable();
+        CPPtr<CPGameObject> car = MakeCar({c.fromWall > 0 ? kWallFace - c.fromWall : 0, 0, c.height});
+        Platform::RigidBody& body = *PhysicDataOf(*car)->RigidBody();
+        body.SetRotation(QuaternionRotationAxis({0, 1, 0}, c.roll));
+        // The forward key held all along, as the script jumps only then; seconds of the game's frames.
+        physics->SetCarParams(*car, 1, 0);
+        Run(3.0f);
+        for (const Jump& jump : c.jumps) {
+            EXPECT_LT(Upright(*car), 0.9f) << "still stuck before its jump";
+            body.ApplyImpulse(SPVector3{jump.towardWall * 45, 0, 10} * (3.0f * jump.strength), car->GetPosition());
+            Run(3.0f);
+        }
+        EXPECT_GT(Upright(*car), 0.99f) << "back on its wheels";
     }
 }
