@@ -121,6 +121,28 @@ HResult WriteBonus()
     return WriteP3dMesh("Data\\Meshes\\bonus.p3d", {bonus});
 }
 
+// The car's mine: a flat disc of dark metal with a fuse cap on each face, where its description
+// puts a lamp, so that it looks the same whichever way up it lands. It lies lower than the car's
+// body stands above the ground and is light, so the car backs over it. Its body is two flat
+// squares across each other, near enough a disc: boxes rather than a cylinder, which the ground
+// does not always stop when it lands fast.
+HResult WriteMine()
+{
+    constexpr float kDiameter = 0.8f, kHeight = 0.12f, kMass = 1.5f;
+    constexpr float kSquare = 0.68f;  // its corners stand a little beyond the rim, its sides within it
+    const SPMatrix upright = MatrixRotationY(-kPi / 2);  // the wheel's axis along x onto z
+    SPModelPart mine;
+    mine.name = "mine";
+    mine.mesh.AddWheel({0, 0, 0}, kDiameter / 2, kHeight, 16).Transform(upright);
+    for (const float face : {-1.0f, 1.0f})
+        mine.mesh.Append(SPModelMesh().AddWheel({face * kHeight * 0.75f, 0, 0}, 0.12f, kHeight / 2, 8).Transform(upright));
+    mine.physics = {{kDiameter, kDiameter, kHeight}, kMass};
+    SPModelShape turned = Box({0, 0, -kHeight / 2}, {kSquare, kSquare, kHeight}, kMass);
+    turned.rotation = QuaternionRotationAxis({0, 0, 1}, kPi / 4);
+    mine.shapes = {Box({0, 0, -kHeight / 2}, {kSquare, kSquare, kHeight}, kMass), turned};
+    return WriteP3dMesh("Data\\Meshes\\mine.p3d", {mine});
+}
+
 // The EMP's pulse: a flat disc of light that spreads from its centre, frame by frame.
 HResult WriteEmp()
 {
@@ -218,8 +240,8 @@ HResult WriteWalker()
 HResult WriteDemoModels()
 {
     for (HResult (*write)() :
-         {WriteCrate, WriteTree, WriteLand, WriteWrong, WriteGib, WriteWreck, WriteMast, WriteBonus, WriteEmp,
-          WriteWalker})
+         {WriteCrate, WriteTree, WriteLand, WriteWrong, WriteGib, WriteWreck, WriteMast, WriteBonus, WriteMine,
+          WriteEmp, WriteWalker})
         if (Failed(write()))
             return HR_FAIL;
     return HR_OK;

@@ -1,7 +1,7 @@
 // The demo's models, written into Data\Meshes and Data\Animations: a crate, a tree whose crown
 // sways, a ground tile, the chunks explosions throw, the destroyed car's wreck, a radio mast, the
-// enemy "walker" with its walk, attack and die animations, and the box that stands in for a
-// missing model (the player's car is DemoCar's). Their descriptions are
+// mine the car drops, the enemy "walker" with its walk, attack and die animations, and the box
+// that stands in for a missing model (the player's car is DemoCar's). Their descriptions are
 // text sources in demo/Data/Meshes.
 #pragma once
 

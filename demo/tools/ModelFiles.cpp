@@ -11,6 +11,17 @@ SPModelShape Box(const SPVector3& bottomCentre, const SPVector3& size, float mas
     return shape;
 }
 
+SPModelShape Cylinder(const SPVector3& centre, float diameter, float length, float mass)
+{
+    SPModelShape shape;
+    shape.kind = SPModelShape::kCylinder;
+    shape.size = {diameter, diameter, length};
+    shape.position = centre;
+    shape.diameter = diameter;
+    shape.mass = mass;
+    return shape;
+}
+
 namespace {
 constexpr int kNameBytes = 260;
 constexpr float kFrameTimeUnits = 2400.0f;  // stored frame times count 1/2400 s
@@ -72,7 +83,8 @@ public:
     {
         Int(shape.kind).Float(shape.size.x).Float(shape.size.z).Float(shape.size.y);
         Float(shape.position.x).Float(shape.position.y).Float(shape.position.z);
-        return Float(0).Float(0).Float(0).Float(1).Float(shape.radius).Float(shape.mass * kHundredths);
+        const SPQuaternion& q = shape.rotation;
+        return Float(q.x).Float(q.y).Float(q.z).Float(q.w).Float(shape.diameter).Float(shape.mass * kHundredths);
     }
     HResult Save() { return m_writer.Save(); }
 

@@ -11,21 +11,25 @@
 #include "Platform/Math.h"
 #include "Platform/Result.h"
 
-// A collision shape: a box standing on the centre of its bottom face, or a cylinder.
+// A collision shape: a box standing on the centre of its bottom face, or a cylinder around its
+// centre, whose axis is its local y.
 struct SPModelShape {
     enum Kind : int {
         kBox = 0,
         kCylinder = 1,
     };
     int kind = kBox;
-    SPVector3 size;  // x, y and the height along z
+    SPVector3 size;  // x, y and the height along z; a cylinder's length is its height
     SPVector3 position;
-    float radius = 0;
-    float mass = 0;  // kilograms
+    SPQuaternion rotation;  // as stored: a box is placed turned by its conjugate
+    float diameter = 0;     // a cylinder's
+    float mass = 0;         // kilograms
 };
 
 // A box shape standing on `bottomCentre`.
 SPModelShape Box(const SPVector3& bottomCentre, const SPVector3& size, float mass);
+// A cylinder shape around `centre`, its axis along y.
+SPModelShape Cylinder(const SPVector3& centre, float diameter, float length, float mass);
 
 // A part's main shape: its box and mass.
 struct SPModelPhysics {

@@ -77,6 +77,15 @@ std::uint32_t GlowPixel(int x, int y)
     return a << 24 | 0xFFF0C8u;
 }
 
+// The mine's lamp: a red light, white-hot in its middle and soft to its edge.
+std::uint32_t LampPixel(int x, int y)
+{
+    const float reach = ReachFromMiddle(x, y);
+    const auto a = static_cast<std::uint32_t>(std::lround(255.0f * (1.0f - SmoothStep(0.1f, 1.0f, reach))));
+    const auto g = static_cast<std::uint32_t>(std::lround(200.0f * (1.0f - SmoothStep(0.0f, 0.4f, reach))));
+    return a << 24 | 0xFF0000u | g << 8 | g / 2;
+}
+
 HResult WriteRound(const std::string& name, std::uint32_t (*pixel)(int x, int y))
 {
     std::vector<std::uint32_t> pixels;
@@ -123,6 +132,7 @@ HResult WriteDemoTextures()
         {"bonus.tga", Bordered(0xFF30C0FFu, 0xFFFFFFFFu)},
         {"wreck.tga", Checker(0xFF2B2622u, 0xFF151311u)},
         {"mast.tga", Checker(0xFFC03020u, 0xFFE8E8E8u)},
+        {"mine.tga", Bordered(0xFF3C4044u, 0xFF1E2022u)},
         {"demo\\detail1.dds", Solid(0xFFFFFFFFu)},
         {"demo\\detail2.dds", Solid(0xFFFFFFFFu)},
         {"dunes\\detail1.dds", Solid(0xFFFFFFFFu)},
@@ -131,5 +141,10 @@ HResult WriteDemoTextures()
     for (const auto& [name, pattern] : textures)
         if (Failed(WriteTga(name, pattern)))
             return HR_FAIL;
-    return Failed(WriteRound("scorch.tga", ScorchPixel)) ? HR_FAIL : WriteRound("glow_shot.tga", GlowPixel);
+    const std::pair<const char*, std::uint32_t (*)(int, int)> rounds[] = {
+        {"scorch.tga", ScorchPixel}, {"glow_shot.tga", GlowPixel}, {"mine_lamp.tga", LampPixel}};
+    for (const auto& [name, pixel] : rounds)
+        if (Failed(WriteRound(name, pixel)))
+            return HR_FAIL;
+    return HR_OK;
 }

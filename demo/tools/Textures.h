@@ -1,6 +1,6 @@
 // The demo models' small textures, written as 32-bit TGA files: solid colours, a few with a
-// darker border or a checker, the leaves with holes, and the soft-edged scorch an explosion leaves
-// on the ground.
+// darker border or a checker, the leaves with holes, the soft-edged scorch an explosion leaves
+// on the ground, a shot's glow and the red light of the mine's lamp.
 #pragma once
 
 #include <cstdint>

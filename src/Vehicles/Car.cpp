@@ -132,7 +132,8 @@ void CPCar::ApplyWheel(int wheel, const Platform::PhysicsSensor& sensor, const P
                        const Platform::PhysicsTransform& frame, float step, SPWheelForces& sum)
 {
     const float depth = sensor.DetectDepth();
-    if (!(depth > 0.0f)) {
+    const SPVector3 normal = sensor.DetectNormal();
+    if (!(depth > 0.0f) || !(normal.z >= kSteepestGround)) {
         m_airborne[wheel] = 1;
         return;
     }
@@ -146,7 +147,6 @@ void CPCar::ApplyWheel(int wheel, const Platform::PhysicsSensor& sensor, const P
     // Suspension: the spring pushes up along the ray, the damper works against the motion along
     // the ground's normal; only a fifth of the damper turns the body.
     const SPVector3 bodyPosition = body.GetPos();
-    const SPVector3 normal = sensor.DetectNormal();
     const SPVector3 ray = ToWorld(frame, sensor.LineUnitVector());
     const SPVector3 start = ToWorld(frame, sensor.LinePosition()) + frame.position;
     const SPVector3 arm = start - bodyPosition;

@@ -26,6 +26,9 @@ public:
     static constexpr float kSensorHeight = 0.2f;
     static constexpr float kSensorReach = 1.5f;
     static constexpr float kMarkSpacing = 0.3f;
+    // The least upward share of the normal of what a wheel stands on: a steeper face, a wall or
+    // a crate's side, gives a wheel no hold, so a car thrown against one falls off it.
+    static constexpr float kSteepestGround = 0.5f;
 
     // The car object is not held: it holds this car.
     explicit CPCar(CPGameObject& car);

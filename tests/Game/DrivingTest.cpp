@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "FramePicture.h"
 #include "GameProcess.h"
@@ -49,7 +50,30 @@ const char* const kAgainstTheWall =
     "500 char 27\n"
     "520 click 512 476\n";  // Exit
 
+// A mine dropped behind the car as it stands at its start, then full reverse over it, with the
+// pointer out of the way: the wall lies 18 units behind the car.
+const char* const kOverTheMine =
+    "10 click 512 296\n"  // New game
+    "40 move 900 700\n"
+    "50 key Space\n"
+    "80 key Down 35\n"
+    "280 shot backed.ppm\n"
+    "290 key Esc\n"
+    "290 char 27\n"
+    "310 click 512 476\n";  // Exit
+
+// The forward key held from the start by a car that lies on its side against the west wall.
+const char* const kStuckAtTheWall =
+    "10 click 512 296\n"  // New game
+    "30 key Up 440\n"
+    "60 shot stuck.ppm\n"
+    "470 shot freed.ppm\n"
+    "480 key Esc\n"
+    "480 char 27\n"
+    "500 click 512 476\n";  // Exit
+
 constexpr SPRgb kDrivingGround{82, 130, 36}, kCrate{139, 90, 43};
+constexpr SPRgb kMineMetal{66, 70, 74}, kMineLamp{255, 70, 40}, kWall{140, 132, 120};
 
 // The car's place at the level script's last list of it ("demo: car at X,Y").
 bool LastCarPlace(const std::string& log, float& x, float& y)
@@ -61,6 +85,20 @@ const std::string& DemoActions()
 {
     static const std::string actions = TempWorkingFolder::FileText(std::string(KESTRAVA_SOURCE_DIR) + "/demo/Actions.cfg");
     return actions;
+}
+
+// The demo level's file with the car's start record (x, y, then the rotation's quaternion x, y, z,
+// w) in place of its own; empty when it has none.
+std::string DemoLevelWithCarStart(const std::vector<float>& place)
+{
+    std::string bytes = TempWorkingFolder::FileText(BinFolder() + "/Data/Levels/demo.lvl");
+    const std::string record("\x07\0\0\0player1", 11);
+    const std::size_t at = bytes.find(record);
+    if (at == std::string::npos)
+        return {};
+    const float values[] = {place[0], place[1], 0, place[2], place[3], place[4], place[5]};
+    bytes.replace(at + record.size(), sizeof values, reinterpret_cast<const char*>(values), sizeof values);
+    return bytes;
 }
 
 // Where the car was before it drove off: ground at first, its tracks and dust afterwards.
@@ -113,4 +151,47 @@ TEST(DrivingTest, TheCarHeldInReverseAgainstTheWallIsJumpedEveryFewSeconds)
     float x = 0, y = 0;
     ASSERT_TRUE(LastCarPlace(log, x, y)) << log;
     EXPECT_GT(y, 54.0f) << "at the wall behind the start";
+}
+
+// The car's own mine lies low and flat: the car that drops one standing and backs away at full
+// reverse runs over it and on, and the mine, dark with its red lamp, lies ahead of the car where it
+// fell, 1.8 units behind the car's start and a little more. A crate-like mine stops the car at it.
+TEST(DrivingTest, TheCarBacksOverItsOwnMine)
+{
+    TempWorkingFolder folder;
+    const std::string log = PlayToTheEnd(StartDemoGamePlaying(DemoActions(), kOverTheMine), std::chrono::seconds(180));
+    float x = 0, y = 0;
+    ASSERT_TRUE(LastCarPlace(log, x, y)) << log;
+    EXPECT_GT(y, 40 + 1.8f + 1.5f + 1.8f) << "its front past the mine: " << y;
+    const FramePicture backed("backed.ppm");
+    ASSERT_EQ(backed.Width(), 1024);
+    // Ahead of the car, which stands in the middle of the screen facing up.
+    EXPECT_GT(backed.CountNear(470, 180, 555, 330, kMineMetal, 24), 20) << "the mine's metal";
+    EXPECT_GT(backed.CountNear(470, 180, 555, 330, kMineLamp, 60), 3) << "its lamp";
+}
+
+// A car lying on its side with its underside against the wall has no room there to trip back onto
+// its wheels: its script, which jumps a car that stays put while a driving key is held, jumps it
+// away from the wall first and then back toward its underside, and it drives off, away from the
+// wall that lay beside it.
+TEST(DrivingTest, ACarOnItsSideAgainstTheWallComesFree)
+{
+    TempWorkingFolder folder;
+    // A quarter turn about its length (a quaternion's x, y, z, w), its underside toward the west
+    // wall's face at -58.
+    const std::string level = DemoLevelWithCarStart({-57.2f, 40, 0, 0.7071068f, 0, 0.7071068f});
+    ASSERT_FALSE(level.empty());
+    const std::string log = PlayToTheEnd(
+        StartDemoGamePlaying(DemoActions(), kStuckAtTheWall, {{"Data/Levels/demo.lvl", level}}), std::chrono::seconds(240));
+    EXPECT_NE(log.find("jeep: jumped"), std::string::npos) << log;
+    float x = 0, y = 0;
+    ASSERT_TRUE(LastCarPlace(log, x, y)) << log;
+    EXPECT_LT(y, 40 - 15.0f) << "driven off down the west side";
+    EXPECT_GT(x, -54.0f) << "off the wall's face at -58";
+    const FramePicture stuck("stuck.ppm"), freed("freed.ppm");
+    ASSERT_EQ(stuck.Width(), 1024);
+    ASSERT_EQ(freed.Width(), 1024);
+    // Beside the car, which stands in the middle of the screen facing up.
+    EXPECT_GT(stuck.CountNear(380, 330, 500, 430, kWall, 8), 1000) << "the wall beside it at first";
+    EXPECT_LT(freed.CountNear(380, 330, 500, 430, kWall, 8), 100) << "the wall beside it still";
 }

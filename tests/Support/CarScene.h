@@ -1,11 +1,12 @@
 // Pieces of a driving scene for the physics tests and benchmarks: a flat ground quad for the
-// physics' terrain, a car with the demo jeep's body as the build wrote it, and the player's car
-// put into play as the level does it.
+// physics' terrain, a car with the demo jeep's body as the build wrote it, the demo's mine, and
+// the player's car put into play as the level does it.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "ProgramFolder.h"
 #include "Render/RenderObject.h"
@@ -30,20 +31,20 @@ inline CPPtr<CPRenderObject> GroundQuad(CPGameObject& owner, float halfSize)
     return quad;
 }
 
-// The demo jeep loaded as the level loads it, from the data beside the program (jeep.rdf and the
-// generated jeep.p3d), so that the tests drive the car the players do.
-inline CPPtr<CPGameObject> LoadDemoJeep()
+// A demo model loaded as the game loads it, from the data beside the program (the description
+// and the generated mesh it names), so that the tests drive the car and drop the mine the players do.
+inline CPPtr<CPGameObject> LoadDemoModel(const std::string& description)
 {
     std::optional<CPRenderObjectManager> ownLoader;
     if (!CPRenderObjectManager::Instance)
         ownLoader.emplace();
     const std::filesystem::path working = std::filesystem::current_path(), programs = ProgramFolder();
     std::filesystem::current_path(programs);
-    CPPtr<CPGameObject> jeep = CPRenderObjectManager::Instance->Load("jeep.rdf", 0);
+    CPPtr<CPGameObject> model = CPRenderObjectManager::Instance->Load(description, 0);
     std::filesystem::current_path(working);
-    if (!jeep)
-        throw std::runtime_error("no demo jeep in " + (programs / "Data/Meshes").string());
-    return jeep;
+    if (!model || model->Name() == "wrong")
+        throw std::runtime_error("no demo " + description + " in " + (programs / "Data/Meshes").string());
+    return model;
 }
 
 // Gives the car the demo jeep's body: its physics description and its wheel nodes' places, all
@@ -51,7 +52,7 @@ inline CPPtr<CPGameObject> LoadDemoJeep()
 // Placed at `at`, not yet in the physics: the caller tracks it, adds it and creates its physics car.
 inline void FitDemoCarBody(CPGameObject& car, const SPVector3& at)
 {
-    const CPPtr<CPGameObject> jeep = LoadDemoJeep();
+    const CPPtr<CPGameObject> jeep = LoadDemoModel("jeep.rdf");
     car.SetPosition(at);
     car.SetPhysics(jeep->Physics()->CopyFor(car));
     for (const char* name : CPCar::kWheelNames) {
@@ -69,6 +70,16 @@ inline CPPtr<CPGameObject> DemoCar(const SPVector3& at)
     CPPtr<CPGameObject> car = MakeManaged<CPGameObject>("PLAYER");
     FitDemoCarBody(*car, at);
     return car;
+}
+
+// An object with the body of the demo's mine, placed at `at`, not yet in the physics.
+inline CPPtr<CPGameObject> DemoMine(const SPVector3& at)
+{
+    CPPtr<CPGameObject> mine = MakeManaged<CPGameObject>("mine");
+    mine->SetPosition(at);
+    mine->SetPhysics(LoadDemoModel("mine.rdf")->Physics()->CopyFor(*mine));
+    mine->UpdateTransform();
+    return mine;
 }
 
 // Puts the player's car into play the way the level does: its body, its physics car, then the

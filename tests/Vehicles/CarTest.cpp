@@ -1,8 +1,9 @@
 // The player's car on ODE: four downward line sensors and one controller per step make a body
 // that rests on its springs, drives forward along its -y axis up to the speeds the drive's fade
 // names, stops when the throttle reverses, turns left for a positive steering angle without
-// tipping over, takes hits and walls without being thrown away, ignores sensors beyond the fourth
-// and refuses non-finite inputs.
+// tipping over, takes hits and walls without being thrown away, comes back onto its wheels when
+// thrown over or against a wall, backs over its own mine, ignores sensors beyond the fourth and
+// refuses non-finite inputs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -341,5 +342,104 @@ TEST_F(CarTest, ACarOnItsSideJumpedTowardItsUndersideTripsBackOntoItsWheels)
             EXPECT_NEAR(Upright(*car), 0.0f, 0.05f) << "still on its side";
             EXPECT_GT(lowest, -0.2f) << "never rolled toward its roof";
         }
+    }
+}
+
+// The car's own mine lies low and flat behind it: backed over at full reverse, the car is not
+// stopped, whether the mine lies under its middle or in the track of its wheels, which ride over
+// it, and the mine is left where it lay.
+TEST_F(CarTest, BackingOverItsOwnMineTheCarIsNotStopped)
+{
+    InitWithGround();
+    struct Case {
+        const char* name;
+        bool mine;
+        float across;  // the mine's place across the car
+        int wheel;     // the rear wheel in its track, or -1
+    } cases[] = {
+        {"nothing behind it", false, 0, -1},
+        {"under its middle", true, 0, -1},
+        {"in its right wheels' track", true, 0.95f, 2},
+        {"in its left wheels' track", true, -0.95f, 3},
+    };
+    constexpr float kMineBehind = 5;
+    float x = -60, unhindered = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPPtr<CPGameObject> car = MakeCar({x += 30, 0, 1.5f});
+        CPPtr<CPGameObject> mine;
+        if (c.mine) {
+            mine = DemoMine({x + c.across, kMineBehind, 0.5f});
+            objects.push_back(mine);
+            Enter(mine);
+        }
+        Drive(car, 0, 0, 2.0f);
+        const SPVector3 laid = mine ? mine->GetPosition() : SPVector3{};
+        const float resting = c.wheel >= 0 ? CarOf(*car)->WheelHeight(c.wheel) : 0;
+        float highest = resting;
+        physics->SetCarParams(*car, -1, 0);
+        for (int i = 0; i < 2 * 40; ++i) {
+            Run(kFrame);
+            if (c.wheel >= 0)
+                highest = std::max(highest, CarOf(*car)->WheelHeight(c.wheel));
+        }
+        const float backed = car->GetPosition().y;
+        if (!c.mine) {
+            unhindered = backed;
+            ASSERT_GT(unhindered, kMineBehind + 3) << "two seconds of reverse carry it past the mine's place";
+            continue;
+        }
+        EXPECT_GT(backed, unhindered * 0.9f) << "slowed by the mine";
+        EXPECT_GT(Upright(*car), 0.95f);
+        if (c.wheel >= 0) {
+            EXPECT_GT(highest - resting, 0.05f) << "the wheel rode over it";
+        }
+        const SPVector3 moved = mine->GetPosition() - laid;
+        EXPECT_LT(std::hypot(moved.x, moved.y), 0.5f) << "shoved along";
+        EXPECT_LT(mine->GetPosition().z, 0.2f) << "lying on the ground";
+    }
+}
+
+// A stuck car comes free as its script jumps it (45 sideways and 10 up, three times over, through
+// its middle, three seconds apart; twice that away from what holds it on one side). Off its roof
+// it rolls back onto its wheels; leaning with its wheels against a wall it falls off the wall,
+// which gives the wheels no hold; lying on its side with its underside against a wall it is
+// jumped away from the wall first, then trips over its lower edge toward its underside.
+TEST_F(CarTest, AStuckCarComesBackOntoItsWheels)
+{
+    constexpr float kWallFace = 99;
+    struct Jump {
+        float towardWall;  // +1 toward the wall (+x), -1 away
+        float strength;
+    };
+    struct Case {
+        const char* name;
+        float roll;       // about its length; negative turns its underside toward the wall
+        float fromWall;   // its middle's distance from the wall's face, or 0 far from it
+        float height;
+        std::vector<Jump> jumps;
+    } cases[] = {
+        {"on its roof, a little off balance", kPi + 0.1f, 0, 1.4f, {}},
+        {"on its roof, balanced", kPi, 0, 1.4f, {{1, 1}}},
+        {"leaning with its wheels on a wall", -1.2f, 1.33f, 1.1f, {}},
+        {"on its side, its underside against a wall", -kPi / 2, 0.32f, 0.95f, {{-1, 2}, {1, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InitWithGround();
+        CPPtr<CPGameObject> wall = BoxObject({kWallFace + 1, 0, 1.5f}, 2, 3, 200, -1);
+        wall->Physics()->Enable();
+        CPPtr<CPGameObject> car = MakeCar({c.fromWall > 0 ? kWallFace - c.fromWall : 0, 0, c.height});
+        Platform::RigidBody& body = *PhysicDataOf(*car)->RigidBody();
+        body.SetRotation(QuaternionRotationAxis({0, 1, 0}, c.roll));
+        // The forward key held all along, as the script jumps only then; seconds of the game's frames.
+        physics->SetCarParams(*car, 1, 0);
+        Run(3.0f);
+        for (const Jump& jump : c.jumps) {
+            EXPECT_LT(Upright(*car), 0.9f) << "still stuck before its jump";
+            body.ApplyImpulse(SPVector3{jump.towardWall * 45, 0, 10} * (3.0f * jump.strength), car->GetPosition());
+            Run(3.0f);
+        }
+        EXPECT_GT(Upright(*car), 0.99f) << "back on its wheels";
     }
 }
