@@ -14,6 +14,8 @@
 //             the car standing while the enemies come for it
 //   window    the same frames' wall time in a 1280 x 1024 window on an X display of its own (Xvfb),
 //             bloom on: what a player waits for each picture, the rasteriser's work included
+//   memory    the game's resident memory (VmRSS) and its peak (VmHWM) 14 s after its start,
+//             offscreen, on the main menu and in the demo level started from it
 //
 // The game runs in the game tests' environment (no HOME, so Mesa keeps no shader cache).
 //
@@ -24,8 +26,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FramePicture.h"
@@ -39,6 +43,7 @@ using namespace GameProcess;
 
 constexpr int kDefaultRuns = 7;
 constexpr auto kRunLimit = std::chrono::seconds(120);
+constexpr auto kResidentAfter = std::chrono::seconds(14);
 const char* const kConfig = "soundVolume = 0.5\r\nmusicVolume = 0.5\r\nscreenWidth = 1024\r\nscreenHeight = 768\r\n"
                             "screenBPP = 32\r\n";
 
@@ -84,19 +89,26 @@ struct SPRun {
     double CpuMs(std::size_t n) const { return (frames[n].cpuSeconds - frames[n - 1].cpuSeconds) * 1e3; }
 };
 
-// Offscreen, or on the X display given, in the config given.
-SPRun RunGame(const TempWorkingFolder& folder, SPFiles files, const std::string& playback,
-              const std::string& display = {}, const char* config = kConfig)
+// Starts the game in the working folder, which the caller has filled; offscreen, or on the X
+// display given, in the config given.
+Process StartRun(const TempWorkingFolder& folder, SPFiles files, const std::string& playback,
+                 const std::string& display = {}, const char* config = kConfig)
 {
     files["Actions.cfg"] = TempWorkingFolder::FileText(BinFolder() + "/Actions.cfg");
     files["config.cfg"] = config;
     files["play.txt"] = playback;
     LinkDemoDataWith(files);
+    return StartGameIn(folder.Folder().string(),
+                       {display.empty() ? "SDL_VIDEODRIVER=offscreen" : "DISPLAY=" + display,
+                        "KESTRAVA_PLAYBACK=play.txt", "KESTRAVA_LOG=game.log", "KESTRAVA_FRAMES=frames.txt"});
+}
+
+SPRun RunGame(const TempWorkingFolder& folder, SPFiles files, const std::string& playback,
+              const std::string& display = {}, const char* config = kConfig)
+{
     SPRun run;
     run.started = SteadySeconds();
-    Process game = StartGameIn(folder.Folder().string(),
-                               {display.empty() ? "SDL_VIDEODRIVER=offscreen" : "DISPLAY=" + display,
-                                "KESTRAVA_PLAYBACK=play.txt", "KESTRAVA_LOG=game.log", "KESTRAVA_FRAMES=frames.txt"});
+    Process game = StartRun(folder, std::move(files), playback, display, config);
     const int status = game.WaitForExit(kRunLimit);
     run.frames = ReadFrameClocks();
     run.log = TempWorkingFolder::FileText("game.log");
@@ -109,7 +121,7 @@ SPRun RunGame(const TempWorkingFolder& folder, SPFiles files, const std::string&
 }
 
 // The median, least and greatest of the values, in one line.
-std::string Summary(std::vector<double> values)
+std::string Summary(std::vector<double> values, const char* unit = "ms")
 {
     if (values.empty())
         return "no value";
@@ -117,7 +129,7 @@ std::string Summary(std::vector<double> values)
     const std::size_t n = values.size();
     const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     char text[128];
-    std::snprintf(text, sizeof text, "median %.2f ms, min %.2f, max %.2f (%zu values)", median, values.front(),
+    std::snprintf(text, sizeof text, "median %.2f %s, min %.2f, max %.2f (%zu values)", median, unit, values.front(),
                   values.back(), n);
     return text;
 }
@@ -304,6 +316,50 @@ bool MeasureWindowFrames(int runs)
                            "demo level frame in a 1280 x 1024 window with bloom, wall time");
 }
 
+// A line of the game's /proc status ("VmRSS", "VmHWM") in MiB; 0 when it has none.
+double StatusMib(pid_t game, const std::string& key)
+{
+    std::ifstream status("/proc/" + std::to_string(game) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key + ":", 0) == 0)
+            return std::strtod(line.c_str() + key.size() + 1, nullptr) / 1024;
+    return 0;
+}
+
+// The game's resident memory and its peak, offscreen, kResidentAfter after its start on the main
+// menu, or in the demo level started from it; false when a run ended before it was measured.
+bool MeasureResidentMemory(int runs)
+{
+    const struct {
+        const char* what;
+        const char* playback;
+        const char* logged;  // what the game's log tells of the way there
+    } places[] = {
+        {"the main menu", "1 move 0 0\n", "menu:"},
+        {"the demo level", "10 click 512 296\n", "menu: button new_game"},
+    };
+    for (const auto& place : places) {
+        std::vector<double> resident, peak;
+        for (int i = 0; i < runs; ++i) {
+            TempWorkingFolder folder;
+            Process game = StartRun(folder, {}, place.playback);
+            std::this_thread::sleep_for(kResidentAfter);
+            resident.push_back(StatusMib(game.Id(), "VmRSS"));
+            peak.push_back(StatusMib(game.Id(), "VmHWM"));
+            const bool ended = game.Signal(SIGTERM) && game.WaitForExit(kRunLimit) == 0;
+            if (!ended || TempWorkingFolder::FileText("game.log").find(place.logged) == std::string::npos) {
+                std::fprintf(stderr, "the game did not stay in %s until it was measured; its log:\n%s\n", place.what,
+                             TempWorkingFolder::FileText("game.log").c_str());
+                return false;
+            }
+        }
+        std::printf("resident memory %d s after the start in %s, offscreen: VmRSS %s; VmHWM %s\n",
+                    static_cast<int>(kResidentAfter.count()), place.what, Summary(resident, "MiB").c_str(),
+                    Summary(peak, "MiB").c_str());
+    }
+    return true;
+}
+
 // N from 5 to 100 after --runs, or 0 for a command line that does not fit.
 int RunsFromArguments(int argc, char** argv)
 {
@@ -331,6 +387,6 @@ int main(int argc, char** argv)
     if (!error)
         setenv("KESTRAVA_BIN", self.parent_path().c_str(), 1);
     const bool measured = MeasureStartUp(runs) && MeasureLevelLoads(runs) && MeasureLevelFrames(runs) &&
-                          MeasureWindowFrames(runs);
+                          MeasureWindowFrames(runs) && MeasureResidentMemory(runs);
     return measured ? 0 : 1;
 }

@@ -128,6 +128,7 @@ public:
     // Clears the viewport of the render target and/or the depth-stencil surface.
     virtual HResult Clear(std::uint32_t flags, GfxColor color, float z, std::uint32_t stencil) = 0;
     // Shows the back buffer in the device window (scaled to its size); offscreen it only flushes.
+    // It returns once the frame before is drawn, so no more than one frame waits to be drawn.
     virtual HResult Present() = 0;
     virtual HResult GetDeviceCaps(GfxCaps* caps) const = 0;
     virtual const GfxPresentParameters& PresentParameters() const = 0;
