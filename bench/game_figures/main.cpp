@@ -4,7 +4,8 @@
 //
 //   start-up  from just before the process is started to the start of the frame after the first
 //             presented frame of the main menu (found by an untimed run that takes the pictures
-//             of the first frames; a timed run checks the picture of its own)
+//             of the first frames; a timed run checks the picture of the frame after it, since
+//             keeping a frame's picture for its shot costs that frame's present)
 //   level     the frame in which a main script of ours does what the menu's "New game" does
 //             (InitLevel, LoadMissionInfo with the level's own .mis, StartLevel), for each .lvl of
 //             Data/Levels: once followed by DeleteLevel in the same frame (the load alone, an upper
@@ -182,14 +183,15 @@ bool MeasureStartUp(int runs)
         std::fprintf(stderr, "no frame before frame %d shows the menu\n", kMenuStands);
         return false;
     }
-    // The picture of the menu frame is taken after the next frame's clocks.
-    const int next = menuFrame + 1;
+    // The picture of the frame after the menu frame, kept at that frame's present and taken as the
+    // one after it begins.
+    const int shot = menuFrame + 2;
     std::vector<double> values, cpu;
     for (int i = 0; i < runs; ++i) {
         TempWorkingFolder folder;
-        const SPRun run = RunGame(folder, {}, StartUpPlayback(next, next));
-        if (run.frames.size() <= static_cast<std::size_t>(next) || !ShowsTheMenu("frame" + std::to_string(next) + ".ppm")) {
-            std::fprintf(stderr, "frame %d did not show the menu\n", menuFrame);
+        const SPRun run = RunGame(folder, {}, StartUpPlayback(shot, shot));
+        if (run.frames.size() <= static_cast<std::size_t>(shot) || !ShowsTheMenu("frame" + std::to_string(shot) + ".ppm")) {
+            std::fprintf(stderr, "frame %d did not show the menu\n", menuFrame + 1);
             return false;
         }
         values.push_back((run.frames[menuFrame].seconds - run.started) * 1e3);
