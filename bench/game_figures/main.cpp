@@ -4,7 +4,8 @@
 //
 //   start-up  from just before the process is started to the start of the frame after the first
 //             presented frame of the main menu (found by an untimed run that takes the pictures
-//             of the first frames; a timed run checks the picture of its own)
+//             of the first frames; a timed run checks the picture of the frame after it, since
+//             keeping a frame's picture for its shot costs that frame's present)
 //   level     the frame in which a main script of ours does what the menu's "New game" does
 //             (InitLevel, LoadMissionInfo with the level's own .mis, StartLevel), for each .lvl of
 //             Data/Levels: once followed by DeleteLevel in the same frame (the load alone, an upper
@@ -14,6 +15,8 @@
 //             the car standing while the enemies come for it
 //   window    the same frames' wall time in a 1280 x 1024 window on an X display of its own (Xvfb),
 //             bloom on: what a player waits for each picture, the rasteriser's work included
+//   memory    the game's resident memory (VmRSS) and its peak (VmHWM) 14 s after its start,
+//             offscreen, on the main menu and in the demo level started from it
 //
 // The game runs in the game tests' environment (no HOME, so Mesa keeps no shader cache).
 //
@@ -24,8 +27,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FramePicture.h"
@@ -39,6 +44,7 @@ using namespace GameProcess;
 
 constexpr int kDefaultRuns = 7;
 constexpr auto kRunLimit = std::chrono::seconds(120);
+constexpr auto kResidentAfter = std::chrono::seconds(14);
 const char* const kConfig = "soundVolume = 0.5\r\nmusicVolume = 0.5\r\nscreenWidth = 1024\r\nscreenHeight = 768\r\n"
                             "screenBPP = 32\r\n";
 
@@ -84,19 +90,26 @@ struct SPRun {
     double CpuMs(std::size_t n) const { return (frames[n].cpuSeconds - frames[n - 1].cpuSeconds) * 1e3; }
 };
 
-// Offscreen, or on the X display given, in the config given.
-SPRun RunGame(const TempWorkingFolder& folder, SPFiles files, const std::string& playback,
-              const std::string& display = {}, const char* config = kConfig)
+// Starts the game in the working folder, which the caller has filled; offscreen, or on the X
+// display given, in the config given.
+Process StartRun(const TempWorkingFolder& folder, SPFiles files, const std::string& playback,
+                 const std::string& display = {}, const char* config = kConfig)
 {
     files["Actions.cfg"] = TempWorkingFolder::FileText(BinFolder() + "/Actions.cfg");
     files["config.cfg"] = config;
     files["play.txt"] = playback;
     LinkDemoDataWith(files);
+    return StartGameIn(folder.Folder().string(),
+                       {display.empty() ? "SDL_VIDEODRIVER=offscreen" : "DISPLAY=" + display,
+                        "KESTRAVA_PLAYBACK=play.txt", "KESTRAVA_LOG=game.log", "KESTRAVA_FRAMES=frames.txt"});
+}
+
+SPRun RunGame(const TempWorkingFolder& folder, SPFiles files, const std::string& playback,
+              const std::string& display = {}, const char* config = kConfig)
+{
     SPRun run;
     run.started = SteadySeconds();
-    Process game = StartGameIn(folder.Folder().string(),
-                               {display.empty() ? "SDL_VIDEODRIVER=offscreen" : "DISPLAY=" + display,
-                                "KESTRAVA_PLAYBACK=play.txt", "KESTRAVA_LOG=game.log", "KESTRAVA_FRAMES=frames.txt"});
+    Process game = StartRun(folder, std::move(files), playback, display, config);
     const int status = game.WaitForExit(kRunLimit);
     run.frames = ReadFrameClocks();
     run.log = TempWorkingFolder::FileText("game.log");
@@ -109,7 +122,7 @@ SPRun RunGame(const TempWorkingFolder& folder, SPFiles files, const std::string&
 }
 
 // The median, least and greatest of the values, in one line.
-std::string Summary(std::vector<double> values)
+std::string Summary(std::vector<double> values, const char* unit = "ms")
 {
     if (values.empty())
         return "no value";
@@ -117,7 +130,7 @@ std::string Summary(std::vector<double> values)
     const std::size_t n = values.size();
     const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     char text[128];
-    std::snprintf(text, sizeof text, "median %.2f ms, min %.2f, max %.2f (%zu values)", median, values.front(),
+    std::snprintf(text, sizeof text, "median %.2f %s, min %.2f, max %.2f (%zu values)", median, unit, values.front(),
                   values.back(), n);
     return text;
 }
@@ -170,14 +183,15 @@ bool MeasureStartUp(int runs)
         std::fprintf(stderr, "no frame before frame %d shows the menu\n", kMenuStands);
         return false;
     }
-    // The picture of the menu frame is taken after the next frame's clocks.
-    const int next = menuFrame + 1;
+    // The picture of the frame after the menu frame, kept at that frame's present and taken as the
+    // one after it begins.
+    const int shot = menuFrame + 2;
     std::vector<double> values, cpu;
     for (int i = 0; i < runs; ++i) {
         TempWorkingFolder folder;
-        const SPRun run = RunGame(folder, {}, StartUpPlayback(next, next));
-        if (run.frames.size() <= static_cast<std::size_t>(next) || !ShowsTheMenu("frame" + std::to_string(next) + ".ppm")) {
-            std::fprintf(stderr, "frame %d did not show the menu\n", menuFrame);
+        const SPRun run = RunGame(folder, {}, StartUpPlayback(shot, shot));
+        if (run.frames.size() <= static_cast<std::size_t>(shot) || !ShowsTheMenu("frame" + std::to_string(shot) + ".ppm")) {
+            std::fprintf(stderr, "frame %d did not show the menu\n", menuFrame + 1);
             return false;
         }
         values.push_back((run.frames[menuFrame].seconds - run.started) * 1e3);
@@ -304,6 +318,50 @@ bool MeasureWindowFrames(int runs)
                            "demo level frame in a 1280 x 1024 window with bloom, wall time");
 }
 
+// A line of the game's /proc status ("VmRSS", "VmHWM") in MiB; 0 when it has none.
+double StatusMib(pid_t game, const std::string& key)
+{
+    std::ifstream status("/proc/" + std::to_string(game) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key + ":", 0) == 0)
+            return std::strtod(line.c_str() + key.size() + 1, nullptr) / 1024;
+    return 0;
+}
+
+// The game's resident memory and its peak, offscreen, kResidentAfter after its start on the main
+// menu, or in the demo level started from it; false when a run ended before it was measured.
+bool MeasureResidentMemory(int runs)
+{
+    const struct {
+        const char* what;
+        const char* playback;
+        const char* logged;  // what the game's log tells of the way there
+    } places[] = {
+        {"the main menu", "1 move 0 0\n", "menu:"},
+        {"the demo level", "10 click 512 296\n", "menu: button new_game"},
+    };
+    for (const auto& place : places) {
+        std::vector<double> resident, peak;
+        for (int i = 0; i < runs; ++i) {
+            TempWorkingFolder folder;
+            Process game = StartRun(folder, {}, place.playback);
+            std::this_thread::sleep_for(kResidentAfter);
+            resident.push_back(StatusMib(game.Id(), "VmRSS"));
+            peak.push_back(StatusMib(game.Id(), "VmHWM"));
+            const bool ended = game.Signal(SIGTERM) && game.WaitForExit(kRunLimit) == 0;
+            if (!ended || TempWorkingFolder::FileText("game.log").find(place.logged) == std::string::npos) {
+                std::fprintf(stderr, "the game did not stay in %s until it was measured; its log:\n%s\n", place.what,
+                             TempWorkingFolder::FileText("game.log").c_str());
+                return false;
+            }
+        }
+        std::printf("resident memory %d s after the start in %s, offscreen: VmRSS %s; VmHWM %s\n",
+                    static_cast<int>(kResidentAfter.count()), place.what, Summary(resident, "MiB").c_str(),
+                    Summary(peak, "MiB").c_str());
+    }
+    return true;
+}
+
 // N from 5 to 100 after --runs, or 0 for a command line that does not fit.
 int RunsFromArguments(int argc, char** argv)
 {
@@ -331,6 +389,6 @@ int main(int argc, char** argv)
     if (!error)
         setenv("KESTRAVA_BIN", self.parent_path().c_str(), 1);
     const bool measured = MeasureStartUp(runs) && MeasureLevelLoads(runs) && MeasureLevelFrames(runs) &&
-                          MeasureWindowFrames(runs);
+                          MeasureWindowFrames(runs) && MeasureResidentMemory(runs);
     return measured ? 0 : 1;
 }

@@ -28,6 +28,7 @@ GlDevice::~GlDevice()
 {
     if (!m_context->MakeCurrent())
         return;
+    glDeleteSync(m_lastFrame);
     GlStateCache& cache = m_context->Cache();
     m_programs.Delete(cache);
     m_context->ForgetBuffer(m_userBuffer);

@@ -47,7 +47,7 @@ protected:
     HResult MakePixelShader(const std::string& code, std::shared_ptr<GfxPixelShader>* shader,
                             std::string* errors) override;
     void BackendClear(std::uint32_t flags, GfxColor color, float z, std::uint32_t stencil) override;
-    void BackendPresent() override;
+    void BackendPresent(bool keepPicture) override;
     void BackendDrawIndexed(GfxPrimitive type, std::int32_t baseVertex, std::uint32_t startIndex,
                             std::uint32_t indexCount, std::uint32_t firstVertex, std::uint32_t vertexCount) override;
     void BackendDrawUp(GfxPrimitive type, std::uint32_t vertexCount, const void* vertices,
@@ -69,6 +69,8 @@ private:
     };
 
     HResult ApplyWindowMode(const GfxPresentParameters& params);
+    // The back buffer shown in the device window, held there or copied into it.
+    void ShowInWindow(bool keepPicture);
     // Everything a draw needs that changed, in GL.
     void PrepareDraw();
     // Binds the targets, in the window or in textures, with the newest pixels of what the
@@ -93,6 +95,8 @@ private:
     void ApplyProgram(std::uint32_t dirty);
     void ChooseProgram();
     void ApplyAttributes(GLuint buffer, std::uintptr_t offset, std::uint32_t stride);
+    // Waits until the frame before the one just presented is drawn.
+    void PaceFrames();
     void SetSamplerParameter(int unit, GLenum name, GLint value, GLint& cached);
 
     std::shared_ptr<GlContext> m_context;
@@ -116,6 +120,7 @@ private:
     int m_swapInterval = 1;
     int m_appliedSwapInterval = -1;
     std::uint64_t m_presentsHeldInWindow = 0;
+    GLsync m_lastFrame = nullptr;  // signalled once the last presented frame is drawn
 };
 
 }  // namespace Platform

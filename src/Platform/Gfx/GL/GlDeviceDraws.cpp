@@ -9,6 +9,10 @@
 #include "Platform/Gfx/GL/GlTexture.h"
 
 namespace Platform {
+namespace {
+// A frame that takes longer to draw is waited for no more: the next present waits for the next one.
+constexpr GLuint64 kFrameWaitLimit = 1'000'000'000;  // nanoseconds
+}  // namespace
 
 void GlDevice::BackendDrawIndexed(GfxPrimitive type, std::int32_t baseVertex, std::uint32_t startIndex,
                                   std::uint32_t indexCount, std::uint32_t firstVertex, std::uint32_t vertexCount)
@@ -124,14 +128,19 @@ void GlDevice::BackendStretchRect(GfxSurfaceCore& source, const GfxRect& sourceR
     m_dirty |= GfxDirty::Targets;
 }
 
-void GlDevice::BackendPresent()
+void GlDevice::BackendPresent(bool keepPicture)
 {
     if (!m_context->MakeCurrent())
         return;
-    if (m_window == nullptr || m_context->DeviceWindow() != m_window) {
+    if (m_window == nullptr || m_context->DeviceWindow() != m_window)
         glFlush();
-        return;
-    }
+    else
+        ShowInWindow(keepPicture);
+    PaceFrames();
+}
+
+void GlDevice::ShowInWindow(bool keepPicture)
+{
     if (m_appliedSwapInterval != m_swapInterval) {
         SDL_GL_SetSwapInterval(m_swapInterval);
         m_appliedSwapInterval = m_swapInterval;
@@ -142,6 +151,10 @@ void GlDevice::BackendPresent()
     const GlTexture& back = static_cast<const GlTexture&>(*BackBuffer());
     if (m_context->HeldInWindow(back.Name())) {
         m_context->BringTo(back.Name(), GlContext::Side::Window);
+        // The swap leaves the window's buffer undefined: a picture kept is copied out before it.
+        // The next frame draws over the undefined one, as it may after a discarding present.
+        if (keepPicture)
+            m_context->BringTo(back.Name(), GlContext::Side::Texture);
         SDL_GL_SwapWindow(m_window);
         ++m_presentsHeldInWindow;
         return;
@@ -161,6 +174,19 @@ void GlDevice::BackendPresent()
     glBlitFramebuffer(0, 0, backWidth, backHeight, 0, height, width, 0, GL_COLOR_BUFFER_BIT, filter);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     SDL_GL_SwapWindow(m_window);
+}
+
+// A swap need not wait for anything (an offscreen surface's does nothing at all), and then the
+// software rasteriser's queue of frames grows without end, each frame holding its memory. As a
+// chain of two buffers would, a present lets one frame at most be drawn behind the next one made.
+void GlDevice::PaceFrames()
+{
+    const GLsync presented = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (m_lastFrame != nullptr) {
+        glClientWaitSync(m_lastFrame, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitLimit);
+        glDeleteSync(m_lastFrame);
+    }
+    m_lastFrame = presented;
 }
 
 }  // namespace Platform
