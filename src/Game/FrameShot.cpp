@@ -53,11 +53,13 @@ HResult AppendPicture(Platform::GfxSurface& target, CPFileWriter& file)
     target.UnlockRect();
     return HR_OK;
 }
+
+Platform::GfxDevice* RendererDevice() { return CPRender::Instance ? CPRender::Instance->GetDevice() : nullptr; }
 }  // namespace
 
 HResult WriteFrameShot(const std::string& path)
 {
-    Platform::GfxDevice* device = CPRender::Instance ? CPRender::Instance->GetDevice() : nullptr;
+    Platform::GfxDevice* device = RendererDevice();
     std::shared_ptr<Platform::GfxSurface> target;
     if (!device || Failed(device->GetRenderTarget(0, &target)) || !target)
         return HR_FAIL;
@@ -65,4 +67,10 @@ HResult WriteFrameShot(const std::string& path)
     if (Failed(AppendPicture(*target, file)))
         return HR_FAIL;
     return file.Save();
+}
+
+void KeepPictureForFrameShot()
+{
+    if (Platform::GfxDevice* device = RendererDevice())
+        device->KeepNextPresentedPicture();
 }

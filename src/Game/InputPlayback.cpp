@@ -43,7 +43,17 @@ void CPInputPlayback::Update()
     m_clock.Advance(kFrameSeconds);
     for (; m_next < m_events.size() && m_events[m_next].frame <= m_frame; ++m_next)
         Play(m_events[m_next]);
+    if (ShotNextFrame())
+        KeepPictureForFrameShot();
     SteerCar();
+}
+
+bool CPInputPlayback::ShotNextFrame() const
+{
+    for (std::size_t i = m_next; i < m_events.size() && m_events[i].frame == m_frame + 1; ++i)
+        if (m_events[i].kind == SPPlaybackEvent::Kind::Shot)
+            return true;
+    return false;
 }
 
 void CPInputPlayback::SteerCar()

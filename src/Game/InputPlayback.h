@@ -2,9 +2,10 @@
 // between the frame timer and the input task, it moves a settable clock on by a fixed step (so
 // that the game's time, videos included, depends on frames only), then does the frame's events:
 // pointer moves, buttons and keys through scripted device states, typed characters through the
-// window's message queue, shots of the picture the frame begins with, and drives of the player's
-// car toward a point through the arrow keys, round what stands in the way. Asked to, it notes the clocks as each frame begins,
-// before any of its events.
+// window's message queue, shots of the picture the frame begins with (the frame before keeps the
+// picture it presents for them), and drives of the player's car toward a point through the arrow
+// keys, round what stands in the way. Asked to, it notes the clocks as each frame begins, before
+// any of its events.
 #pragma once
 
 #include <cstddef>
@@ -50,6 +51,8 @@ public:
 
 private:
     void Play(const SPPlaybackEvent& event);
+    // Whether the next frame takes a shot, of the picture this frame presents.
+    bool ShotNextFrame() const;
     // Relative motion that brings the input task's pointer to the pixel at its mouse speed.
     void MovePointerTo(int x, int y);
     // One frame of the drive under way: the arrow keys that bring the car toward its point.

@@ -129,7 +129,10 @@ public:
     virtual HResult Clear(std::uint32_t flags, GfxColor color, float z, std::uint32_t stencil) = 0;
     // Shows the back buffer in the device window (scaled to its size); offscreen it only flushes.
     // It returns once the frame before is drawn, so no more than one frame waits to be drawn.
+    // Afterwards the back buffer is undefined (the Discard swap effect) unless its picture was kept.
     virtual HResult Present() = 0;
+    // The next Present keeps the picture it shows in the back buffer, for reading it back.
+    virtual HResult KeepNextPresentedPicture() = 0;
     virtual HResult GetDeviceCaps(GfxCaps* caps) const = 0;
     virtual const GfxPresentParameters& PresentParameters() const = 0;
     virtual GfxStatistics Statistics() const = 0;

@@ -54,7 +54,7 @@ const char* const kAnswered[] = {
 };
 
 constexpr SPRgb kBlack{0, 0, 0};
-constexpr SPRgb kGround{82, 130, 36}, kCarBody{78, 107, 42}, kWheel{40, 40, 40};
+constexpr SPRgb kGround{82, 130, 36}, kJeepBody{78, 107, 42}, kWheel{40, 40, 40};
 
 // The layout's point on the 1024 x 768 screen is not black.
 bool Lit(const FramePicture& picture, int x, int y) { return !picture.Near(x, y, kBlack, 8); }
@@ -98,6 +98,6 @@ TEST(MainMenuTest, TheMenuIsPlayedWithMouseAndKeysThroughItsPagesAndTheDemoLevel
     const FramePicture level("level.ppm");
     for (const auto& [x, y] : {std::pair{200, 600}, {800, 600}, {512, 700}, {330, 300}})
         EXPECT_TRUE(level.Near(x, y, kGround, 24)) << "the ground at " << x << "," << y;
-    EXPECT_GT(level.CountNear(432, 300, 592, 460, kCarBody, 6), 400) << "the car's body where the camera looks";
+    EXPECT_GT(level.CountNear(432, 300, 592, 460, kJeepBody, 6), 400) << "the car's body where the camera looks";
     EXPECT_GT(level.CountNear(432, 300, 592, 460, kWheel, 10), 20) << "its wheels";
 }

@@ -23,7 +23,7 @@ const char* const kMainScript =
     "end\n";
 
 // The demo data and key bindings, but for the scripts, which are the test's own.
-void PutData()
+void PutVideoData()
 {
     PutDemoDataWithMainScript(kMainScript);
     TempWorkingFolder::PutFile("config.cfg", "bloom = 1\r\nscreenBPP = 32\r\n");
@@ -35,7 +35,7 @@ void PutData()
 TEST(VideoAndBloomTest, TheGamePlaysAVideoWithBloomOnAndEndsCleanly)
 {
     TempWorkingFolder folder;
-    PutData();
+    PutVideoData();
     Process game = StartGameIn(folder.Folder().string(), {"SDL_VIDEODRIVER=offscreen"});
     ASSERT_TRUE(game.Started());
     ASSERT_TRUE(WaitUntilCatching(game, SIGTERM, std::chrono::seconds(60)));

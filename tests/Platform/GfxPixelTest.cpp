@@ -1,5 +1,6 @@
 // The GL device on Mesa's software renderer draws what Direct3D 9 draws for the same calls.
 #include <SDL.h>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
@@ -1020,7 +1021,94 @@ TEST_F(GfxWindowHoldTest, BackBufferHeldByTheWindowReadsBackWhatAnOffscreenDevic
             ASSERT_EQ(held.pixels[y * kWidth + x], offscreen.pixels[y * kWidth + x]) << "pixel " << x << "," << y;
 }
 
+// A window system may leave the window's back buffer undefined after a swap (EGL_BUFFER_DESTROYED,
+// or buffers that take turns); Mesa's offscreen surface keeps it, which hides a read after the
+// present. While a test sets this, the swap paints the window's buffer over after swapping.
+bool g_swapPaintsWindowOver = false;
+constexpr GfxColor kPaintedOver = 0xFF00FF;
+
+void PaintWindowOver()
+{
+    GLint drawFramebuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+    GLboolean mask[4] = {};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    float clearColor[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+    glColorMask(mask[0], mask[1], mask[2], mask[3]);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
+}
+
+// A frame's picture kept at its present reads back after the swap, whether the window held the
+// back buffer or had it copied in, scaled.
+TEST_F(GfxWindowTest, APictureKeptAtItsPresentReadsBackAfterTheSwap)
+{
+    constexpr std::uint32_t kWidth = 32, kHeight = 24;
+    const struct {
+        const char* way;
+        int windowScale;
+        std::uint64_t presentsHeldInWindow;
+    } cases[] = {
+        {"held in the window", 1, 1},
+        {"copied into a larger window", 2, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        HResult result = HR_FAIL;
+        Window* window = Window::Create(
+            {"Kestrava", static_cast<int>(kWidth) * c.windowScale, static_cast<int>(kHeight) * c.windowScale, true, nullptr},
+            result);
+        ASSERT_NE(window, nullptr);
+        native = static_cast<SDL_Window*>(window->NativeHandle());
+        GfxBackend::Install(nullptr);
+        system = GfxCreateSystem();
+        ASSERT_NE(system, nullptr);
+        GfxPresentParameters params = WindowedParameters(kWidth, kHeight, GfxFormat::X8R8G8B8);
+        params.deviceWindow = native;
+        ASSERT_EQ(system->CreateDevice(GfxBehaviour::HardwareVertexProcessing, &params, &device), HR_OK);
+        device->SetRenderState(GfxRenderState::ZEnable, false);
+        device->BeginScene();
+        DrawScreenStrip(*device, ScreenQuad(-0.5f, -0.5f, 31.5f, 11.5f, 0, 0xFFFF0000));
+        DrawScreenStrip(*device, ScreenQuad(-0.5f, 11.5f, 31.5f, 23.5f, 0, 0xFF00FF00));
+        device->EndScene();
+        ASSERT_EQ(device->KeepNextPresentedPicture(), HR_OK);
+        g_swapPaintsWindowOver = true;
+        const HResult presented = device->Present();
+        g_swapPaintsWindowOver = false;
+        ASSERT_EQ(presented, HR_OK);
+        EXPECT_EQ(device->Statistics().presentsHeldInWindow, c.presentsHeldInWindow);
+        ASSERT_EQ(WindowPixel(5, 2) & 0xFFFFFF, kPaintedOver) << "the swap left the window's buffer as it was";
+        std::shared_ptr<GfxSurface> back;
+        ASSERT_EQ(device->GetRenderTarget(0, &back), HR_OK);
+        const std::vector<GfxColor> pixels = GlDeviceFixture::SurfacePixels(*back);
+        EXPECT_EQ(pixels[2 * kWidth + 5] & 0xFFFFFF, 0xFF0000u);
+        EXPECT_EQ(pixels[21 * kWidth + 5] & 0xFFFFFF, 0x00FF00u);
+        device.reset();
+        system.reset();
+        Window::DestroyAll();
+    }
+}
+
 }  // namespace
+
+// Stands in for SDL's swap in this program: SDL's, then the window's buffer painted over while a
+// test asks.
+void SDL_GL_SwapWindow(SDL_Window* window)
+{
+    static const auto swap = reinterpret_cast<void (*)(SDL_Window*)>(dlsym(RTLD_NEXT, "SDL_GL_SwapWindow"));
+    swap(window);
+    if (g_swapPaintsWindowOver)
+        PaintWindowOver();
+}
 
 namespace {
 using namespace GfxTest;

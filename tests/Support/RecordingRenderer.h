@@ -68,6 +68,7 @@ public:
     CPRender& Renderer() { return *m_renderer; }
     // The recording device keeps every call; benchmarks empty its records between frames.
     void ForgetRecords() { m_recorder->ClearRecords(); }
+    const Platform::GfxRecorder& Recorder() const { return *m_recorder; }
 
 private:
     std::shared_ptr<Platform::GfxRecorder> m_recorder;

@@ -267,10 +267,18 @@ HResult GfxDeviceCore::Present()
     if (Succeeded(hr) && !Drawing())
         hr = HR_GFX_DEVICE_LOST;
     if (Succeeded(hr)) {
-        BackendPresent();
+        BackendPresent(std::exchange(m_keepPicture, false));
         ++m_stats.presents;
     }
     return Done(GfxCall::Present, hr);
+}
+
+HResult GfxDeviceCore::KeepNextPresentedPicture()
+{
+    const HResult hr = Injected(GfxCall::KeepNextPresentedPicture);
+    if (Succeeded(hr))
+        m_keepPicture = true;
+    return Done(GfxCall::KeepNextPresentedPicture, hr);
 }
 
 HResult GfxDeviceCore::GetDeviceCaps(GfxCaps* caps) const

@@ -30,6 +30,7 @@ enum class GfxCall : std::uint32_t {
     EndScene,
     Clear,
     Present,
+    KeepNextPresentedPicture,
     SetTransform,
     SetRenderState,
     SetTextureStageState,
@@ -109,6 +110,7 @@ public:
     HResult EndScene() override;
     HResult Clear(std::uint32_t flags, GfxColor color, float z, std::uint32_t stencil) override;
     HResult Present() override;
+    HResult KeepNextPresentedPicture() override;
     HResult GetDeviceCaps(GfxCaps* caps) const override;
     const GfxPresentParameters& PresentParameters() const override { return m_params; }
     GfxStatistics Statistics() const override { return m_stats; }
@@ -180,7 +182,8 @@ protected:
     virtual HResult MakePixelShader(const std::string& code, std::shared_ptr<GfxPixelShader>* shader,
                                     std::string* errors) = 0;
     virtual void BackendClear(std::uint32_t flags, GfxColor color, float z, std::uint32_t stencil) = 0;
-    virtual void BackendPresent() = 0;
+    // With `keepPicture` the back buffer still holds the picture shown afterwards.
+    virtual void BackendPresent(bool keepPicture) = 0;
     // Checked draws: the bound buffers hold every vertex and index the call reads. An indexed
     // draw's indices reach the stream's vertices firstVertex to firstVertex + vertexCount - 1.
     virtual void BackendDrawIndexed(GfxPrimitive type, std::int32_t baseVertex, std::uint32_t startIndex,
@@ -250,6 +253,7 @@ private:
     std::shared_ptr<GfxPixelShader> m_pixelShader;
     GfxStatistics m_stats;
     bool m_inScene = false;
+    bool m_keepPicture = false;  // asked for the next present
     Cooperation m_cooperation = Cooperation::Operational;
 };
 

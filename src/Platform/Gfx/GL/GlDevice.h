@@ -47,7 +47,7 @@ protected:
     HResult MakePixelShader(const std::string& code, std::shared_ptr<GfxPixelShader>* shader,
                             std::string* errors) override;
     void BackendClear(std::uint32_t flags, GfxColor color, float z, std::uint32_t stencil) override;
-    void BackendPresent() override;
+    void BackendPresent(bool keepPicture) override;
     void BackendDrawIndexed(GfxPrimitive type, std::int32_t baseVertex, std::uint32_t startIndex,
                             std::uint32_t indexCount, std::uint32_t firstVertex, std::uint32_t vertexCount) override;
     void BackendDrawUp(GfxPrimitive type, std::uint32_t vertexCount, const void* vertices,
@@ -70,7 +70,7 @@ private:
 
     HResult ApplyWindowMode(const GfxPresentParameters& params);
     // The back buffer shown in the device window, held there or copied into it.
-    void ShowInWindow();
+    void ShowInWindow(bool keepPicture);
     // Everything a draw needs that changed, in GL.
     void PrepareDraw();
     // Binds the targets, in the window or in textures, with the newest pixels of what the

@@ -128,18 +128,18 @@ void GlDevice::BackendStretchRect(GfxSurfaceCore& source, const GfxRect& sourceR
     m_dirty |= GfxDirty::Targets;
 }
 
-void GlDevice::BackendPresent()
+void GlDevice::BackendPresent(bool keepPicture)
 {
     if (!m_context->MakeCurrent())
         return;
     if (m_window == nullptr || m_context->DeviceWindow() != m_window)
         glFlush();
     else
-        ShowInWindow();
+        ShowInWindow(keepPicture);
     PaceFrames();
 }
 
-void GlDevice::ShowInWindow()
+void GlDevice::ShowInWindow(bool keepPicture)
 {
     if (m_appliedSwapInterval != m_swapInterval) {
         SDL_GL_SetSwapInterval(m_swapInterval);
@@ -151,7 +151,13 @@ void GlDevice::ShowInWindow()
     const GlTexture& back = static_cast<const GlTexture&>(*BackBuffer());
     if (m_context->HeldInWindow(back.Name())) {
         m_context->BringTo(back.Name(), GlContext::Side::Window);
+        // The swap leaves the window's buffer undefined: a picture kept is copied out before it,
+        // and the texture alone has it after.
+        if (keepPicture)
+            m_context->BringTo(back.Name(), GlContext::Side::Texture);
         SDL_GL_SwapWindow(m_window);
+        if (keepPicture)
+            m_context->WroteOn(back.Name(), GlContext::Side::Texture);
         ++m_presentsHeldInWindow;
         return;
     }

@@ -30,7 +30,7 @@ protected:
     HResult MakePixelShader(const std::string& code, std::shared_ptr<GfxPixelShader>* shader,
                             std::string* errors) override;
     void BackendClear(std::uint32_t flags, GfxColor color, float z, std::uint32_t stencil) override {}
-    void BackendPresent() override {}
+    void BackendPresent(bool keepPicture) override {}
     void BackendDrawIndexed(GfxPrimitive type, std::int32_t baseVertex, std::uint32_t startIndex,
                             std::uint32_t indexCount, std::uint32_t firstVertex, std::uint32_t vertexCount) override;
     void BackendDrawUp(GfxPrimitive type, std::uint32_t vertexCount, const void* vertices,
