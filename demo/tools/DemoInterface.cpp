@@ -141,6 +141,13 @@ std::vector<SPStroke> Arrow()
             {Triangle(16, 4, 5, 15, 27, 15), kYellow}, {Box(12, 15, 20, 29), kYellow}};
 }
 
+// The shop's marker at the chosen row: a yellow wedge in an orange rim, pointing at the row, bright
+// on the dark panel.
+std::vector<SPStroke> RowMarker()
+{
+    return {{Triangle(2, 1, 2, 31, 31, 16), kOrange}, {Triangle(6, 7, 6, 25, 23, 16), kYellow}};
+}
+
 // Each piece has a border two pixels wide, under its glyph; a clear border and inside leave the
 // glyph alone.
 std::vector<SPSheetPiece> MenuPieces()
@@ -152,6 +159,7 @@ std::vector<SPSheetPiece> MenuPieces()
         {128, 64, 128, 32, 0xFF203050u, 0xFF607090u, {}}, // button, pressed
         {128, 96, 128, 32, 0xFF602020u, 0xFFC06040u, {}}, // title bar
         {0, 128, 64, 64, 0xFF404040u, 0xFF808080u, {}},   // shop slot
+        {64, 128, 32, 32, 0u, 0u, RowMarker()},            // shop's marker
     };
 }
 

@@ -293,14 +293,20 @@ void CPInterface::OnMouseMove(float x, float y)
         UpdateBuffers();
 }
 
+// A screen switched off keeps the hover window it had, which moves no longer update: were it to
+// answer, a click on the page shown over it would also press the button beneath.
 void CPInterface::OnMouseDown(int button, float x, float y)
 {
+    if (!m_interfaceActive)
+        return;
     if (const CPPtr<CPWindow> hover = m_hoverWindow; hover && hover->OnMouseDown(button, x, y))
         UpdateBuffers();
 }
 
 void CPInterface::OnMouseUp(int button, float x, float y)
 {
+    if (!m_interfaceActive)
+        return;
     if (const CPPtr<CPWindow> hover = m_hoverWindow; hover && hover->OnMouseUp(button, x, y))
         UpdateBuffers();
 }

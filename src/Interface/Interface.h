@@ -52,7 +52,7 @@ public:
     // Switches it off; the hover window, the cursor and the looks stay as they are.
     void Deactivate() override;
 
-    // The routing's calls on each screen.
+    // The routing's calls on each screen; a screen switched off takes no presses or releases.
     void OnMouseMove(float x, float y);
     void OnMouseDown(int button, float x, float y);
     void OnMouseUp(int button, float x, float y);

@@ -1,7 +1,8 @@
 // The routing of the mouse to the interface screens. The input task calls the interface's mouse
 // hooks (Input/InterfaceMouse.h) with the pointer in screen pixels; the routing installed there
 // tells the interface scripts of every move ("mouse_move" with the position as fractions of the
-// screen) and hands moves, presses and releases to every screen, newest first.
+// screen) and hands moves, presses and releases to every screen, newest first (only the active
+// ones answer presses and releases).
 #pragma once
 
 // Plugs the routing into the input task's interface hooks.

@@ -176,13 +176,13 @@ bool CPAnimatedObject::WriteFrame(const SPAnimationFrame& frame, SPVertex* verti
     if (frame.vertices.empty())
         return false;
     const SPMatrix& world = WorldMatrix();
-    const int count = static_cast<int>(frame.vertices.size());
-    for (int i = 0; i < count; ++i) {
-        vertices[i] = frame.vertices[static_cast<std::size_t>(i)];
-        MoveToWorld(frame.vertices[static_cast<std::size_t>(i)], world, vertices[i]);
-    }
-    for (const auto& effect : m_effects)
-        effect->Apply(vertices, vertices, count);
+    const std::vector<SPVertex>& model = frame.vertices;
+    CPVertexEffect::ApplyChain(m_effects, vertices, static_cast<int>(model.size()), [&](int i) {
+        const SPVertex& source = model[static_cast<std::size_t>(i)];
+        SPVertex vertex = source;
+        MoveToWorld(source, world, vertex);
+        return vertex;
+    });
     // A mirrored world turns the triangles round: their last two corners change places.
     const bool mirrored = IsMirrored(world);
     const std::size_t indexCount = frame.indices.size();

@@ -58,13 +58,11 @@ bool CPRenderObject::Fill(SPVertex* vertices, std::uint16_t* indices, std::uint1
         TransformVertices();
         m_owner->ClearTransformChanged();
     }
-    if (m_effects.empty()) {
+    if (m_effects.empty())
         std::copy(m_worldVertices.begin(), m_worldVertices.end(), vertices);
-    } else {
-        m_effects.front()->Apply(vertices, m_worldVertices.data(), count);
-        for (std::size_t i = 1; i < m_effects.size(); ++i)
-            m_effects[i]->Apply(vertices, vertices, count);
-    }
+    else
+        CPVertexEffect::ApplyChain(m_effects, vertices, count,
+                                   [this](int i) { return m_worldVertices[static_cast<std::size_t>(i)]; });
     for (std::size_t k = 0; k < m_indices.size(); ++k)
         indices[k] = static_cast<std::uint16_t>(m_indices[k] + base);
     return true;

@@ -30,7 +30,8 @@ public:
     virtual int GetVertexCount() const = 0;
     virtual int GetIndexCount() const = 0;
     // Writes GetVertexCount vertices and GetIndexCount indices (each plus `base`, in 16 bits) at
-    // the cursors and returns true, or writes nothing at all and returns false.
+    // the cursors and returns true, or writes nothing at all and returns false. The vertex cursor
+    // may point straight into the device's write-only storage: nothing written there is read back.
     virtual bool Fill(SPVertex* vertices, std::uint16_t* indices, std::uint16_t base) = 0;
     // Asks the memory for what Fill reads, a little before the fill.
     virtual void PrefetchFill() const {}

@@ -169,6 +169,12 @@ void CPVertexEffect::Apply(SPVertex* destination, const SPVertex* source, int co
     }
 }
 
+void CPVertexEffect::UpdateAll(const std::vector<std::unique_ptr<CPVertexEffect>>& effects)
+{
+    for (const auto& effect : effects)
+        effect->Update(CPGlobalTimer::DeltaTime);
+}
+
 // ---------------------------------------------------------------------------------------------
 // CPFadeEffect
 // ---------------------------------------------------------------------------------------------

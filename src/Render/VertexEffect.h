@@ -30,6 +30,13 @@ public:
     // Updates by CPGlobalTimer::DeltaTime, then copies `count` vertices from source to
     // destination and changes the copies. Source and destination may be the same array.
     void Apply(SPVertex* destination, const SPVertex* source, int count);
+    // The chain as its owners run it, each effect's Apply after the one before on the same
+    // vertices, in one pass: every effect is updated (an update never looks at vertices), then
+    // each vertex source(i) is changed by every effect in order and written to destination[i].
+    // The destination is written once and never read, so it may be the device's write-only storage.
+    template <class Source>
+    static void ApplyChain(const std::vector<std::unique_ptr<CPVertexEffect>>& effects, SPVertex* destination,
+                           int count, Source source);
     // A new effect of the same kind with the same state.
     virtual std::unique_ptr<CPVertexEffect> Clone() const = 0;
     // Back to the starting state where the kind has one (the fade); otherwise nothing.
@@ -38,7 +45,23 @@ public:
 protected:
     // Changes one copied vertex.
     virtual void Change(SPVertex& vertex) const = 0;
+
+private:
+    static void UpdateAll(const std::vector<std::unique_ptr<CPVertexEffect>>& effects);
 };
+
+template <class Source>
+void CPVertexEffect::ApplyChain(const std::vector<std::unique_ptr<CPVertexEffect>>& effects, SPVertex* destination,
+                                int count, Source source)
+{
+    UpdateAll(effects);
+    for (int i = 0; i < count; ++i) {
+        SPVertex vertex = source(i);
+        for (const auto& effect : effects)
+            effect->Change(vertex);
+        destination[i] = vertex;
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // CPFadeEffect: "fade" — white with an alpha that falls at `speed` units per second.

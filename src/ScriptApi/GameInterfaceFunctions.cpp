@@ -179,14 +179,15 @@ const std::string* CursorOfKind(int kind)
     }
 }
 
-// The fixed list names only some weapons: the icons of every fitted weapon are hidden as well,
-// so that the icon of a weapon no longer selected does not stay on the screen.
+// The fixed list names only some weapons: the icon of every weapon of the table is hidden as
+// well, so that neither a weapon no longer selected nor one no longer fitted (sold for the next
+// game) stays on the screen.
 void HideWeaponIcons(CPInterface& screen)
 {
     for (const std::string& name : kHiddenEachUpdate)
         Show(screen, name, false);
-    for (int slot = 0; slot < 3; ++slot)
-        if (const std::string& weapon = WeaponKeyOfSlot(slot); !weapon.empty())
+    if (CPGameData::Instance)
+        for (const auto& [weapon, info] : CPGameData::Instance->Weapons().Ordered())
             Show(screen, weapon, false);
 }
 

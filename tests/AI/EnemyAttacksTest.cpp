@@ -1,11 +1,13 @@
 // The enemy's attacks at the marked frames: the shots of each weapon word from the mount turned
 // to the heading, their spread around the aim, melee blows that reach the car along the level ray
-// (push, damage, the car's script told) or miss it, the self-destruction of "explosion" kinds, and
-// an attack that comes whether the enemy is drawn or not.
+// (push, damage, the car's script told) or miss it, the self-destruction of "explosion" kinds, an
+// attack that comes whether the enemy is drawn or not, and the demo's walker that keeps hurting the
+// parked car it stands beside.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "AiFixture.h"
 #include "Core/GlobalTimer.h"
@@ -53,6 +55,22 @@ protected:
     static std::string Line(const char* kind, const char* word)
     {
         return std::string(kind) + " 20 0.5 4 20 8 5 1 1 " + word + " 1 50 0 -1 0 attacker.txt oil1 none 100";
+    }
+    // Whether the car's script was told of a blow since it was last asked.
+    bool CarHurt()
+    {
+        const std::vector<std::string> heard = TakeCommands(car->GetScript());
+        return std::any_of(heard.begin(), heard.end(), [](const std::string& c) { return c.rfind("damage ", 0) == 0; });
+    }
+    // One frame of the level's tasks in the kernel's order, the game's clock moving on with it, as
+    // the enemies' animations need.
+    void PlayFrame(CPLevel& level)
+    {
+        CPGlobalTimer::TotalTime += CPGlobalTimer::DeltaTime;
+        level.SubmitLight();
+        ai->Update();
+        physics->Update();
+        level.UpdateRules();
     }
     std::size_t Fired(const char* key) const
     {
@@ -215,4 +233,35 @@ TEST_F(EnemyAttacksTest, AnExplosionKindsFirstMountBlowsItUpOnceAndItsSecondStri
             EXPECT_EQ(command.parameters.at(0), "walker");
         }
     EXPECT_EQ(reports, 1u);
+}
+
+// The demo's walker set down beside the parked car, off each of its sides and corners, walks up and
+// strikes: the car is hurt within a few seconds, and again within a few seconds of every blow,
+// however far the blows shove it. A walker that counts the car in reach where its blow falls short
+// stands beside it swinging at the air.
+TEST_F(EnemyAttacksTest, TheDemoWalkerBesideTheParkedCarHurtsItWithinAFewSecondsOfEachBlow)
+{
+    const double savedTime = CPGlobalTimer::TotalTime;
+    constexpr int kFrames = 16 * 60;
+    constexpr int kMostUnhurt = 6 * 60;
+    for (int side = 0; side < 8; ++side) {
+        CPLevel& level = DemoLevel();
+        level.Start();
+        CPGlobalTimer::DeltaTime = 1.0f / 60;  // the start stops the clock
+        car = level.Car().Get();
+        const SPVector3 middle = car->GetPosition();
+        const float angle = std::numbers::pi_v<float> / 4 * static_cast<float>(side);
+        ai->AddEnemy("walker", middle.x + 3.5f * std::cos(angle), middle.y + 3.5f * std::sin(angle));
+        CarHurt();
+        int unhurt = 0, longest = 0;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            PlayFrame(level);
+            unhurt = CarHurt() ? 0 : unhurt + 1;
+            longest = std::max(longest, unhurt);
+        }
+        EXPECT_LT(longest, kMostUnhurt) << "frames unhurt with the walker set down toward " << side * 45 << " degrees";
+        ai->ClearEntities();
+        DeleteLevel();
+    }
+    CPGlobalTimer::TotalTime = savedTime;
 }

@@ -7,7 +7,6 @@
 // mission's enemies until they destroy it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -113,9 +112,12 @@ const char* const kParkedCar =
 
 const char* const kLostLevel =
     "10 click 512 296\n"
-    "190 shot scores.ppm\n"
+    "190 shot timeout.ppm\n"
     "200 click 512 640\n"
-    "210 click 512 476\n";
+    "210 click 607 536\n"
+    "218 shot scores.ppm\n"
+    "220 click 512 640\n"
+    "230 click 512 476\n";
 
 // The level's time a hundredth of the mission's: the first level's three minutes last 1.8 s.
 const char* const kShortTime = "1.0\n1.0\n1.0\n0.01\n";
@@ -133,31 +135,9 @@ using Lines = std::vector<std::string>;
 constexpr SPRgb kFlowBlack{0, 0, 0};
 constexpr SPRgb kCarBody{78, 107, 42}, kNotice{176, 32, 32};
 
-struct SPBox {
-    int left, top, right, bottom;
-};
-
-// The in-game display's armour and money; the high-score page's title, the button left of its Back
-// and Back.
-constexpr SPBox kArmour{110, 24, 180, 54}, kMoney{860, 18, 1004, 52}, kTitle{270, 106, 754, 144};
+// The in-game display's money and time; the high-score page's title, the button left of its Back and Back.
+constexpr SPBox kMoney{860, 18, 1004, 52}, kTime{440, 22, 584, 52}, kTitle{270, 106, 754, 144};
 constexpr SPBox kBesideBack{280, 626, 396, 656}, kBack{420, 626, 604, 656};
-
-// How many pixels of the box are bright, as the letters of the white font are, in one picture and
-// not the other: what differs between the texts the pictures show there, whatever lies behind
-// them. The panels are translucent, so the edge of a letter over another ground may count once.
-int LetterChanges(const FramePicture& one, const FramePicture& other, SPBox box)
-{
-    const auto bright = [](SPRgb pixel) { return std::min({pixel.r, pixel.g, pixel.b}) > 160; };
-    int changes = 0;
-    for (int y = box.top; y < box.bottom; ++y)
-        for (int x = box.left; x < box.right; ++x)
-            changes += bright(one.At(x, y)) != bright(other.At(x, y)) ? 1 : 0;
-    return changes;
-}
-bool SameText(const FramePicture& one, const FramePicture& other, SPBox box)
-{
-    return LetterChanges(one, other, box) < 8;
-}
 
 // Whether two pictures are alike within the box: every pixel within a few levels.
 bool Alike(const FramePicture& one, const FramePicture& other, SPBox box)
@@ -186,7 +166,7 @@ TEST(CampaignFlowTest, TheLastCheckPointOfEachLevelLeadsThroughTheShopToTheSecon
                         "menu: button back", "menu: button exit"};
     EXPECT_EQ(FirstMissingInOrder(log, flow), "") << log;
     const std::size_t loaded = log.find("LoadGame: save13.sav");
-    EXPECT_NE(log.find("mission 1,", loaded), std::string::npos) << "the second mission was autosaved";
+    EXPECT_NE(log.find("mission 2,", loaded), std::string::npos) << "the second mission was autosaved";
     EXPECT_EQ(log.find("CHEECKPOINTS 3", log.find("menu: shop_closed")), std::string::npos)
         << "the first level is not played again";
     for (const char* fault : {"MUST BE 100", "WRONG ENEMY"})
@@ -200,18 +180,22 @@ TEST(CampaignFlowTest, TheLastCheckPointOfEachLevelLeadsThroughTheShopToTheSecon
     }
 }
 
-// The level's time running out ends the game on the high-score page, as leaving it does, and its
-// Back brings the main menu.
+// The level's time running out ends the game on the high-score page, which says so and offers a
+// new game, and its Back brings the main menu; reached from there the page is the plain table.
 TEST(CampaignFlowTest, TheLevelsTimeRunningOutEndsTheGameOnTheHighScorePage)
 {
     TempWorkingFolder folder;
     const std::string log = Play({{"Data/coeff.dat", kShortTime}}, kLostLevel);
     const Lines flow = {"menu: button new_game", "CHEECKPOINTS 3", "menu: level_failed", "menu: high score 1 ",
-                        "menu: button back", "menu: button exit"};
+                        "menu: button back", "menu: button scores", "menu: button back", "menu: button exit"};
     EXPECT_EQ(FirstMissingInOrder(log, flow), "") << log;
     EXPECT_EQ(log.find("menu: level_won"), std::string::npos);
-    const FramePicture scores("scores.ppm");
-    EXPECT_TRUE(!scores.Near(280, 400, kFlowBlack, 8) && scores.Near(240, 400, kFlowBlack, 8)) << "the scores panel";
+    const FramePicture timeout("timeout.ppm"), scores("scores.ppm");
+    for (const FramePicture* page : {&timeout, &scores})
+        EXPECT_TRUE(!page->Near(280, 400, kFlowBlack, 8) && page->Near(240, 400, kFlowBlack, 8)) << "the scores panel";
+    EXPECT_FALSE(SameText(timeout, scores, kTitle)) << "a title of its own when the time ran out";
+    EXPECT_FALSE(Alike(timeout, scores, kBesideBack)) << "the button of a new game beside Back";
+    EXPECT_TRUE(Alike(timeout, scores, kBack)) << "the same Back";
 }
 
 // The car's armour gone, the car is destroyed: its wreck burns a while, then the game ends on the
@@ -236,7 +220,7 @@ TEST(CampaignFlowTest, TheCarDestroyedEndsTheGameOnAPageWhoseNewGameStartsAfresh
     EXPECT_LT(wreck.CountNear(432, 300, 592, 460, kCarBody, 6), 40) << "no car after its death";
     EXPECT_GT(again.CountNear(432, 300, 592, 460, kCarBody, 6), 400) << "a car again in the new game";
     for (const FramePicture* start : {&first, &again})
-        EXPECT_TRUE(start->Near(690, 150, kNotice, 24)) << "the first check point's notice as each game starts";
+        EXPECT_TRUE(start->Near(880, 745, kNotice, 24)) << "the first check point's notice as each game starts";
     EXPECT_FALSE(SameText(first, earned, kMoney)) << "the money earned shows";
     EXPECT_TRUE(SameText(first, again, kMoney)) << "the new game's purse again";
 
@@ -245,6 +229,43 @@ TEST(CampaignFlowTest, TheCarDestroyedEndsTheGameOnAPageWhoseNewGameStartsAfresh
     EXPECT_FALSE(SameText(destroyed, scores, kTitle)) << "a title of its own when the car was destroyed";
     EXPECT_FALSE(Alike(destroyed, scores, kBesideBack)) << "the button of a new game beside Back";
     EXPECT_TRUE(Alike(destroyed, scores, kBack)) << "the same Back";
+}
+
+namespace {
+// The level's 1.8 s run out 0.6 s into the wreck's two seconds of burning; it is seen 1.2 s after.
+const char* const kCarDestroyedLate = "if frames == 60 then DamagePlayer(car, 100000) end";
+const char* const kDestroyedLate =
+    "10 click 512 296\n"
+    "95 shot dead.ppm\n"
+    "165 shot wreck.ppm\n"
+    "200 shot destroyed.ppm\n"
+    "210 click 512 640\n"
+    "220 click 607 536\n"
+    "228 shot scores.ppm\n"
+    "230 click 512 640\n"
+    "240 click 512 476\n";
+}  // namespace
+
+// A car destroyed as the level's time runs out: its wreck burns its whole while, and the page that
+// ends the game is the destroyed car's, not the one of the time run out.
+TEST(CampaignFlowTest, ACarDestroyedInTheLastSecondsIsLostAsADestroyedCar)
+{
+    TempWorkingFolder folder;
+    const std::string log =
+        Play({{"Data/Scripts/crate.lua", CarScript(kCarDestroyedLate)}, {"Data/coeff.dat", kShortTime}}, kDestroyedLate);
+    const Lines flow = {"menu: button new_game", "jeep: destroyed", "demo: death", "menu: level_failed",
+                        "menu: car_destroyed", "menu: high score 1 ", "menu: button back", "menu: button scores",
+                        "menu: button exit"};
+    EXPECT_EQ(FirstMissingInOrder(log, flow), "") << log;
+    EXPECT_EQ(log.find("menu: high score", log.find("menu: level_failed")), log.find("menu: high score", log.find("menu: car_destroyed")))
+        << "no page before the wreck has burnt";
+
+    const FramePicture dead("dead.ppm"), wreck("wreck.ppm"), destroyed("destroyed.ppm"), scores("scores.ppm");
+    ASSERT_EQ(wreck.Width(), 1024);
+    EXPECT_FALSE(!wreck.Near(280, 400, kFlowBlack, 8) && wreck.Near(240, 400, kFlowBlack, 8)) << "the wreck still burns";
+    EXPECT_TRUE(SameText(dead, wreck, kTime)) << "the clock stopped with the car";
+    EXPECT_TRUE(!destroyed.Near(280, 400, kFlowBlack, 8) && destroyed.Near(240, 400, kFlowBlack, 8)) << "the scores panel";
+    EXPECT_FALSE(SameText(destroyed, scores, kTitle)) << "the destroyed car's title";
 }
 
 // A car thrown out of the world over the wall falls below it and is lost as a destroyed one: the
@@ -283,7 +304,62 @@ TEST(CampaignFlowTest, EnemiesWearTheArmourOfAParkedCarDownAndDestroyItWithinAMi
 
     const FramePicture full("full.ppm"), still("still.ppm"), worn("worn.ppm"), ended("ended.ppm");
     ASSERT_EQ(full.Width(), 1024);
-    EXPECT_TRUE(SameText(full, still, kArmour)) << "full armour before the enemies come";
-    EXPECT_FALSE(SameText(full, worn, kArmour)) << "the armour on the display falls";
+    EXPECT_TRUE(SameText(full, still, kArmourShown)) << "full armour before the enemies come";
+    EXPECT_FALSE(SameText(full, worn, kArmourShown)) << "the armour on the display falls";
     EXPECT_TRUE(!ended.Near(280, 400, kFlowBlack, 8) && ended.Near(240, 400, kFlowBlack, 8)) << "the scores panel";
+}
+
+namespace {
+// A score that earns a line from the car's first frame; in one game the armour is taken at its
+// 20th frame, in the other the level's time runs out.
+const char* const kScoredCar = "if frames == 1 then SetKills(4321) end";
+const char* const kScoredCarDestroyed = R"(
+    if frames == 1 then SetKills(4321) end
+    if frames == 20 then DamagePlayer(car, 100000) end
+)";
+
+// On the page that ends the game the name is typed; a click where the main menu's New game lies,
+// on the score table, comes between its letters.
+const char* const kClickWhileNaming =
+    "10 click 512 296\n"
+    "200 key A\n"
+    "200 char 65\n"
+    "201 char 108\n"
+    "205 shot naming.ppm\n"
+    "210 click 512 296\n"
+    "225 char 101\n"
+    "226 char 120\n"
+    "230 char 13\n"
+    "235 shot named.ppm\n"
+    "240 click 512 640\n"
+    "250 click 512 476\n";
+}  // namespace
+
+// The page that ends the game, shown over the main menu, answers its own buttons only: a click on
+// its score table where the menu's New game lies neither starts a game nor cuts the name short.
+TEST(CampaignFlowTest, AClickOnThePageThatEndsTheGameWhereTheMenusNewGameLiesDoesNothing)
+{
+    const struct {
+        const char* ending;
+        SPFiles files;
+    } games[] = {
+        {"car_destroyed", {{"Data/Scripts/crate.lua", CarScript(kScoredCarDestroyed)}}},
+        {"level_failed", {{"Data/Scripts/crate.lua", CarScript(kScoredCar)}, {"Data/coeff.dat", kShortTime}}},
+    };
+    for (const auto& [ending, files] : games) {
+        SCOPED_TRACE(ending);
+        TempWorkingFolder folder;
+        const std::string log = Play(files, kClickWhileNaming);
+        const Lines flow = {"menu: button new_game", "CHEECKPOINTS 3", std::string("menu: ") + ending,
+                            "menu: window scores_panel", "menu: high score 1 Alex 4321", "menu: button back",
+                            "menu: button exit"};
+        EXPECT_EQ(FirstMissingInOrder(log, flow), "") << log;
+        EXPECT_EQ(log.find("menu: button new_game", log.find(std::string("menu: ") + ending)), std::string::npos)
+            << "no new game started";
+        for (const char* shot : {"naming.ppm", "named.ppm"}) {
+            const FramePicture page(shot);
+            EXPECT_TRUE(!page.Near(280, 400, kFlowBlack, 8) && page.Near(240, 400, kFlowBlack, 8))
+                << shot << ": the scores panel";
+        }
+    }
 }

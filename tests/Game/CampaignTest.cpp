@@ -101,7 +101,7 @@ const char* const kAnswered[] = {
 };
 
 constexpr SPRgb kBlack{0, 0, 0};
-constexpr SPRgb kGround{82, 130, 36};
+constexpr SPRgb kGround{82, 130, 36}, kCheckPointNotice{176, 32, 32};
 
 // The root mean square of the samples of a 16-bit PCM wave file; 0 when it has none.
 double SoundLevel(const std::string& path)
@@ -186,6 +186,7 @@ TEST(CampaignTest, TheDemoIsPlayedThroughEveryPageAndLevelWithoutAFault)
     EXPECT_FALSE(shop.Near(300, 242, kBlack, 8)) << "the shop's offers";
     const FramePicture save("save.ppm");
     EXPECT_TRUE(Lit(save, 512, 209)) << "the save page's first slot";
+    EXPECT_EQ(save.CountNear(262, 100, 762, 700, kCheckPointNotice, 30), 0) << "the first check point's notice clear of the save page";
     const FramePicture level("level1.ppm");
     for (const auto& [x, y] : {std::pair{200, 600}, {800, 600}})
         EXPECT_TRUE(level.Near(x, y, kGround, 30)) << "the first level's ground at " << x << "," << y;

@@ -2,6 +2,7 @@
 // rows top first), read back for pixel checks with a tolerance.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -11,6 +12,11 @@
 
 struct SPRgb {
     int r = 0, g = 0, b = 0;
+};
+
+// A box of pixels: left and top inside, right and bottom outside.
+struct SPBox {
+    int left, top, right, bottom;
 };
 
 class FramePicture {
@@ -65,3 +71,24 @@ private:
     int m_height = 0;
     std::string m_rgb;
 };
+
+// Where the in-game display shows the car's armour.
+constexpr SPBox kArmourShown{110, 24, 180, 54};
+
+// How many pixels of the box are bright, as the letters of the white font are, in one picture and
+// not the other: what differs between the texts the pictures show there, whatever lies behind
+// them. The panels are translucent, so the edge of a letter over another ground may count once.
+inline int LetterChanges(const FramePicture& one, const FramePicture& other, SPBox box)
+{
+    const auto bright = [](SPRgb pixel) { return std::min({pixel.r, pixel.g, pixel.b}) > 160; };
+    int changes = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            changes += bright(one.At(x, y)) != bright(other.At(x, y)) ? 1 : 0;
+    return changes;
+}
+
+inline bool SameText(const FramePicture& one, const FramePicture& other, SPBox box)
+{
+    return LetterChanges(one, other, box) < 8;
+}

@@ -34,8 +34,9 @@ const char* const kActions = "fire;Fire;LCtrl\r\nmine;Drop mine;Space\r\nnext_we
 // 1024 x 768 screen. The weapon's icon, 1.5 times its size in the sheet, is a gun drawn on a dark
 // plate: the machine gun's one barrel runs through the icon's middle, the heavy gun's two barrels
 // above and below it.
+// The notice lies beside the counters at the foot, clear of the first marker ahead of the car.
 constexpr SPRgb kNotice{176, 32, 32}, kMachineGun{216, 216, 216}, kHeavyGun{144, 152, 168};
-constexpr int kNoticeX = 700, kNoticeY = 150;
+constexpr int kNoticeX = 880, kNoticeY = 745, kFirstMarkerX = 512, kFirstMarkerY = 150;
 constexpr int kIconX = 76, kIconMiddleY = 728, kIconUpperY = 720;
 // The mine's icon: a green mine with a red middle.
 constexpr SPRgb kMineMiddle{224, 64, 48}, kMineBody{96, 208, 96};
@@ -83,6 +84,8 @@ TEST(GameInterfaceTest, TheDisplayShowsTheNoticeTheWeaponAndTheMinesDuringTheLev
     for (const FramePicture* picture : {&start, &weapon, &mine, &later})
         ASSERT_EQ(picture->Width(), 1024);
     EXPECT_TRUE(start.Near(kNoticeX, kNoticeY, kNotice, 30)) << "the notice in the first seconds";
+    EXPECT_EQ(start.CountNear(kFirstMarkerX - 60, kFirstMarkerY - 30, kFirstMarkerX + 60, kFirstMarkerY + 30, kNotice, 12), 0)
+        << "the first marker ahead is clear of it";
     EXPECT_FALSE(later.Near(kNoticeX, kNoticeY, kNotice, 60)) << "no notice after four seconds";
     EXPECT_TRUE(start.Near(kIconX, kIconMiddleY, kMachineGun, 20)) << "the first weapon's barrel";
     EXPECT_TRUE(DarkPlate(start.At(kIconX, kIconUpperY))) << "and the plate above it";
@@ -114,4 +117,53 @@ TEST(GameInterfaceTest, TheNoticeShowsAgainForEachNextCheckPoint)
         ASSERT_EQ(picture.Width(), 1024) << s.shot;
         EXPECT_EQ(picture.Near(kNoticeX, kNoticeY, kNotice, 30), s.notice) << s.shot;
     }
+}
+
+namespace {
+// Frames of 20 ms. The main menu's shop swaps the machine gun for the rocket launcher, a game is
+// begun with it and left, then the shop sells all three weapons and the next game is begun
+// unarmed. The pointer stays where New game was clicked, at the aiming cursor's middle.
+const char* const kUnarmedAfterRockets =
+    "10 click 512 596\n"  // Shop
+    "20 click 712 196\n"  // the first slot
+    "30 click 512 604\n"  // Sell
+    "40 click 332 232\n"  // the second offer: the rocket launcher
+    "50 click 262 604\n"  // Buy
+    "60 click 762 604\n"  // Back
+    "70 click 512 296\n"  // New game
+    "100 shot armed.ppm\n"
+    "110 key Esc\n"
+    "110 char 27\n"
+    "130 click 512 596\n"
+    "140 click 712 196\n150 click 512 604\n"
+    "160 click 712 232\n170 click 512 604\n"
+    "180 click 712 268\n190 click 512 604\n"
+    "200 click 762 604\n"
+    "210 click 512 296\n"
+    "240 shot unarmed.ppm\n"
+    "250 key Esc\n"
+    "250 char 27\n"
+    "270 click 512 476\n";
+
+// The rocket's red body across the icon's middle; the aiming cursors' bars right of the pointer:
+// the rocket launchers' red one, the guns' yellow one.
+constexpr SPRgb kRocket{224, 64, 48}, kRocketCursor{161, 48, 32}, kGunCursor{255, 209, 64};
+constexpr int kCursorBarX = 520, kCursorBarY = 296;
+}  // namespace
+
+// A car with no weapon shows neither the icon nor the aiming cursor of the last game's weapon.
+TEST(GameInterfaceTest, AnUnarmedCarShowsNothingOfTheLastGamesWeapon)
+{
+    TempWorkingFolder folder;
+    const std::string log = PlayToTheEnd(StartDemoGamePlaying(kActions, kUnarmedAfterRockets), std::chrono::seconds(120));
+    EXPECT_EQ(FirstMissingInOrder(log, std::vector<std::string>{"shop: bought rlauncher", "shop: car ,,,"}), "") << log;
+
+    const FramePicture armed("armed.ppm"), unarmed("unarmed.ppm");
+    ASSERT_EQ(armed.Width(), 1024);
+    ASSERT_EQ(unarmed.Width(), 1024);
+    EXPECT_TRUE(armed.Near(kIconX, kIconMiddleY, kRocket, 20)) << "the rocket launcher's icon";
+    EXPECT_TRUE(armed.Near(kCursorBarX, kCursorBarY, kRocketCursor, 20)) << "and its cursor";
+    EXPECT_FALSE(unarmed.Near(kIconX, kIconMiddleY, kRocket, 60)) << "no rocket's icon";
+    EXPECT_FALSE(DarkPlate(unarmed.At(kIconX, kIconMiddleY))) << "nor any other icon's plate";
+    EXPECT_TRUE(unarmed.Near(kCursorBarX, kCursorBarY, kGunCursor, 20)) << "the guns' cursor, as a new level starts";
 }

@@ -5,7 +5,8 @@
 // taking no damage from their blows and shots, every listed enemy stays finite, on the ground and
 // near its kind's height, none is lost at once, and the enemies of both kinds leave their sources
 // to hunt the car. With the music off, the menu that follows a level left while both kinds' loops
-// play is silent.
+// play is silent. The walkers that reach a parked car, with no scout sent, keep hurting it: the
+// log hears their blows to the end and the armour on the display keeps falling.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "FramePicture.h"
 #include "GameProcess.h"
 #include "Support/TempWorkingFolder.h"
 
@@ -117,6 +119,38 @@ std::string SoundsWithoutClick()
             kept += line + "\n";
     return kept;
 }
+
+// The first mission with its gate alone sending its two walkers at the start, so that no scout's
+// shot hurts the car.
+const char* const kWalkersOnly = "20 1 0 0 walker,100 100 money_bonus,100\n"
+                                 "30 2 0 0 walker,100 100 money_bonus,100\n"
+                                 "40 3 0 0 walker,100 100 money_bonus,100\n"
+                                 "sources\ngate 1 1 1 walker,100\n";
+// A blow takes a tenth of its size off the armour, so that the car outlives the level's minute.
+const char* const kTenthOfEachBlow = "1\n0.1\n1\n1\n";
+// The car left where the level starts for a minute: the walkers reach it in about twenty seconds.
+const char* const kParkedAmongWalkers =
+    "10 click 512 296\n"  // New game
+    "60 shot full.ppm\n"
+    "2000 shot reached.ppm\n"
+    "2950 shot later.ppm\n"
+    "3010 key Esc\n"
+    "3010 char 27\n"
+    "3030 click 512 476\n";  // Exit
+
+// The car's blows after each of the level script's lists of enemies, up to the next one.
+std::vector<int> BlowsAfterEachList(const std::string& log)
+{
+    std::vector<int> blows;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("demo: ", 0) == 0 && line.find(" enemies at ") != std::string::npos)
+            blows.push_back(0);
+        else if (line.rfind("jeep: damage ", 0) == 0 && !blows.empty())
+            ++blows.back();
+    }
+    return blows;
+}
 }  // namespace
 
 TEST(LevelEnemiesTest, TheMissionsSourcesSendTwoEnemiesOfEachKindThatStayOnTheGroundAndHuntTheCar)
@@ -184,4 +218,27 @@ TEST(LevelEnemiesTest, TheMenuAfterALevelWithEnemiesIsSilent)
     const double rms = TailRms(TempWorkingFolder::FileText("sound.wav"), menuSeconds);
     EXPECT_GE(rms, 0.0) << "the sound card's output was written";
     EXPECT_LT(rms, 100.0) << "over the last " << menuSeconds << " s";
+}
+
+// Once the walkers have reached the parked car, eight seconds (two lists) never pass without a blow,
+// and the armour shown falls on from their first blows to the level's last second.
+TEST(LevelEnemiesTest, WalkersThatReachAParkedCarKeepWearingItsArmourDown)
+{
+    TempWorkingFolder folder;
+    const std::string demoActions = TempWorkingFolder::FileText(std::string(KESTRAVA_SOURCE_DIR) + "/demo/Actions.cfg");
+    const std::string log = PlayToTheEnd(
+        StartDemoGamePlaying(demoActions, kParkedAmongWalkers,
+                             {{"Data/Levels/demo.mis", kWalkersOnly}, {"Data/coeff.dat", kTenthOfEachBlow}}),
+        std::chrono::seconds(400));
+    const std::vector<int> blows = BlowsAfterEachList(log);
+    ASSERT_GE(blows.size(), 14u) << "a list at 1 s and every 4 s up to 53 s:\n" << log;
+    const auto first = std::find_if(blows.begin(), blows.end(), [](int count) { return count > 0; });
+    ASSERT_LT(first - blows.begin(), 8) << "the walkers reach the car within half a minute:\n" << log;
+    for (auto list = first; list + 1 != blows.end(); ++list)
+        EXPECT_GT(list[0] + list[1], 0) << "no blow from " << 1 + 4 * (list - blows.begin()) << " s for 8 s";
+
+    const FramePicture full("full.ppm"), reached("reached.ppm"), later("later.ppm");
+    ASSERT_EQ(full.Width(), 1024);
+    EXPECT_FALSE(SameText(full, reached, kArmourShown)) << "the armour shown falls as the walkers strike";
+    EXPECT_FALSE(SameText(reached, later, kArmourShown)) << "and falls on while they stand beside the car";
 }

@@ -43,6 +43,7 @@ const char* const kFirstRun =
     "60 click 762 604\n"  // Back
     "70 click 512 296\n"  // New game
     "100 char 115\n"       // s
+    "105 shot saving.ppm\n"
     "110 click 512 209\n"  // slot 2
     "120 key Esc\n"
     "120 char 27\n"
@@ -109,7 +110,9 @@ std::string LineStarting(const std::string& log, const std::string& text)
     return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
 }
 
-constexpr SPRgb kScoreBlack{0, 0, 0};
+constexpr SPRgb kScoreBlack{0, 0, 0}, kTitleBar{96, 32, 32};
+// The words "13.  Autosave" on the last slot.
+constexpr SPBox kAutosaveSlot{300, 574, 436, 598};
 }  // namespace
 
 TEST(SaveAndScoreTest, ASavedGameAndTheHighScoresOutliveARestart)
@@ -130,8 +133,10 @@ TEST(SaveAndScoreTest, ASavedGameAndTheHighScoresOutliveARestart)
     EXPECT_TRUE(std::filesystem::is_regular_file("Data/Saves/save2.sav"));
     EXPECT_TRUE(std::filesystem::is_regular_file("Data/Saves/save13.sav")) << "the autosave on leaving the level";
     EXPECT_TRUE(std::filesystem::is_regular_file("Data/scores.dat"));
-    const FramePicture saves("saves.ppm"), scores("scores.ppm");
+    const FramePicture saving("saving.ppm"), saves("saves.ppm"), scores("scores.ppm");
     EXPECT_TRUE(!saves.Near(280, 400, kScoreBlack, 8) && saves.Near(240, 400, kScoreBlack, 8)) << "the saves panel";
+    EXPECT_TRUE(saving.Near(700, 124, kTitleBar, 8)) << "the save page over the level";
+    EXPECT_TRUE(SameText(saving, saves, kAutosaveSlot)) << "the last slot named the autosave's, empty or not";
     EXPECT_TRUE(!scores.Near(280, 400, kScoreBlack, 8) && scores.Near(240, 400, kScoreBlack, 8)) << "the scores panel";
 
     TempWorkingFolder::PutFile("Data/player.dat", kOtherCar);
@@ -152,7 +157,7 @@ const char* const kWinningLevelScript =
     "  Update()\n"
     "  while SetNextCommand(globalObject) do\n"
     "    if GetCurrentCommand(globalObject) == 'add_object' then\n"
-    "      Release(StringToPointer(GetCurrentParams(globalObject))) SetKills(4321) SetCurrentMission(1)\n"
+    "      Release(StringToPointer(GetCurrentParams(globalObject))) SetKills(4321) SetCurrentMission(2)\n"
     "      frames = 0\n"
     "    end\n"
     "  end\n"

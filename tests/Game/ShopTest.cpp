@@ -4,7 +4,9 @@
 // bought for its price into the freed slot, and Back fits the car with it. The shop script's log
 // lines tell the money after each step and the car in play; the pictures show the marker beside
 // each chosen row. With all three guns sold all nine weapons are on offer, each on a row of its
-// own, the last one bought; the page takes the screen only once its rows are written.
+// own, the last one bought; the page takes the screen only once its rows are written. After a
+// level the main menu's shop still offers the mission's weapons, and says why a Buy with every
+// slot full bought nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,20 +42,20 @@ const char* const kLogged[] = {
 };
 
 constexpr SPRgb kBlack{0, 0, 0};
-constexpr SPRgb kMarker{108, 40, 36};  // the title bar's red, as the marker shows it
+constexpr SPRgb kMarker{255, 208, 32};  // the yellow of the marker's wedge
 constexpr int kWidth = 1280, kHeight = 1024;
 
-// The pixels of the marker's colour in its place beside a row (its left edge in the layout) and
-// in the place where the layout's own numbers, taken for pixels, would put it.
+// The pixels of the marker's colour in its place beside a row (its left edge in the layout, 24
+// layout units wide) and in the place where the layout's own numbers, taken for pixels, would put it.
 struct MarkerPlaces {
     int onTheRow, unscaled;
 };
 
 MarkerPlaces CountMarker(const FramePicture& picture, SPRgb marker, int layoutLeft, int layoutTop)
 {
-    const int left = layoutLeft * kWidth / 1024, top = layoutTop * kHeight / 768;
-    return {picture.CountNear(left, top + 4, left + 10, top + 44, marker, 12),
-            picture.CountNear(layoutLeft, layoutTop + 4, layoutLeft + 10, layoutTop + 44, marker, 12)};
+    const int left = layoutLeft * kWidth / 1024, top = layoutTop * kHeight / 768, width = 24 * kWidth / 1024;
+    return {picture.CountNear(left, top + 4, left + width, top + 44, marker, 24),
+            picture.CountNear(layoutLeft, layoutTop + 4, layoutLeft + 24, layoutTop + 44, marker, 24)};
 }
 }  // namespace
 
@@ -72,16 +74,17 @@ TEST(ShopTest, AWeaponSoldAndOneBoughtMoveTheMoneyByTheirPricesAndFitTheCar)
     EXPECT_FALSE(shop.Near(375, 323, kBlack, 8)) << "the offers";
     EXPECT_FALSE(shop.Near(875, 323, kBlack, 8)) << "the car's slots";
     EXPECT_TRUE(shop.Near(75, 533, kBlack, 8)) << "left of the panel";
-    EXPECT_EQ(CountMarker(shop, kMarker, 140, 180).onTheRow, 0) << "no marker before a row is chosen";
+    EXPECT_EQ(CountMarker(shop, kMarker, 124, 180).onTheRow, 0) << "no marker before a row is chosen";
 
-    // The marker's left edge is 12 layout units left of its list, at the chosen row's top.
+    // The marker's left edge is 28 layout units left of its list, at the chosen row's top; bright,
+    // it is plain to see.
     const struct {
         const char* shot;
         int layoutLeft, layoutTop;
-    } chosen[] = {{"fitted.ppm", 540, 216}, {"offer.ppm", 140, 216}};
+    } chosen[] = {{"fitted.ppm", 524, 216}, {"offer.ppm", 124, 216}};
     for (const auto& [shot, layoutLeft, layoutTop] : chosen) {
         const MarkerPlaces marker = CountMarker(FramePicture(shot), kMarker, layoutLeft, layoutTop);
-        EXPECT_GT(marker.onTheRow, 200) << shot << ": the marker beside its row";
+        EXPECT_GT(marker.onTheRow, 100) << shot << ": the marker beside its row";
         EXPECT_EQ(marker.unscaled, 0) << shot << ": nothing where unscaled layout units would put it";
     }
 }
@@ -109,6 +112,8 @@ const char* const kSoldAll[] = {
 };
 
 constexpr SPRgb kLetter{255, 255, 255};
+// Under the chosen weapon's price: why the last Buy bought nothing.
+constexpr SPBox kRefusal{552, 340, 900, 392};
 
 // The letters' pixels on an offer's row.
 int OfferText(const FramePicture& picture, int row)
@@ -143,4 +148,58 @@ TEST(ShopTest, AllNineOffersAreInReachOnceTheGunsAreSoldAndThePageShowsOnlyWhenW
     const FramePicture nine("nine.ppm");
     for (int row = 1; row <= 9; ++row)
         EXPECT_GT(OfferText(nine, row), 150) << "the offer on row " << row << " with the guns sold";
+}
+
+namespace {
+// Frames of 20 ms on the 1024 x 768 screen: a new game left at once with Escape, then the main
+// menu's shop, where the first offer finds every slot full; the heavy machine gun is sold from the
+// second slot and bought back, at the head of the offers.
+const char* const kAfterALevelPlayback =
+    "10 click 512 296\n"  // New game
+    "40 key Esc\n"
+    "40 char 27\n"
+    "60 click 512 596\n"  // Shop
+    "75 shot shop.ppm\n"
+    "80 click 332 196\n"   // the first offer
+    "90 click 262 604\n"   // Buy
+    "95 shot full.ppm\n"
+    "100 click 712 232\n"  // the second slot
+    "105 shot chosen.ppm\n"
+    "110 click 512 604\n"  // Sell
+    "120 click 332 196\n"  // the first offer
+    "130 click 262 604\n"  // Buy
+    "140 click 762 604\n"  // Back
+    "150 click 512 476\n"; // Exit
+
+const char* const kBoughtBack[] = {
+    "menu: button new_game",
+    "menu: key 27",
+    "shop: open, money 12000",
+    "shop: cannot buy rlauncher, money 12000",
+    "shop: sold hmgun for 2500, money 14500",
+    "shop: bought hmgun for 2500, money 12000",
+    "shop: car mgun,hmgun,shotgun,laser,,bamper1,engine1,armor1,,0,mine",
+};
+}  // namespace
+
+// The main menu's shop after a level offers what it offered before: the six weapons the car
+// lacks, and a weapon sold there is on offer again. Buying with every slot full says why nothing
+// was bought, until the next click.
+TEST(ShopTest, AfterALevelTheMainMenusShopStillOffersTheMissionsWeapons)
+{
+    TempWorkingFolder folder;
+    const std::string log = PlayToTheEnd(StartDemoGamePlaying("fire;Fire;Space\r\n", kAfterALevelPlayback), std::chrono::seconds(120));
+    const std::string missing = FirstMissingInOrder(log, kBoughtBack);
+    EXPECT_EQ(missing, "") << "no \"" << missing << "\" in its place in\n" << log;
+    const FramePicture shop("shop.ppm");
+    ASSERT_EQ(shop.Width(), 1024);
+    for (int row = 1; row <= 6; ++row)
+        EXPECT_GT(OfferText(shop, row), 150) << "the offer on row " << row;
+    EXPECT_EQ(OfferText(shop, 7), 0) << "no seventh offer";
+    const FramePicture full("full.ppm"), chosen("chosen.ppm");
+    EXPECT_EQ(shop.CountNear(kRefusal.left, kRefusal.top, kRefusal.right, kRefusal.bottom, kLetter, 40), 0);
+    EXPECT_GT(full.CountNear(kRefusal.left, kRefusal.top, kRefusal.right, kRefusal.bottom, kLetter, 40), 300)
+        << "why nothing was bought";
+    EXPECT_EQ(chosen.CountNear(kRefusal.left, kRefusal.top, kRefusal.right, kRefusal.bottom, kLetter, 40), 0)
+        << "gone with the next click";
 }

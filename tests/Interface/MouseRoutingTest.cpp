@@ -205,17 +205,27 @@ TEST_F(MouseRoutingTest, WithoutACursorNothingIsHoveredButMovesAreSentAnyway)
     EXPECT_EQ(Taken(), Commands{"mouse_move 0.501250,0.500000"}) << "also when no screen is active";
 }
 
-TEST_F(MouseRoutingTest, AnInactiveOrHiddenHoverWindowStillGetsTheButtons)
+// A screen switched off keeps its hover window but answers no clicks: the page shown over it has
+// them, also where a button of the screen beneath lies. Switched on again it answers at once.
+TEST_F(MouseRoutingTest, AnInactiveScreenAnswersNoButtonsButAHiddenHoverWindowStillGetsThem)
 {
     CPInterface& screen = ActiveScreen();
-    MoveTo(20, 30);
+    MoveTo(175, 75);
+    Button(0, true);
+    Button(0, false);
+    ASSERT_EQ(Taken().back(), "button ok");
     screen.Deactivate();
     Taken();
-    Click(0);
-    EXPECT_EQ(Taken(), Commands{"window back,20.000000,30.000000"}) << "deactivated";
-    MoveTo(160, 60);
-    EXPECT_EQ(Hover(screen), "back") << "an inactive screen keeps its hover window";
+    Button(0, true);
+    EXPECT_FLOAT_EQ(LookOf(screen, 2), kOver) << "the press changed no look";
+    Button(0, false);
+    EXPECT_EQ(Taken(), Commands{}) << "deactivated";
+    MoveTo(20, 30);
+    EXPECT_EQ(Hover(screen), "ok") << "an inactive screen keeps its hover window";
     Activate(screen);
+    Taken();
+    Click(0);
+    EXPECT_EQ(Taken(), Commands{"window back,20.000000,30.000000"}) << "active again";
 
     MoveTo(175, 75);
     CPPtr<CPWindow> ok = screen.FindWindow("ok");

@@ -209,6 +209,17 @@ TEST_F(GameInterfaceFunctionsTest, TheSelectedWeaponAndTheMineSitOnTheirPlaces)
     car.SetWeaponSlot(CPPlayerCar::kNoWeapon);
     Update();
     EXPECT_FALSE(Visible("mgun")) << "no weapon, no icon";
+
+    // The icon of a weapon the car no longer has (sold for the next game) goes as well.
+    car.SetWeaponSlot(2);
+    Update();
+    SPCarConfig config = CPGameData::Instance->ActiveConfig();
+    config.weapon1 = config.weapon2 = config.weapon3 = "";
+    CPGameData::Instance->SetCarConfig(config);
+    CPGameData::Instance->CommitCarConfig();
+    car.SetWeaponSlot(CPPlayerCar::kNoWeapon);
+    Update();
+    EXPECT_FALSE(Visible("shotgun")) << "no weapon fitted, no icon";
 }
 
 TEST_F(GameInterfaceFunctionsTest, WithoutAMineTheEmptyPlaceShows)

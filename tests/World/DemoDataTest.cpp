@@ -1,9 +1,13 @@
 // The demo data set must load and be consistent: every key a preset or the player file names
-// is an item of its table, and every item's name and description are in the string table.
+// is an item of its table, every item's name and description and every text the menu names are
+// in the string table, and the demo's own texts are all in one language.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "World/GameData.h"
 
@@ -67,7 +71,8 @@ TEST(DemoDataTest, TablesLoadAndEveryKeyIsKnown)
     ExpectNamed(data, data.Equipment());
     ExpectNamed(data, data.Armor());
     ExpectNamed(data, data.Engines());
-    for (const char* key : {"autosave", "noname", "undefined", "space", "enter"})
+    for (const char* key : {"autosave", "noname", "undefined", "space", "enter", "high_scores", "car_destroyed",
+                            "time_out", "new_game"})
         EXPECT_NE(data.GetString(key), "") << key;
 
     EXPECT_FALSE(data.ActiveConfig().weapon1.empty());
@@ -78,4 +83,30 @@ TEST(DemoDataTest, TablesLoadAndEveryKeyIsKnown)
         ExpectConfigKnown(data, preset);
     EXPECT_FLOAT_EQ(data.EnemyLifeCoefficient(), 1.0f);
     EXPECT_TRUE(std::filesystem::is_directory("Data/Saves"));
+}
+
+// The demo speaks English: its screens, its string table and its scripts hold nothing beyond ASCII
+// (the Cyrillic titles of the save slots are the engine's own).
+TEST(DemoDataTest, TheDemosOwnTextsAreInOneLanguage)
+{
+    const char* bin = std::getenv("KESTRAVA_BIN");
+    ASSERT_NE(bin, nullptr);
+    const std::filesystem::path data = std::filesystem::path(bin) / "Data";
+    std::vector<std::filesystem::path> files = {data / "strings.txt"};
+    for (const char* folder : {"Interface", "Scripts"})
+        for (const auto& entry : std::filesystem::directory_iterator(data / folder))
+            files.push_back(entry.path());
+    ASSERT_GT(files.size(), 10u);
+    for (const std::filesystem::path& file : files) {
+        std::ifstream lines(file, std::ios::binary);
+        int number = 0;
+        for (std::string line; std::getline(lines, line);) {
+            ++number;
+            for (const char c : line)
+                if (static_cast<unsigned char>(c) >= 0x80) {
+                    ADD_FAILURE() << file.filename().string() << " line " << number << ": " << line;
+                    break;
+                }
+        }
+    }
 }

@@ -2,14 +2,17 @@
 -- script activates the display, which hands this script the screen. The display is set once a
 -- frame (with the score and the level's time left), at once when the engine asks for it, and
 -- drawn; the money the game data reports is written into it and to the log. The level's script, not this one, shows the next check point.
+-- The clock stops as the car is lost (the script "main" passes "player_dead" on): the level's
+-- time may run out below zero while the wreck burns.
 local hud          -- the screen while it is shown
 local refreshed    -- set this frame already
+local clockStopped
 
 local function Refresh()
     if hud and not refreshed then
         UpdateGameInterface(hud)
         UpdateScore(hud, GetScore())
-        UpdateTime(hud)
+        if not clockStopped then UpdateTime(hud) end
         refreshed = true
     end
 end
@@ -24,12 +27,18 @@ local function Heard(command, first)
         -- The menu script holds the screen: the reference that activation hands over goes back.
         hud = StringToPointer(first)
         Release(hud)
+        clockStopped = false
+        -- The display keeps the cursor of the last game's weapon, which a car without weapons
+        -- would keep: each level begins with the guns' cursor.
+        SetCursor(hud, 'bullet')
     elseif command == 'delete_object' then
         hud = nil
     elseif command == 'update_game_interface' then
         Refresh()
     elseif command == 'change_money' then
         MoneyChanged(first)
+    elseif command == 'player_dead' then
+        clockStopped = true
     end
 end
 

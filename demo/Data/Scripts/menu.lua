@@ -2,13 +2,14 @@
 -- load page and the high-score page, one of them shown at a time, or none while a level of the
 -- campaign is played; the shop script answers the shop's buttons, says "shop_ready" once it has
 -- filled the shop's page and "shop_closed" when the player leaves it. The level's script says
--- "level_won" at its last check point and "car_destroyed" after the car's death, and the script
--- "main" passes on "level_failed" when the level's time has run out. A game that ends leaves the
--- player file's car and the new game's purse for the next one, which the main menu's shop can fit
--- out first. Every screen whose file names this script sends its clicks here; the first screen
--- activated is the main menu, which then builds the others and gives them back at the end. Each
--- command it hears, but the mouse moves, goes to the log, and so does each high-score line and
--- each action's row it shows.
+-- "level_won" at its last check point and "car_destroyed" once the car's wreck has burnt, and the
+-- script "main" passes on "player_dead" as the car is lost and "level_failed" when the level's
+-- time has run out: a car lost before that ends the game as a destroyed one. A game that ends
+-- leaves the player file's car, the new game's purse and the first mission for the next one, which
+-- the main menu's shop can fit out first. Every screen whose file names this script sends its
+-- clicks here; the first screen activated is the main menu, which then builds the others and gives
+-- them back at the end. Each command it hears, but the mouse moves, goes to the log, and so does
+-- each high-score line and each action's row it shows.
 local screens = {}  -- by page: main, options, video, shop, saves, scores
 local shown         -- the page on the screen; nil while the level is played
 local playing = false
@@ -26,19 +27,20 @@ local entry                 -- the name being typed for a new high score, or nil
 local kQuietSeconds = 0.75
 local entryListens, sinceKey, setAside
 local betweenMissions       -- the shop is open between two missions: leaving it plays the next
-local carDestroyed          -- the high-score page ends a game whose car was destroyed
+local lost                  -- how the game the high-score page ends was lost: the title's key
+local carLost               -- the car of the level played is lost: its wreck ends the level
 local kWinScore = 1000      -- what winning a level adds to the score
 -- The purse of a new game: with what the car's guns sell for it buys the rocket launcher, the
 -- plasma gun and the gauss gun in the shop.
 local kNewGamePurse = 12000
 
--- The campaign by mission number from 0: each mission's level, its mission file and the seconds
--- it gives the level. The length operator counts from 1, so it gives the last number.
+-- The campaign by mission number from 1, the number the shop's items count their first mission
+-- by: each mission's level, its mission file and the seconds it gives the level.
 local kMissions = {
-    [0] = {level = 'demo', file = 'demo.mis', seconds = 180},
-    [1] = {level = 'dunes', file = 'dunes.mis', seconds = 240},
+    {level = 'demo', file = 'demo.mis', seconds = 180},
+    {level = 'dunes', file = 'dunes.mis', seconds = 240},
 }
-local kLastMission = #kMissions
+local kFirstMission, kLastMission = 1, #kMissions
 
 local function Percent(volume)
     return tostring(ToInt(volume * 100 + 0.5)) .. '%'
@@ -141,7 +143,7 @@ end
 -- the nearest one.
 local function CurrentMission()
     local number = GetCurrentMission()
-    return kMissions[math.max(0, math.min(number, kLastMission))]
+    return kMissions[math.max(kFirstMission, math.min(number, kLastMission))]
 end
 
 -- The current mission's level with the follow camera and its first check point, under the in-game
@@ -159,18 +161,19 @@ local function PlayLevel()
     PlayMusic('level.wav')
     ShowCheckPoint()
     ActivateInterface(screens.game)
-    playing = true
+    playing, carLost = true, false
 end
 
--- The car of the player file and the purse of a new game, for the game to come.
+-- The car of the player file, the purse and the first mission of a new game, for the game to
+-- come: the main menu's shop offers what that mission offers.
 local function ReadyNewGame()
     InitPlayer()
     SetMoney(kNewGamePurse)
+    SetCurrentMission(kFirstMission)
 end
 
 local function NewGame()
     SetKills(0)
-    SetCurrentMission(0)
     PlayLevel()
 end
 
@@ -181,11 +184,12 @@ local function ShowEntry()
     SetText(screens.scores, 'entry', typing)
 end
 
--- The twelve lines of the table; after a destroyed car the page says so and offers a new game.
+-- The twelve lines of the table; after a destroyed car or the time run out the page says so and
+-- offers a new game.
 local function ShowScores()
-    SetTextString(screens.scores, 'title', carDestroyed and 'car_destroyed' or 'high_scores')
-    SetText(screens.scores, 'new_game_label', carDestroyed and GetString('new_game') or '')
-    SetWindowVisible(screens.scores, 'new_game', carDestroyed)
+    SetTextString(screens.scores, 'title', lost or 'high_scores')
+    SetText(screens.scores, 'new_game_label', lost and GetString('new_game') or '')
+    SetWindowVisible(screens.scores, 'new_game', lost ~= nil)
     Show('scores')
     for line = 1, 12 do
         local name, score = GetScoreLine(line - 1)
@@ -239,9 +243,10 @@ local function EndLevel()
 end
 
 -- The high-score page at the end of a game, with the line for the player's name when the score
--- earns one; from then on the car and the purse are a new game's.
-local function ShowFinalScores(destroyed)
-    carDestroyed = destroyed or false
+-- earns one, and how it was lost ("car_destroyed", "time_out") when it was; from then on the car
+-- and the purse are a new game's.
+local function ShowFinalScores(how)
+    lost = how
     ReadyNewGame()
     entry = IsInTable(GetScore()) and '' or nil
     entryListens, sinceKey, setAside = false, 0, {}
@@ -278,15 +283,15 @@ local function LevelWon()
     OpenShop()
 end
 
--- The time ran out: the game ends on the high-score page.
+-- The time ran out: the game ends on the high-score page, which says so.
 local function LevelFailed()
     EndLevel()
-    ShowFinalScores()
+    ShowFinalScores('time_out')
 end
 
 local function CarDestroyed()
     EndLevel()
-    ShowFinalScores(true)
+    ShowFinalScores('car_destroyed')
 end
 
 local function ShopClosed()
@@ -298,6 +303,13 @@ local function ShopClosed()
     end
 end
 
+-- A slot's title, "(empty)" when it holds no game; the last slot is named the autosave's on both
+-- pages, whether it holds one yet or not.
+local function SlotTitle(slot, title)
+    if title ~= '' then return title end
+    return slot == kSlots and GetString('autosave') .. ' (empty)' or '(empty)'
+end
+
 -- The slots with their titles; saving pauses the level beneath.
 local function ShowSaves(mode)
     savesMode = mode
@@ -306,8 +318,7 @@ local function ShowSaves(mode)
     SetText(screens.saves, 'title', mode == 'save' and 'Save game' or 'Load game')
     local _, titles = GetSaves()
     for slot = 1, kSlots do
-        local title = titles[slot] ~= '' and titles[slot] or '(empty)'
-        SetText(screens.saves, 'slot' .. slot .. '_text', slot .. '.  ' .. title)
+        SetText(screens.saves, 'slot' .. slot .. '_text', slot .. '.  ' .. SlotTitle(slot, titles[slot]))
     end
 end
 
@@ -334,8 +345,8 @@ local function SlotClicked(slot)
     PlayLevel()
 end
 
--- Each page answers its own buttons only: a hidden screen still reports a release over the
--- button it last had under the mouse.
+-- Each page answers its own buttons only: the pages share this script and some of their buttons'
+-- names.
 local buttons = {
     main = {
         new_game = NewGame,
@@ -344,7 +355,7 @@ local buttons = {
         shop = OpenShop,
         exit = function() KillAllTasks() end,
         load = function() ShowSaves('load') end,
-        scores = function() carDestroyed = false ShowScores() end,
+        scores = function() lost = nil ShowScores() end,
     },
     options = {
         sound_down = function() SetSoundVolume(Stepped(GetSoundVolume(), -step)) ShowSettings() end,
@@ -393,7 +404,9 @@ local function Heard(command, first)
         ShopClosed()
     elseif command == 'level_won' and playing then
         LevelWon()
-    elseif command == 'level_failed' and playing then
+    elseif command == 'player_dead' and playing then
+        carLost = true
+    elseif command == 'level_failed' and playing and not carLost then
         LevelFailed()
     elseif command == 'car_destroyed' and playing then
         CarDestroyed()

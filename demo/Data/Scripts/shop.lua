@@ -1,14 +1,17 @@
 -- The shop script: the shop page lists the weapons on offer at this mission and the car's three
 -- weapon slots. A click on a row chooses it and shows its name, description and price. Buy fits
--- the chosen offer into the first empty slot and pays its price; Sell empties the chosen slot and
--- gives the weapon's price back; Back fits the car with what the shop holds and hands the screen
+-- the chosen offer into the first empty slot and pays its price, or says why it cannot (every
+-- slot full, too little money) until the next click; Sell empties the chosen slot and gives the
+-- weapon's price back; Back fits the car with what the shop holds and hands the screen
 -- back to the menu script, which shows and draws its pages, the shop's once this script has filled
 -- it. Purchases and the car go to the log.
 local screen        -- the page while it is shown, held by the menu script
 local offers = {}   -- the keys on offer, by row
 local chosen        -- the chosen row: { list = 'offer' or 'fitted', row = n }
+local refusal       -- why the last Buy bought nothing, or nil
 local kOfferRows, kSlots = 9, 3  -- a row for each weapon of the game, so that every offer is in reach
 local kRowTop, kRowStep, kOfferLeft, kFittedLeft = 180, 36, 152, 552  -- in the 1024 x 768 layout
+local kMarkerReach = 28  -- the marker's left edge before its row's, in layout units
 local kLayoutWidth, kLayoutHeight = 1024, 768
 
 -- Weapon 1 to 3, equipment 1 and 2, bumper, engine, armor, super weapon, its count, mine.
@@ -47,7 +50,7 @@ local function ShowChosen()
     SetText(screen, 'item_name', Name(key) .. '^' .. (info[11] or ''))
     SetText(screen, 'item_price', (chosen.list == 'offer' and 'Price ' or 'Sells for ') .. Price(key))
     local left = chosen.list == 'offer' and kOfferLeft or kFittedLeft
-    SetWindowPositionShop(screen, 'selection', OnScreen(left - 12, kRowTop + kRowStep * (chosen.row - 1)))
+    SetWindowPositionShop(screen, 'selection', OnScreen(left - kMarkerReach, kRowTop + kRowStep * (chosen.row - 1)))
 end
 
 local function ShowPage()
@@ -63,6 +66,7 @@ local function ShowPage()
         SetText(screen, 'fitted' .. slot .. '_text', car[slot] ~= '' and Name(car[slot]) or '(empty)')
     end
     SetText(screen, 'money', 'Money ' .. GetMoney())
+    SetText(screen, 'refusal', refusal or '')
     ShowChosen()
     UpdateInterfaceBuffers(screen)
 end
@@ -80,6 +84,8 @@ local function Buy()
     local slot = FreeSlot(car)
     if not slot or GetMoney() < price then
         SaveLog('shop: cannot buy ' .. key .. ', money ' .. GetMoney())
+        refusal = slot and 'Not enough money' or 'Every slot is full:^sell a weapon first'
+        ShowPage()
         return
     end
     car[slot] = key
@@ -122,7 +128,7 @@ local function Heard(command, first)
     if command == 'add_object' then
         screen = StringToPointer(first)
         Release(screen)
-        chosen = nil
+        chosen, refusal = nil, nil
         SaveLog('shop: open, money ' .. GetMoney())
         ShowPage()
         SendCommandByName('menu', 'shop_ready', '')
@@ -130,6 +136,7 @@ local function Heard(command, first)
         screen = nil
     elseif command == 'button' and screen and buttons[first] then
         PlaySpecialSound('click')
+        refusal = nil
         buttons[first]()
     end
 end
