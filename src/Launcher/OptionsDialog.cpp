@@ -36,8 +36,6 @@ CPOptionsDialog::CPOptionsDialog(const std::vector<SPDisplayMode>& modes, CPLaun
         if (!m_selected && IsConfiguredMode(modes[index]))
             m_selected = index;
     }
-    if (!m_selected && !modes.empty())
-        m_selected = 0;
 }
 
 void CPOptionsDialog::Select(std::size_t item)

@@ -2,8 +2,9 @@
 // dialog shows our page and the page's frame in the web view, a link opens in the browser and not
 // in the view, the page is painted again where the options dialog covered it, the player chooses
 // a resolution and Bloom in the options dialog (with the mouse or with Enter and Escape) and
-// plays, or leaves (which opens no statistics page while none is set). The game and the browser's
-// opener are recording stand-ins in the launcher's working folder.
+// plays, or leaves (which opens no statistics page while none is set); OK with no mode picked keeps
+// the configured one. The game and the browser's opener are recording stand-ins in the launcher's
+// working folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -193,7 +194,9 @@ TEST_F(LauncherProgramTest, TheFrameShowsThePageRepaintsAfterTheOptionsAndTheOpt
     m_player->PressKey("Return");
     EXPECT_TRUE(m_player->AwaitWindowGone(options, std::chrono::seconds(10))) << "Enter presses OK";
     const std::string accepted = AwaitConfigLine("bloom = 0\r\n");
-    EXPECT_NE(accepted.find("bloom = 0\r\n"), std::string::npos) << accepted;
+    // No mode was picked: the store's own stays, though the list shows none of it.
+    for (const char* line : {"bloom = 0\r\n", "screenWidth = 640\r\n", "screenHeight = 480\r\n", "screenBPP = 16\r\n"})
+        EXPECT_NE(accepted.find(line), std::string::npos) << line << " in\n" << accepted;
 
     m_player->Click(start, kExit);
     EXPECT_EQ(m_launcher.WaitForExit(std::chrono::seconds(30)), 0);

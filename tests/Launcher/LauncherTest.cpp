@@ -86,6 +86,23 @@ TEST_F(LauncherTest, OkWritesConfigAtOnceAndCancelDropsTheChoice)
     EXPECT_TRUE(Holds(written, "screenWidth = 1600\r\n") && Holds(written, "fullScreen = 0\r\n")) << written;
 }
 
+// A display that offers only its own mode: OK without a choice, then play in a window, must not
+// give the game a window of the desktop's size.
+TEST_F(LauncherTest, OkWithoutAChoiceThenPlayingInAWindowKeepsTheConfiguredMode)
+{
+    PutGame();
+    gfx->SetDisplayModes({Mode(1280, 1024)});
+    TempWorkingFolder::PutFile("config.cfg", "screenWidth = 1024\r\nscreenHeight = 768\r\nscreenBPP = 32\r\n");
+    RunLauncher([&](CPStartDialog& dialog) {
+        CPOptionsDialog options = dialog.OpenOptions();
+        ASSERT_EQ(options.Accept(), HR_OK);
+        dialog.Play(false);
+    });
+    const std::string written = ConfigText();
+    for (const char* line : {"screenWidth = 1024\r\n", "screenHeight = 768\r\n", "fullScreen = 0\r\n"})
+        EXPECT_TRUE(Holds(written, line)) << line << " in\n" << written;
+}
+
 TEST_F(LauncherTest, LeavingWithoutPlayingOpensTheStatisticsPageWhenOneIsSetAndWritesNothing)
 {
     struct Case {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "Core/Config.h"
 #include "LauncherFixture.h"
@@ -16,18 +17,18 @@ protected:
     std::vector<SPDisplayMode> modes;
 };
 
-TEST_F(OptionsDialogTest, TheListShowsEachModeAndSelectsTheConfiguredOneOrElseTheFirst)
+TEST_F(OptionsDialogTest, TheListShowsEachModeAndSelectsTheConfiguredOneOrNone)
 {
     struct Case {
         int width, height, bits;
-        std::size_t selected;
+        std::optional<std::size_t> selected;
     };
     const Case cases[] = {
         {1280, 1024, 32, 1},
         {1600, 1200, 32, 2},
-        {1280, 1024, 16, 0},  // the depth must match too
-        {640, 480, 16, 0},    // the store's initial mode, which the display does not offer
-        {-1024, 99999, 32, 0},
+        {1280, 1024, 16, std::nullopt},  // the depth must match too
+        {640, 480, 16, std::nullopt},    // the store's initial mode, which the display does not offer
+        {-1024, 99999, 32, std::nullopt},
     };
     for (const Case& c : cases) {
         CPConfig::screenWidth = c.width;
@@ -38,6 +39,34 @@ TEST_F(OptionsDialogTest, TheListShowsEachModeAndSelectsTheConfiguredOneOrElseTh
         EXPECT_EQ(dialog.Selected(), c.selected) << c.width << " x " << c.height << " x " << c.bits;
     }
     EXPECT_TRUE(ui.messages.empty());
+}
+
+// A mode the list lacks is the player's until they pick another: OK alone must not put the
+// first listed mode (or the desktop's) in its place.
+TEST_F(OptionsDialogTest, OkKeepsTheConfiguredModeUnlessThePlayerPicksOne)
+{
+    struct Case {
+        const char* what;
+        std::optional<std::size_t> picked;
+        const char* written[3];
+    };
+    const Case cases[] = {
+        {"nothing picked", std::nullopt, {"screenWidth = 640\r\n", "screenHeight = 480\r\n", "screenBPP = 16\r\n"}},
+        {"the first item picked", 0, {"screenWidth = 1024\r\n", "screenHeight = 768\r\n", "screenBPP = 32\r\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPConfig::screenWidth = 640;
+        CPConfig::screenHeight = 480;
+        CPConfig::screenBPP = 16;
+        CPOptionsDialog dialog(modes, ui);
+        if (c.picked)
+            dialog.Select(*c.picked);
+        ASSERT_EQ(dialog.Accept(), HR_OK);
+        const std::string written = ConfigText();
+        for (const char* line : c.written)
+            EXPECT_NE(written.find(line), std::string::npos) << line << " in\n" << written;
+    }
 }
 
 TEST_F(OptionsDialogTest, OkStoresTheSelectedModeAndBloomAndWritesConfigAtOnce)

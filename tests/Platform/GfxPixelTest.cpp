@@ -9,6 +9,8 @@
 #include <cmath>
 
 #include "GfxTestSupport.h"
+#include "Platform/Input.h"
+#include "Platform/SdlEvents.h"
 #include "Platform/TextureLoader.h"
 #include "Platform/Window.h"
 
@@ -849,7 +851,9 @@ protected:
         Window::DestroyAll();
     }
     // The colour of a pixel of the window's framebuffer, counted from the window's top.
-    GfxColor WindowPixel(int x, int yFromTop)
+    GfxColor WindowPixel(int x, int yFromTop) { return WindowPixels(x, yFromTop, 1, 1)[0]; }
+    // A rectangle of the window's framebuffer, top row first.
+    std::vector<GfxColor> WindowPixels(int x, int yFromTop, int width, int height)
     {
         SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
         SDL_GLContext context = SDL_GL_GetCurrentContext();
@@ -857,13 +861,16 @@ protected:
         GLint readFramebuffer = 0;
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        int width = 0, height = 0;
-        SDL_GL_GetDrawableSize(native, &width, &height);
-        std::uint8_t bgra[4] = {};
-        glReadPixels(x, height - 1 - yFromTop, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+        int windowWidth = 0, windowHeight = 0;
+        SDL_GL_GetDrawableSize(native, &windowWidth, &windowHeight);
+        std::vector<GfxColor> bottomUp(static_cast<std::size_t>(width) * height);
+        glReadPixels(x, windowHeight - yFromTop - height, width, height, GL_BGRA, GL_UNSIGNED_BYTE, bottomUp.data());
         glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
         SDL_GL_MakeCurrent(previousWindow, context);
-        return (GfxColor{bgra[3]} << 24) | (GfxColor{bgra[2]} << 16) | (GfxColor{bgra[1]} << 8) | bgra[0];
+        std::vector<GfxColor> pixels;
+        for (int row = height - 1; row >= 0; --row)
+            pixels.insert(pixels.end(), bottomUp.begin() + row * width, bottomUp.begin() + (row + 1) * width);
+        return pixels;
     }
 
     using Window = Platform::Window;
@@ -1092,6 +1099,137 @@ TEST_F(GfxWindowTest, APictureKeptAtItsPresentReadsBackAfterTheSwap)
         const std::vector<GfxColor> pixels = GlDeviceFixture::SurfacePixels(*back);
         EXPECT_EQ(pixels[2 * kWidth + 5] & 0xFFFFFF, 0xFF0000u);
         EXPECT_EQ(pixels[21 * kWidth + 5] & 0xFFFFFF, 0x00FF00u);
+        device.reset();
+        system.reset();
+        Window::DestroyAll();
+    }
+}
+
+// A back buffer of another shape than the window's shows at its own proportions, as large as fits
+// and centred between black bars: full screen (SDL's offscreen display is 4:3, so a 5:4 picture
+// there) and in a 5:4 window (a 4:3 picture). Motion over the window reaches the mouse in the back
+// buffer's pixels, and the picture kept for a frame shot is the back buffer's, without bars.
+class GfxPictureFitTest : public GfxWindowTest {
+protected:
+    struct Case {
+        const char* what;
+        bool windowed;
+        int windowWidth, windowHeight;
+        std::uint32_t backWidth, backHeight;
+        int left, top, width, height;  // where the picture must show in the window
+    };
+
+    // The case's device, presenting a white back buffer with a blue square in its middle.
+    void PresentSquare(const Case& c)
+    {
+        HResult result = HR_FAIL;
+        Window* window = Window::Create({"Kestrava", c.windowWidth, c.windowHeight, c.windowed, nullptr}, result);
+        ASSERT_NE(window, nullptr);
+        native = static_cast<SDL_Window*>(window->NativeHandle());
+        GfxBackend::Install(nullptr);
+        system = GfxCreateSystem();
+        ASSERT_NE(system, nullptr);
+        GfxPresentParameters params = WindowedParameters(c.backWidth, c.backHeight, GfxFormat::X8R8G8B8);
+        params.windowed = c.windowed;
+        params.deviceWindow = native;
+        ASSERT_EQ(system->CreateDevice(GfxBehaviour::HardwareVertexProcessing, &params, &device), HR_OK);
+        int width = 0, height = 0;
+        SDL_GL_GetDrawableSize(native, &width, &height);
+        ASSERT_EQ(width, c.windowWidth);
+        ASSERT_EQ(height, c.windowHeight);
+        const float side = static_cast<float>(c.backHeight) / 2;
+        const float left = (static_cast<float>(c.backWidth) - side) / 2, top = side / 2;
+        device->SetRenderState(GfxRenderState::ZEnable, false);
+        device->Clear(GfxClear::Target, 0xFFFFFFFF, 1.0f, 0);
+        device->BeginScene();
+        DrawScreenStrip(*device, ScreenQuad(left - 0.5f, top - 0.5f, left + side - 0.5f, top + side - 0.5f, 0, 0xFF0000FF));
+        device->EndScene();
+        ASSERT_EQ(device->KeepNextPresentedPicture(), HR_OK);
+        ASSERT_EQ(device->Present(), HR_OK);
+    }
+
+    // How many pixels of the run are near the colour.
+    static int CountNear(const std::vector<GfxColor>& pixels, GfxColor color)
+    {
+        return static_cast<int>(std::count_if(pixels.begin(), pixels.end(),
+                                              [&](GfxColor pixel) { return ColorNear(pixel | 0xFF000000u, color, 8); }));
+    }
+
+    static constexpr Case kCases[] = {
+        {"full screen", false, 1024, 768, 640, 512, 32, 0, 960, 768},
+        {"in a window", true, 200, 160, 160, 120, 0, 5, 200, 150},
+    };
+};
+
+TEST_F(GfxPictureFitTest, APictureOfAnotherShapeShowsUndistortedBetweenBlackBars)
+{
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        PresentSquare(c);
+        if (HasFatalFailure())
+            return;
+        const int right = c.left + c.width, bottom = c.top + c.height;
+        const int middleX = c.left + c.width / 2, middleY = c.top + c.height / 2;
+        const std::vector<GfxColor> row = WindowPixels(0, middleY, c.windowWidth, 1);
+        const std::vector<GfxColor> column = WindowPixels(middleX, 0, 1, c.windowHeight);
+        // Black outside the picture, white just inside its edges.
+        EXPECT_EQ(CountNear(row, 0xFF000000), c.windowWidth - c.width);
+        EXPECT_EQ(CountNear(column, 0xFF000000), c.windowHeight - c.height);
+        for (const auto& [x, y] : {std::pair{c.left, middleY}, {right - 1, middleY}, {middleX, c.top}, {middleX, bottom - 1}})
+            EXPECT_TRUE(ColorNear(WindowPixel(x, y) | 0xFF000000u, 0xFFFFFFFF, 8)) << "inside at " << x << "," << y;
+        // The square stays square: as wide as high, at the picture's scale.
+        const double scale = static_cast<double>(c.height) / c.backHeight;
+        const int side = static_cast<int>(c.backHeight / 2 * scale + 0.5);
+        EXPECT_NEAR(CountNear(row, 0xFF0000FF), side, 2);
+        EXPECT_NEAR(CountNear(column, 0xFF0000FF), side, 2);
+
+        std::shared_ptr<GfxSurface> back;
+        ASSERT_EQ(device->GetRenderTarget(0, &back), HR_OK);
+        const std::vector<GfxColor> shot = GlDeviceFixture::SurfacePixels(*back);
+        ASSERT_EQ(shot.size(), std::size_t{c.backWidth} * c.backHeight);
+        EXPECT_EQ(shot.front() & 0xFFFFFF, 0xFFFFFFu) << "the kept picture has no bar";
+        EXPECT_EQ(shot.back() & 0xFFFFFF, 0xFFFFFFu);
+        EXPECT_EQ(shot[c.backHeight / 2 * c.backWidth + c.backWidth / 2] & 0xFFFFFF, 0x0000FFu);
+        device.reset();
+        system.reset();
+        Window::DestroyAll();
+    }
+}
+
+TEST_F(GfxPictureFitTest, MotionOverAScaledPictureIsInTheBackBuffersPixels)
+{
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        PresentSquare(c);
+        if (HasFatalFailure())
+            return;
+        std::unique_ptr<InputSystem> input;
+        std::unique_ptr<InputDevice> mouse;
+        ASSERT_EQ(CreateInputSystem(input), HR_OK);
+        ASSERT_EQ(input->CreateDevice(InputDeviceKind::Mouse, mouse), HR_OK);
+        ASSERT_EQ(mouse->SetCooperativeLevel(nullptr, kCoopExclusive | kCoopForeground), HR_OK);
+        ASSERT_EQ(mouse->Acquire(), HR_OK);
+        const auto move = [&](int x, int y) {
+            SDL_Event event{};
+            event.type = SDL_MOUSEMOTION;
+            event.motion.windowID = SDL_GetWindowID(native);
+            event.motion.xrel = x;
+            event.motion.yrel = y;
+            SDL_PushEvent(&event);
+            PumpSdlEvents();
+            MouseState state;
+            EXPECT_EQ(mouse->GetDeviceState(sizeof(state), &state), HR_OK);
+            return std::pair{state.x, state.y};
+        };
+        // Across the whole picture is across the whole back buffer.
+        const auto across = move(c.width, -c.height);
+        EXPECT_EQ(across.first, static_cast<std::int32_t>(c.backWidth));
+        EXPECT_EQ(across.second, -static_cast<std::int32_t>(c.backHeight));
+        // A pixel of the window is less than one of the back buffer: the rest waits for the next.
+        EXPECT_EQ(move(1, 1), (std::pair{0, 0}));
+        EXPECT_EQ(move(1, 1), (std::pair{1, 1}));
+        mouse.reset();
+        input.reset();
         device.reset();
         system.reset();
         Window::DestroyAll();

@@ -2,12 +2,11 @@
 
 #include <SDL.h>
 
-#include <algorithm>
-
 #include "Platform/Gfx/GL/GlBuffers.h"
 #include "Platform/Gfx/GL/GlFormats.h"
 #include "Platform/Gfx/GL/GlPixelShader.h"
 #include "Platform/Gfx/GL/GlTexture.h"
+#include "Platform/WindowPicture.h"
 
 namespace Platform {
 namespace {
@@ -26,6 +25,7 @@ GlDevice::GlDevice(std::shared_ptr<GlContext> context, const GfxCaps& caps)
 
 GlDevice::~GlDevice()
 {
+    SetWindowPicture(m_pictureWindowId, 0, 0);
     if (!m_context->MakeCurrent())
         return;
     glDeleteSync(m_lastFrame);
@@ -104,29 +104,26 @@ HResult GlDevice::ApplyWindowMode(const GfxPresentParameters& params)
     m_window = static_cast<SDL_Window*>(params.deviceWindow);
     m_windowDepth = {};
     m_windowAlphaBits = 0;
+    SetWindowPicture(m_pictureWindowId, 0, 0);
+    m_pictureWindowId = 0;
     if (m_window == nullptr)
         return m_context->UseWindow(nullptr) ? HR_OK : HR_GFX_NOT_AVAILABLE;
     // A window without GL cannot show the device's pictures.
     if (!m_context->UseWindow(m_window))
         return HR_GFX_NOT_AVAILABLE;
     ReadWindowFormat();
+    m_pictureWindowId = SDL_GetWindowID(m_window);
+    SetWindowPicture(m_pictureWindowId, static_cast<int>(params.backBufferWidth),
+                     static_cast<int>(params.backBufferHeight));
     const bool fullScreen = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
     if (params.windowed) {
         if (fullScreen)
             SDL_SetWindowFullscreen(m_window, 0);
         return HR_OK;
     }
-    SDL_DisplayMode wanted{};
-    wanted.w = static_cast<int>(params.backBufferWidth);
-    wanted.h = static_cast<int>(params.backBufferHeight);
-    wanted.refresh_rate = static_cast<int>(params.fullScreenRefreshRate);
-    wanted.format = GfxFormatBlockBytes(params.backBufferFormat) == 2 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
-    SDL_DisplayMode closest{};
-    const int display = std::max(0, SDL_GetWindowDisplayIndex(m_window));
-    if (SDL_GetClosestDisplayMode(display, &wanted, &closest) != nullptr)
-        SDL_SetWindowDisplayMode(m_window, &closest);
-    if (SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN) != 0 &&
-        SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    // The display keeps its mode: a flat panel would stretch another one out of proportion, so
+    // a back buffer of another size is scaled into the desktop at its own (ShowInWindow).
+    if (SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
         return HR_GFX_NOT_AVAILABLE;
     return HR_OK;
 }

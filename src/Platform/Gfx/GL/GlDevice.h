@@ -3,8 +3,9 @@
 // the clip origin at the lower left) while the window shows it unscaled and keeps what its format
 // and the depth surface keep; the auto depth surface then is the window's depth buffer. Otherwise
 // the device draws into a framebuffer of its own and Present copies the back buffer, flipped and
-// scaled, into the window. Without a device window it draws offscreen. State reaches GL only at
-// a draw, a clear or a copy, and only what differs from what GL already has.
+// scaled to fit at its own proportions between black bars, into the window. Full screen is the
+// desktop's: the display keeps its mode. Without a device window it draws offscreen. State
+// reaches GL only at a draw, a clear or a copy, and only what differs from what GL already has.
 //
 // Its life and resources are in GlDevice.cpp, the state upload in GlDeviceStates.cpp, the
 // draws, clears, copies and presents in GlDeviceDraws.cpp.
@@ -71,6 +72,7 @@ private:
     HResult ApplyWindowMode(const GfxPresentParameters& params);
     // The back buffer shown in the device window, held there or copied into it.
     void ShowInWindow(bool keepPicture);
+    void ClearWindowBlack();
     // Everything a draw needs that changed, in GL.
     void PrepareDraw();
     // Binds the targets, in the window or in textures, with the newest pixels of what the
@@ -113,6 +115,7 @@ private:
     GlProgram* m_program = nullptr;  // the program of the current state
     std::uint32_t m_dirty = GfxDirty::All;
     SDL_Window* m_window = nullptr;
+    std::uint32_t m_pictureWindowId = 0;  // the window told the back buffer's size; 0 for none
     GlFormat m_windowDepth;  // the window's depth buffer as a texture format; none without one
     GLint m_windowAlphaBits = 0;
     bool m_holdChecked = false;

@@ -7,6 +7,7 @@
 #include "Platform/Gfx/GL/GlBuffers.h"
 #include "Platform/Gfx/GL/GlStateValues.h"
 #include "Platform/Gfx/GL/GlTexture.h"
+#include "Platform/WindowPicture.h"
 
 namespace Platform {
 namespace {
@@ -156,6 +157,8 @@ void GlDevice::ShowInWindow(bool keepPicture)
         if (keepPicture)
             m_context->BringTo(back.Name(), GlContext::Side::Texture);
         SDL_GL_SwapWindow(m_window);
+        if (keepPicture)
+            m_context->WroteOn(back.Name(), GlContext::Side::Texture);
         ++m_presentsHeldInWindow;
         return;
     }
@@ -169,11 +172,27 @@ void GlDevice::ShowInWindow(bool keepPicture)
     SDL_GL_GetDrawableSize(m_window, &width, &height);
     const auto backWidth = static_cast<GLint>(back.Width(0));
     const auto backHeight = static_cast<GLint>(back.Height(0));
-    const GLenum filter = width == backWidth && height == backHeight ? GL_NEAREST : GL_LINEAR;
+    const PictureRect picture = FitPicture(backWidth, backHeight, width, height);
+    if (picture.width != width || picture.height != height)
+        ClearWindowBlack();
+    const GLenum filter = picture.width == backWidth && picture.height == backHeight ? GL_NEAREST : GL_LINEAR;
     // The back buffer is stored top row first; the window's framebuffer bottom row first.
-    glBlitFramebuffer(0, 0, backWidth, backHeight, 0, height, width, 0, GL_COLOR_BUFFER_BIT, filter);
+    const GLint top = height - picture.y;
+    glBlitFramebuffer(0, 0, backWidth, backHeight, picture.x, top, picture.x + picture.width, top - picture.height,
+                      GL_COLOR_BUFFER_BIT, filter);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     SDL_GL_SwapWindow(m_window);
+}
+
+// The bars beside a picture of another shape than the window's.
+void GlDevice::ClearWindowBlack()
+{
+    m_context->Cache().ColorMask(true, true, true, true);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    m_context->Cache().Count();
+    // The mask belongs to the draws again.
+    m_dirty |= GfxDirty::RenderStates;
 }
 
 // A swap need not wait for anything (an offscreen surface's does nothing at all), and then the

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -14,6 +15,15 @@ std::int32_t Saturate(std::int64_t value)
 {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
                                                               std::numeric_limits<std::int32_t>::max()));
+}
+
+// The whole pixels of the motion, which keeps its fraction.
+std::int32_t TakeWholePixels(double& motion)
+{
+    const double whole = std::trunc(motion);
+    motion -= whole;
+    return static_cast<std::int32_t>(std::clamp<double>(whole, std::numeric_limits<std::int32_t>::min(),
+                                                        std::numeric_limits<std::int32_t>::max()));
 }
 }  // namespace
 
@@ -69,11 +79,11 @@ void SdlKeyboard::CopyState(void* state) { std::memcpy(state, m_state->keys.data
 void SdlMouse::CopyState(void* state)
 {
     MouseState mouse;
-    mouse.x = Saturate(m_state->motionX);
-    mouse.y = Saturate(m_state->motionY);
+    mouse.x = TakeWholePixels(m_state->motionX);
+    mouse.y = TakeWholePixels(m_state->motionY);
     mouse.wheel = Saturate(m_state->wheel);
+    m_state->wheel = 0;
     std::memcpy(mouse.buttons, m_state->buttons, sizeof(mouse.buttons));
-    m_state->ClearMotion();
     std::memcpy(state, &mouse, sizeof(mouse));
 }
 

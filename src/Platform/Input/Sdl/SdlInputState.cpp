@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Platform/Input/Sdl/KeyCodes.h"
+#include "Platform/WindowPicture.h"
 
 namespace Platform {
 namespace {
@@ -31,10 +32,12 @@ void SdlInputState::Observe(const SDL_Event& event)
         if (const std::uint8_t code = KeyCodeFromScancode(event.key.keysym.scancode))
             keys[code] = event.type == SDL_KEYDOWN ? kKeyDown : 0;
         break;
-    case SDL_MOUSEMOTION:
-        motionX += event.motion.xrel;
-        motionY += event.motion.yrel;
+    case SDL_MOUSEMOTION: {
+        const MotionScale scale = WindowMotionScale(event.motion.windowID);
+        motionX += static_cast<double>(event.motion.xrel) * scale.backBufferX / scale.windowX;
+        motionY += static_cast<double>(event.motion.yrel) * scale.backBufferY / scale.windowY;
         break;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         const int index = ButtonIndex(event.button.button);

@@ -1,8 +1,8 @@
 // Platform-internal: what the SDL events have said of the keyboard and the mouse so far, shared
 // by an SDL input system's event observer and its devices. Keys go by scancode (KeyCodes),
-// relative motion and wheel turns are summed until a read takes them, buttons are kept as they
-// stand. Focus loss of a device's cooperative window releases every key and button and marks
-// the acquired devices lost.
+// relative motion (in the back buffer's pixels where a window shows one scaled) and wheel turns
+// are summed until a read takes them, buttons are kept as they stand. Focus loss of a device's
+// cooperative window releases every key and button and marks the acquired devices lost.
 #pragma once
 
 #include <array>
@@ -23,8 +23,8 @@ struct SdlDeviceFlags {
 
 struct SdlInputState {
     std::array<std::uint8_t, kKeyboardStateSize> keys{};
-    std::int64_t motionX = 0;
-    std::int64_t motionY = 0;
+    double motionX = 0;  // a read takes the whole pixels; the fractions of scaled motion wait
+    double motionY = 0;
     std::int64_t wheel = 0;
     std::uint8_t buttons[4] = {};
     SdlDeviceFlags keyboard;
