@@ -13,8 +13,10 @@ constexpr float kStraightAhead = 0.08f;
 constexpr float kNearlyBehind = 2.8f;
 // The look ahead runs at this height, below the crates' and trunks' tops and above the ground.
 constexpr float kLookHeight = 1.0f;
-// The lines either side of the car's middle that must be free too: half its width and a margin.
+// The look ahead runs along lines across the car's width and a margin, this far either side of
+// its middle, close enough together that a tree's trunk cannot pass between them.
 constexpr float kHalfWidth = 1.4f;
+constexpr int kLookLines = 13;
 // How far ahead the car looks: the way it covers in this time, within the bounds below.
 constexpr float kLookSeconds = 0.5f;
 constexpr float kNearestLook = 6.0f, kFarthestLook = 14.0f;
@@ -88,7 +90,8 @@ float CPPlaybackDrive::FreeHeading(CPLevel& level, float x, float y, float toPoi
 bool CPPlaybackDrive::Free(CPLevel& level, float x, float y, float heading, float reach)
 {
     const float dx = std::cos(heading), dy = std::sin(heading);
-    for (const float across : {0.0f, kHalfWidth, -kHalfWidth}) {
+    for (int line = 0; line < kLookLines; ++line) {
+        const float across = kHalfWidth * (2.0f * static_cast<float>(line) / (kLookLines - 1) - 1.0f);
         SPRayQuery query;
         query.origin = {x - dy * across, y + dx * across, kLookHeight};
         query.direction = {dx, dy, 0};
