@@ -134,6 +134,16 @@ SPModelPart ThornBumper()
     return Part("bumper_thorn", {0, -1.85f, -0.35f}, bumper);
 }
 
+// A cylinder gives rays no box to hit, so shots, blasts and the walkers' reach find the car by
+// this box, as wide and long as its body up to the roof's top: a walker at its side or corner
+// strikes it as one at its ends does. The part has no body, so the car still rolls on its roof.
+SPModelPart Hull()
+{
+    SPModelPart hull = Part("hull", {}, SPModelMesh());
+    hull.shapes = {Box({0, 0, -0.3f}, {1.8f, 3.6f, 1.5f}, 0)};
+    return hull;
+}
+
 // The front is -y, as for every model of the game. The car rides on its wheels' springs with its
 // origin about 0.8 above the ground (its weight sinks them by 0.5, where the wheel meshes sit
 // level with the body's origin); the softer front springs sit farther from the middle than the
@@ -142,8 +152,7 @@ SPModelPart ThornBumper()
 // underside is flush with the box's and whose top is 1.2 high, low enough for the turret's shots at
 // a foe close ahead. Rolled by up to about 80 degrees the car falls back onto its wheels, on its
 // side it trips back over its lower edge when shoved toward its underside, and it never rests on
-// its roof but rolls off it. A narrower box inside the roof is the cabin that shots and blasts
-// find (a cylinder gives no box to hit).
+// its roof but rolls off it. Rays find its hull.
 HResult WriteJeep()
 {
     constexpr float kMass = 23.25f;
@@ -154,10 +163,9 @@ HResult WriteJeep()
     jeep.name = "jeep";
     jeep.mesh.AddBox({0, 0, -0.1f}, {1.8f, 3.6f, 1.0f}).AddBox({0, 0.3f, 0.875f}, {1.6f, 1.6f, 0.95f});
     jeep.physics = {{1.8f, 3.6f, 1.5f}, kMass};
-    jeep.shapes = {Box({0, 0, -0.3f}, {1.8f, 3.6f, 0.7f}, kMass),
-                   Cylinder({0, 0, 0.45f}, 1.5f, 3.6f, kMass),
-                   Box({0, 0, 0.4f}, {1.0f, 3.6f, 0.55f}, kMass)};
-    jeep.children = {Wheel("fr", {0.95f, -1.28f, -0.48f}),
+    jeep.shapes = {Box({0, 0, -0.3f}, {1.8f, 3.6f, 0.7f}, kMass), Cylinder({0, 0, 0.45f}, 1.5f, 3.6f, kMass)};
+    jeep.children = {Hull(),
+                     Wheel("fr", {0.95f, -1.28f, -0.48f}),
                      Wheel("lf", {-0.95f, -1.28f, -0.48f}),
                      Wheel("rr", {0.95f, 1.12f, -0.48f}),
                      Wheel("lr", {-0.95f, 1.12f, -0.48f}),

@@ -72,6 +72,10 @@ const char* const kStuckAtTheWall =
     "480 char 27\n"
     "500 click 512 476\n";  // Exit
 
+// The demo mission without its enemy sources: no scout's shots knock the freed car about.
+const char* const kNoEnemies = "20 1 0 0 walker,100 100 money_bonus,100\n30 2 0 0 walker,100 100 money_bonus,100\n"
+                               "40 3 0 0 scout,100 100 money_bonus,100\n";
+
 constexpr SPRgb kDrivingGround{82, 130, 36}, kCrate{139, 90, 43};
 constexpr SPRgb kMineMetal{66, 70, 74}, kMineLamp{255, 70, 40}, kWall{140, 132, 120};
 
@@ -173,7 +177,8 @@ TEST(DrivingTest, TheCarBacksOverItsOwnMine)
 // A car lying on its side with its underside against the wall has no room there to trip back onto
 // its wheels: its script, which jumps a car that stays put while a driving key is held, jumps it
 // away from the wall first and then back toward its underside, and it drives off, away from the
-// wall that lay beside it.
+// wall that lay beside it. The scouts the level sends would reach it meanwhile and decide by
+// their shots where it goes, so none is sent.
 TEST(DrivingTest, ACarOnItsSideAgainstTheWallComesFree)
 {
     TempWorkingFolder folder;
@@ -182,7 +187,9 @@ TEST(DrivingTest, ACarOnItsSideAgainstTheWallComesFree)
     const std::string level = DemoLevelWithCarStart({-57.2f, 40, 0, 0.7071068f, 0, 0.7071068f});
     ASSERT_FALSE(level.empty());
     const std::string log = PlayToTheEnd(
-        StartDemoGamePlaying(DemoActions(), kStuckAtTheWall, {{"Data/Levels/demo.lvl", level}}), std::chrono::seconds(240));
+        StartDemoGamePlaying(DemoActions(), kStuckAtTheWall,
+                             {{"Data/Levels/demo.lvl", level}, {"Data/Levels/demo.mis", kNoEnemies}}),
+        std::chrono::seconds(240));
     EXPECT_NE(log.find("jeep: jumped"), std::string::npos) << log;
     float x = 0, y = 0;
     ASSERT_TRUE(LastCarPlace(log, x, y)) << log;
