@@ -27,7 +27,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -321,11 +320,7 @@ bool MeasureWindowFrames(int runs)
 // A line of the game's /proc status ("VmRSS", "VmHWM") in MiB; 0 when it has none.
 double StatusMib(pid_t game, const std::string& key)
 {
-    std::ifstream status("/proc/" + std::to_string(game) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(key + ":", 0) == 0)
-            return std::strtod(line.c_str() + key.size() + 1, nullptr) / 1024;
-    return 0;
+    return std::strtod(ChildProcess::StatusField(game, key).c_str(), nullptr) / 1024;
 }
 
 // The game's resident memory and its peak, offscreen, kResidentAfter after its start on the main

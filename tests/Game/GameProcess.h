@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -228,15 +227,9 @@ inline bool WaitUntilCatching(Process& game, int signal, std::chrono::seconds li
 {
     const ChildProcess::WorkLimit work(game.Id(), limit);
     while (game.Running() && !work.Passed()) {
-        std::ifstream status("/proc/" + std::to_string(game.Id()) + "/status");
-        std::string line;
-        while (std::getline(status, line)) {
-            if (line.rfind("SigCgt:", 0) != 0)
-                continue;
-            const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
-            if (caught & (1ull << (signal - 1)))
-                return true;
-        }
+        const unsigned long long caught = std::strtoull(ChildProcess::StatusField(game.Id(), "SigCgt").c_str(), nullptr, 16);
+        if (caught & (1ull << (signal - 1)))
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;

@@ -55,6 +55,17 @@ inline double ProcessorSeconds(pid_t child)
     return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// What the child's /proc status file gives after "key:" ("VmRSS", "SigCgt"), blanks and all;
+// empty once it is gone or when the file has no such line.
+inline std::string StatusField(pid_t child, const std::string& key)
+{
+    std::ifstream status("/proc/" + std::to_string(child) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.size() > key.size() && line.compare(0, key.size(), key) == 0 && line[key.size()] == ':')
+            return line.substr(key.size() + 1);
+    return {};
+}
+
 // A time limit for a child's work from now on: `limit` more of the child's own processor time, so
 // that a loaded machine, which slows the child, does not shorten it, and what the child spent
 // before does not count; or ten times that on the clock, for a child that waits and spends nothing.
