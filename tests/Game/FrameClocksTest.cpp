@@ -14,7 +14,7 @@ using namespace GameProcess;
 
 namespace {
 // Ten frames, of which the fifth spends a while in the script, then the end of the game.
-const char* const kMainScript =
+const char* const kFrameClocksMainScript =
     "for i = 1, 4 do Update() end\n"
     "local sum = 0 for i = 1, 20000000 do sum = sum + i end\n"
     "for i = 1, 6 do Update() end\n"
@@ -35,7 +35,7 @@ Process StartWithFrames(const TempWorkingFolder& folder, const std::string& fram
 TEST(FrameClocksTest, EachFrameBeginsWithBothClocksNotedInOrder)
 {
     TempWorkingFolder folder;
-    PutDemoDataWithMainScript(kMainScript);
+    PutDemoDataWithMainScript(kFrameClocksMainScript);
     Process game = StartWithFrames(folder, "frames.txt");
     ASSERT_TRUE(game.Started());
     ASSERT_EQ(game.WaitForExit(std::chrono::seconds(90)), 0);
@@ -52,7 +52,7 @@ TEST(FrameClocksTest, EachFrameBeginsWithBothClocksNotedInOrder)
 TEST(FrameClocksTest, AFileOutsideTheWorkingFolderIsNotWritten)
 {
     TempWorkingFolder folder;
-    PutDemoDataWithMainScript(kMainScript);
+    PutDemoDataWithMainScript(kFrameClocksMainScript);
     const std::string outside = (folder.Folder().parent_path() / (folder.Folder().filename().string() + ".txt")).string();
     Process game = StartWithFrames(folder, outside);
     ASSERT_TRUE(game.Started());

@@ -13,7 +13,7 @@ using namespace GameProcess;
 
 namespace {
 // Writes every command it hears to events.txt once the level has failed, or after 2400 frames.
-const char* const kMainScript =
+const char* const kLevelPlayMainScript =
     "InitLevel('demo') StartLevel() ShowCheckPoint() SetLevelTime(0.5)\n"
     "local heard = {}\n"
     "for frame = 1, 2400 do\n"
@@ -34,7 +34,7 @@ const char* const kMainScript =
 TEST(LevelPlayTest, TheDemoLevelShowsItsFirstCheckPointAndFailsWhenTheTimeRunsOut)
 {
     TempWorkingFolder folder;
-    PutDemoDataWithMainScript(kMainScript);
+    PutDemoDataWithMainScript(kLevelPlayMainScript);
     TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;Space\r\n");
     Process game = StartGameIn(folder.Folder().string(), {"SDL_VIDEODRIVER=offscreen"});
     ASSERT_TRUE(game.Started());

@@ -13,7 +13,7 @@ using namespace GameProcess;
 
 namespace {
 // Ten frames, then a mark and the end of the game.
-const char* const kMainScript =
+const char* const kPlaybackSwitchMainScript =
     "for i = 1, 10 do Update() end\n"
     "local f = io.open('ran.txt', 'w') f:write('ran') f:close()\n"
     "KillAllTasks()\n"
@@ -23,7 +23,7 @@ const char* const kMainScript =
 TEST(PlaybackSwitchTest, ABadFileRunsNoFrameAndAShotCannotLeaveTheWorkingFolder)
 {
     TempWorkingFolder folder;
-    PutDemoDataWithMainScript(kMainScript);
+    PutDemoDataWithMainScript(kPlaybackSwitchMainScript);
     TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;Space\r\n");
     const std::string outside = (folder.Folder().parent_path() / (folder.Folder().filename().string() + ".ppm")).string();
     const struct {

@@ -13,7 +13,7 @@ using namespace GameProcess;
 
 namespace {
 
-const char* const kMainScript =
+const char* const kVideoMainScript =
     "PlayVideo('intro.avi')\n"
     "local started = io.open('started.txt', 'w')\n"
     "started:write('video')\n"
@@ -25,7 +25,7 @@ const char* const kMainScript =
 // The demo data and key bindings, but for the scripts, which are the test's own.
 void PutVideoData()
 {
-    PutDemoDataWithMainScript(kMainScript);
+    PutDemoDataWithMainScript(kVideoMainScript);
     TempWorkingFolder::PutFile("config.cfg", "bloom = 1\r\nscreenBPP = 32\r\n");
     TempWorkingFolder::PutFile("Actions.cfg", TempWorkingFolder::FileText(BinFolder() + "/Actions.cfg"));
 }

@@ -4,7 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -163,19 +163,50 @@ private:
     std::optional<int> m_status;  // once it has ended and been reaped
 };
 
+namespace Detail {
+// In the forked child, before the program replaces it: only system calls from here on, as the test
+// program may have threads. The kernel kills the child with SIGKILL when the test program ends,
+// however it ends (a crash, CTest's time limit), so that no game is left holding the test's
+// output; a parent gone before the request was made is caught by its id. A step that fails writes
+// its errno into the pipe the parent reads.
+[[noreturn]] inline void BecomeProgram(pid_t parent, int errorPipe, const char* program, char* const* argv,
+                                       char* const* envp, const char* folder, const char* outputFile)
+{
+    const auto ready = [&]() {
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+            return false;
+        if (folder && chdir(folder) != 0)
+            return false;
+        if (!outputFile)
+            return true;
+        const int output = open(outputFile, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int nowhere = open("/dev/null", O_WRONLY);
+        return output >= 0 && nowhere >= 0 && dup2(output, STDOUT_FILENO) >= 0 && dup2(nowhere, STDERR_FILENO) >= 0;
+    };
+    if (ready())
+        execve(program, argv, envp);
+    const int error = errno;
+    [[maybe_unused]] const ssize_t written = write(errorPipe, &error, sizeof(error));
+    _exit(127);
+}
+
+// Whether the child's exec succeeded: its end of the pipe closes at the exec with nothing written.
+inline bool Executed(int errorPipe)
+{
+    int error = 0;
+    ssize_t got;
+    while ((got = read(errorPipe, &error, sizeof(error))) < 0 && errno == EINTR) {
+    }
+    return got == 0;
+}
+}  // namespace Detail
+
 // The started program, which is not started (Started() is false) when it could not be. Given an
-// output file, what it prints goes there and its complaints nowhere.
+// output file, what it prints goes there and its complaints nowhere. It ends with the thread that
+// started it, so tests start their programs from the test's own thread.
 inline Process Spawn(const std::string& program, std::vector<std::string> args, std::vector<std::string> env,
                      const std::string& folder, const std::string& outputFile = {})
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!folder.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    if (!outputFile.empty()) {
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    }
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (std::string& arg : args)
         argv.push_back(arg.data());
@@ -184,9 +215,18 @@ inline Process Spawn(const std::string& program, std::vector<std::string> args, 
     for (std::string& entry : env)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
-    pid_t child = -1;
-    const int error = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return Process(error == 0 ? child : -1);
+    int errorPipe[2];
+    if (pipe2(errorPipe, O_CLOEXEC) != 0)
+        return Process();
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child == 0)
+        Detail::BecomeProgram(parent, errorPipe[1], program.c_str(), argv.data(), envp.data(),
+                              folder.empty() ? nullptr : folder.c_str(), outputFile.empty() ? nullptr : outputFile.c_str());
+    close(errorPipe[1]);
+    Process started(child);
+    const bool executed = child > 0 && Detail::Executed(errorPipe[0]);
+    close(errorPipe[0]);
+    return executed ? std::move(started) : Process();
 }
 }  // namespace ChildProcess
