@@ -179,16 +179,19 @@ const std::string* CursorOfKind(int kind)
     }
 }
 
-// The fixed list names only some weapons: the icon of every weapon of the table is hidden as
-// well, so that neither a weapon no longer selected nor one no longer fitted (sold for the next
-// game) stays on the screen.
-void HideWeaponIcons(CPInterface& screen)
+// The fixed list names only some weapons and no mine: the icon of every weapon and mine of the
+// tables is hidden as well, so that neither a weapon no longer selected nor a weapon or mine no
+// longer fitted (sold, or not in a loaded game's car) stays on the screen.
+void HideCarIcons(CPInterface& screen)
 {
     for (const std::string& name : kHiddenEachUpdate)
         Show(screen, name, false);
-    if (CPGameData::Instance)
-        for (const auto& [weapon, info] : CPGameData::Instance->Weapons().Ordered())
-            Show(screen, weapon, false);
+    if (!CPGameData::Instance)
+        return;
+    for (const auto& [weapon, info] : CPGameData::Instance->Weapons().Ordered())
+        Show(screen, weapon, false);
+    for (const auto& [mine, info] : CPGameData::Instance->Mines().Ordered())
+        Show(screen, mine, false);
 }
 
 void UpdateCar(CPInterface& screen, const CPPlayerCar& car)
@@ -214,7 +217,7 @@ int UpdateGameInterface(lua_State* state)
     if (!screen)
         return 0;
     const CPLevel* level = CPLevel::Instance;
-    HideWeaponIcons(*screen);
+    HideCarIcons(*screen);
     UpdateCheckpoint(*screen, level);
     UpdateSuperWeapon(*screen);
     // A level refused at loading has no car: then nothing of the car is shown.

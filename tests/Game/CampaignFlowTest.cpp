@@ -3,17 +3,23 @@
 // every marker under the car as soon as it shows, so each level is won within a few frames; the
 // lost one keeps the demo's scripts whole and only shortens the level's time by its coefficient;
 // in the third the crates' script of the test adds to the money and then takes the car's armour,
-// and the game goes on from the page that ends it; in the last the car is left standing among the
-// mission's enemies until they destroy it.
+// and the game goes on from the page that ends it; another loads a saved game of the second
+// mission and lets its time run out; in the last the car is left standing among the mission's
+// enemies until they destroy it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Core/FileWriter.h"
+#include "Core/Scramble.h"
 #include "FramePicture.h"
 #include "GameProcess.h"
 #include "Support/TempWorkingFolder.h"
+#include "World/SaveGame.h"
 
 using namespace GameProcess;
 
@@ -139,6 +145,18 @@ constexpr SPRgb kCarBody{78, 107, 42}, kNotice{176, 32, 32};
 constexpr SPBox kMoney{860, 18, 1004, 52}, kTime{440, 22, 584, 52}, kTitle{270, 106, 754, 144};
 constexpr SPBox kBesideBack{280, 626, 396, 656}, kBack{420, 626, 604, 656};
 
+// Whether the second level's own colour map shows at the foot of the picture: sand, where the
+// first level's ground is green.
+bool ShowsSand(const FramePicture& picture)
+{
+    for (const auto& [x, y] : {std::pair{100, 600}, {900, 600}, {512, 500}}) {
+        const SPRgb ground = picture.At(x, y);
+        if (!(ground.r > ground.g + 8 && ground.g > ground.b + 20))
+            return false;
+    }
+    return true;
+}
+
 // Whether two pictures are alike within the box: every pixel within a few levels.
 bool Alike(const FramePicture& one, const FramePicture& other, SPBox box)
 {
@@ -171,13 +189,9 @@ TEST(CampaignFlowTest, TheLastCheckPointOfEachLevelLeadsThroughTheShopToTheSecon
         << "the first level is not played again";
     for (const char* fault : {"MUST BE 100", "WRONG ENEMY"})
         EXPECT_EQ(log.find(fault), std::string::npos) << "the missions' shares and kinds are sound: " << fault;
-    // The second level's own colour map: sand, where the first level's ground is green.
     const FramePicture dunes("dunes.ppm");
     ASSERT_GT(dunes.Width(), 0);
-    for (const auto& [x, y] : {std::pair{100, 600}, {900, 600}, {512, 500}}) {
-        const SPRgb ground = dunes.At(x, y);
-        EXPECT_TRUE(ground.r > ground.g + 8 && ground.g > ground.b + 20) << "sand at " << x << "," << y;
-    }
+    EXPECT_TRUE(ShowsSand(dunes)) << "the second level's sand";
 }
 
 // The level's time running out ends the game on the high-score page, which says so and offers a
@@ -229,6 +243,78 @@ TEST(CampaignFlowTest, TheCarDestroyedEndsTheGameOnAPageWhoseNewGameStartsAfresh
     EXPECT_FALSE(SameText(destroyed, scores, kTitle)) << "a title of its own when the car was destroyed";
     EXPECT_FALSE(Alike(destroyed, scores, kBesideBack)) << "the button of a new game beside Back";
     EXPECT_TRUE(Alike(destroyed, scores, kBack)) << "the same Back";
+}
+
+namespace {
+// A saved game of the second mission in slot 1, scrambled as the game writes it, with money and a
+// car of its own: the rocket launcher alone and no mine.
+std::string SecondMissionSave()
+{
+    SPSaveRecord record;
+    record.title = MissionSaveTitle(2, std::tm{});
+    record.money = 777;
+    record.mission = 2;
+    record.config = {.weapon1 = "rlauncher", .bumper = "bamper1", .engine = "engine1", .armor = "armor1"};
+    CPFileWriter writer(SaveSlotPath("save1.sav"), true);
+    record.Write(writer);
+    std::vector<std::uint8_t> bytes = writer.Buffer();
+    ScrambleBuffer(bytes.data(), bytes.size());
+    return {bytes.begin(), bytes.end()};
+}
+
+// A fresh game's first level, left with Escape; then the save of slot 1 (512,175 on the load
+// page) loaded, its level's 2.4 s run out, and the page's New game clicked.
+const char* const kNewGameAfterTheSecondMission =
+    "10 click 512 296\n"
+    "40 shot fresh.ppm\n"
+    "45 key Esc\n"
+    "45 char 27\n"
+    "60 click 417 536\n"
+    "70 click 512 175\n"
+    "100 shot loaded.ppm\n"
+    "230 shot timeout.ppm\n"
+    "232 click 337 640\n"
+    "263 shot again.ppm\n"
+    "270 key Esc\n"
+    "270 char 27\n"
+    "290 click 512 476\n";
+
+// The selected weapon's icon on the display: the machine gun's barrel or the rocket's red body
+// across its middle; the mine's icon beside it has the same red in its middle. The first level's
+// grass.
+constexpr SPRgb kGunBarrel{216, 216, 216}, kIconRed{224, 64, 48}, kGrass{82, 130, 36};
+constexpr int kWeaponIconX = 76, kMineIconX = 176, kIconsY = 728;
+}  // namespace
+
+// A game lost in the second mission: the New game of the page that ends it plays the first level,
+// with the purse and the car of a fresh game, not the loaded game's money and car.
+TEST(CampaignFlowTest, ANewGameAfterAGameLostInTheSecondMissionStartsTheFirstAfresh)
+{
+    TempWorkingFolder folder;
+    const std::string log = Play({{"Data/coeff.dat", kShortTime}, {"Data/Saves/save1.sav", SecondMissionSave()}},
+                                 kNewGameAfterTheSecondMission);
+    const Lines flow = {"menu: button new_game", "CHEECKPOINTS 3", "menu: key 27", "menu: button load",
+                        "menu: button slot1", "LoadGame: save1.sav, money 777, mission 2, score 0, weapons rlauncher,,,",
+                        "CHEECKPOINTS 4", "menu: level_failed", "menu: button new_game", "CHEECKPOINTS 3",
+                        "menu: key 27", "menu: button exit"};
+    EXPECT_EQ(FirstMissingInOrder(log, flow), "") << log;
+    EXPECT_EQ(log.find("CHEECKPOINTS 4", log.find("menu: level_failed")), std::string::npos)
+        << "the second level is not played again";
+
+    const FramePicture fresh("fresh.ppm"), loaded("loaded.ppm"), timeout("timeout.ppm"), again("again.ppm");
+    ASSERT_EQ(again.Width(), 1024);
+    EXPECT_TRUE(ShowsSand(loaded)) << "the saved mission's level";
+    EXPECT_TRUE(loaded.Near(kWeaponIconX, kIconsY, kIconRed, 20)) << "the saved car's rocket launcher";
+    EXPECT_FALSE(loaded.Near(kMineIconX, kIconsY, kIconRed, 60)) << "and no mine: the fresh game's mine icon is gone";
+    EXPECT_TRUE(!timeout.Near(280, 400, kFlowBlack, 8) && timeout.Near(240, 400, kFlowBlack, 8)) << "the scores panel";
+    for (const FramePicture* start : {&fresh, &again}) {
+        for (const int x : {200, 800})
+            EXPECT_TRUE(start->Near(x, 600, kGrass, 30)) << "the first level's grass at " << x;
+        EXPECT_TRUE(start->Near(kWeaponIconX, kIconsY, kGunBarrel, 20)) << "the player file's machine gun";
+        EXPECT_TRUE(start->Near(kMineIconX, kIconsY, kIconRed, 20)) << "and its mine";
+    }
+    EXPECT_FALSE(SameText(fresh, loaded, kMoney)) << "the saved money shows";
+    EXPECT_TRUE(SameText(fresh, again, kMoney)) << "the new game's purse";
 }
 
 namespace {

@@ -229,6 +229,15 @@ TEST_F(GameInterfaceFunctionsTest, WithoutAMineTheEmptyPlaceShows)
     EXPECT_TRUE(Visible("no_mina"));
     EXPECT_FALSE(Visible("mine"));
     EXPECT_EQ(Text("mines"), "00");
+
+    // The mine of an earlier level's car goes with it: the next car has none.
+    DemoCar();
+    Update();
+    ASSERT_TRUE(Visible("mine"));
+    DemoCar("");
+    Update();
+    EXPECT_TRUE(Visible("no_mina"));
+    EXPECT_FALSE(Visible("mine")) << "no mine fitted, no mine's icon";
 }
 
 TEST_F(GameInterfaceFunctionsTest, TheNoticeShowsForTheFirstFourSecondsOfEachCheckPoint)
