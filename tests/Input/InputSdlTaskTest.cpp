@@ -2,6 +2,10 @@
 // drained by the window layer's pump, as in the game's main loop.
 #include <SDL.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "Input/InputFixture.h"
 #include "Platform/SdlEvents.h"
 
@@ -108,13 +112,14 @@ TEST_F(InputSdlTaskTest, FocusLossReleasesHeldKeysOnlyAfterTheLostFrame)
     EXPECT_EQ(Taken(listener), (Commands{"key_action fire,0"}));
 }
 
+namespace {
 // A press and its release between two frames (a touchpad tap, a fast click, a quick key tap):
 // the next frame sees the press, the one after it the release.
 struct TapCase {
     const char* what;
     void (*push)(bool down);
-    std::vector<std::string> pressed;   // the listener's commands in the tap's frame
-    std::vector<std::string> released;  // and in the next one
+    std::vector<std::string> pressed;    // the listener's commands in the tap's frame
+    std::vector<std::string> released;   // and in the next one
     std::vector<std::string> mainHears;  // what "main" hears in the next one
     std::vector<std::string> interfacePressed, interfaceReleased;
 };
@@ -125,6 +130,7 @@ const TapCase kTapCases[] = {
     {"bound key", [](bool down) { PushKey(SDL_SCANCODE_LCTRL, down); }, {"key_action fire,1"},
      {"key_action fire,0"}, {"any_key"}, {}, {}},
 };
+}  // namespace
 
 TEST_F(InputSdlTaskTest, ATapWithinOneFrameIsDownOneFrameAndUpTheNext)
 {
