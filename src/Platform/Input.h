@@ -7,6 +7,10 @@
 // 1 right, 2 middle, 3 first extra. A device whose window lost the focus reports HR_INPUT_LOST
 // once and must be acquired again.
 //
+// Unlike a bare poll of the immediate state, the SDL devices lose no quick press: a key or button
+// pressed and released again since the device's last read is down in the next read and up in the
+// one after, so a tap within one frame still makes both edges.
+//
 // The real backend is SDL2 (Input/Sdl); tests install scripted device states (Input/Scripted).
 #pragma once
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "Support/TempWorkingFolder.h"
 
@@ -37,6 +38,8 @@ public:
         }
         m_rgb = bytes.substr(start);
     }
+    // A picture of RGB rows, top first, from elsewhere.
+    FramePicture(int width, int height, std::string rgb) : m_width(width), m_height(height), m_rgb(std::move(rgb)) {}
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }

@@ -1,4 +1,5 @@
-// Runs the real game program under SDL's offscreen driver and ends it the way a desktop would.
+// Runs the real game program under SDL's offscreen driver and on an X desktop, ends it the way a
+// desktop would, and plays it there with the X server's own mouse and keyboard.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -6,6 +7,7 @@
 
 #include "FramePicture.h"
 #include "GameProcess.h"
+#include "ScreenPicture.h"
 #include "Support/RequiredTools.h"
 #include "Support/TempWorkingFolder.h"
 #include "Support/XDesktop.h"
@@ -75,6 +77,41 @@ int CloseThroughTheWindowManager(Process& game, const std::string& display, Clos
     std::fprintf(stderr, "after SIGTERM the game ended with %d\n", game.WaitForExit(std::chrono::seconds(20)));
     return -1;
 }
+
+// The layout's point on the 1024 x 768 screen is not black.
+bool ScreenLit(const FramePicture& screen, int x, int y)
+{
+    return screen.Width() == 1024 && !screen.Near(x, y, SPRgb{0, 0, 0}, 8);
+}
+// The main menu's panel, and nothing left of it where the settings page is wider.
+bool MenuShown(const FramePicture& screen) { return ScreenLit(screen, 330, 300) && !ScreenLit(screen, 290, 400); }
+bool SettingsShown(const FramePicture& screen) { return ScreenLit(screen, 290, 400); }
+
+// Waits until the screen shows what is asked for; false when the game ends or works past the limit first.
+template <class Shown>
+bool AwaitScreen(Process& game, const XvfbServer& server, Shown shown, std::chrono::seconds limit)
+{
+    const ChildProcess::WorkLimit work(game.Id(), limit);
+    while (!shown(ScreenPicture::Read(server.ScreenFile()))) {
+        if (work.Passed() || !game.Running())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+// Lets the game run on for a while of its own work: frames enough for what it was given to act.
+void LetTheGameWork(Process& game, std::chrono::seconds work)
+{
+    const ChildProcess::WorkLimit limit(game.Id(), work);
+    while (!limit.Passed() && game.Running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+int Xdotool(const XvfbServer& server, std::vector<std::string> args)
+{
+    return XDesktop::RunTool(server.Display(), XDesktop::kXdotool, std::move(args));
+}
 }  // namespace
 
 TEST(GameProgramTest, RunsItsLoopAndEndsCleanlyOnSigtermAndSigint)
@@ -141,4 +178,50 @@ TEST(GameProgramTest, ClosingTheWindowThroughTheWindowManagerEndsTheGame)
             EXPECT_TRUE(level.Near(200, 600, SPRgb{82, 130, 36}, 24)) << "the level's ground was on the screen";
         }
     }
+}
+
+// Full screen, played with xdotool as a touchpad tap or a fast hand plays: a button's press and
+// release, and a key's, reach the game within one of its frames, and still act. The game reads
+// the mouse in relative mode, so its pointer goes by relative steps from where it starts, the
+// screen's top left corner. Checked on the screen's picture, in the bindings the game writes at
+// exit and in the menu script's log.
+TEST(GameProgramTest, AClickAndAKeyTapQuickerThanAFrameAct)
+{
+    SKIP_UNLESS_INSTALLED(XvfbServer::Installed() && XDesktop::Installed(), "Xvfb, openbox, xdotool or wmctrl");
+    TempWorkingFolder folder;
+    const XvfbServer server("1024x768x24", folder.Folder().string());
+    ASSERT_TRUE(server.Up()) << "Xvfb did not come up";
+    const XDesktop::WindowManager windowManager(server.Display());
+    ASSERT_TRUE(windowManager.Up()) << "openbox did not take the display";
+    LinkDemoDataWith({});
+    TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;Space\r\n");
+    TempWorkingFolder::PutFile("config.cfg", "screenWidth = 1024\r\nscreenHeight = 768\r\nscreenBPP = 32\r\n"
+                                             "fullScreen = 1\r\nmouse = 0\r\n");
+    Process game = StartGameIn(folder.Folder().string(), {"DISPLAY=" + server.Display(), "KESTRAVA_LOG=game.log"});
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(XDesktop::AwaitActiveWindow(server.Display(), "Kestrava", std::chrono::seconds(120)))
+        << "the game's window never got the focus; its exit status: " << game.WaitForExit(std::chrono::seconds(1));
+    ASSERT_TRUE(AwaitScreen(game, server, MenuShown, std::chrono::seconds(120))) << "the main menu never showed";
+
+    // "Options", at the button's middle; its page shows on the click's release.
+    EXPECT_EQ(Xdotool(server, {"mousemove_relative", "512", "416"}), 0);
+    EXPECT_EQ(Xdotool(server, {"click", "1"}), 0);
+    EXPECT_TRUE(AwaitScreen(game, server, SettingsShown, std::chrono::seconds(20)))
+        << "the settings page did not open on a quick click of \"Options\"";
+
+    // The first action's row, then a key tapped with no pause between its press and release.
+    EXPECT_EQ(Xdotool(server, {"mousemove_relative", "--", "-190", "-184"}), 0);
+    EXPECT_EQ(Xdotool(server, {"click", "1"}), 0);
+    LetTheGameWork(game, std::chrono::seconds(3));
+    EXPECT_EQ(Xdotool(server, {"key", "--delay", "0", "k"}), 0);
+    LetTheGameWork(game, std::chrono::seconds(3));
+
+    ASSERT_TRUE(game.Running()) << "the game ended before it was asked to";
+    EXPECT_EQ(XDesktop::RunTool(server.Display(), XDesktop::kWmctrl, {"-c", "Kestrava"}), 0);
+    EXPECT_EQ(game.WaitForExit(std::chrono::seconds(30)), 0) << "a clean end on the window's close";
+    const std::string log = TempWorkingFolder::FileText("game.log");
+    const char* const answered[] = {"menu: button options", "menu: button key1", "menu: key_assign K"};
+    const std::string missing = FirstMissingInOrder(log, answered);
+    EXPECT_EQ(missing, "") << "no \"" << missing << "\" in its place in\n" << log;
+    EXPECT_EQ(TempWorkingFolder::FileText("Actions.cfg"), "fire;Fire;K\r\n") << "the tapped key bound";
 }

@@ -159,12 +159,13 @@ TEST_F(InputSdlTest, ButtonsAndWheelInTheDirectInputLayout)
     Platform::MouseState state = ReadMouse();
     EXPECT_EQ(state.buttons[0], Platform::kKeyDown);
     EXPECT_EQ(state.buttons[1], Platform::kKeyDown);
-    EXPECT_EQ(state.buttons[2], 0);
+    EXPECT_EQ(state.buttons[2], Platform::kKeyDown) << "a click since the last read shows once";
     EXPECT_EQ(state.buttons[3], 0);
     EXPECT_EQ(state.wheel, 120);
 
     state = ReadMouse();  // buttons stand, the wheel was handed over
     EXPECT_EQ(state.buttons[0], Platform::kKeyDown);
+    EXPECT_EQ(state.buttons[2], 0);
     EXPECT_EQ(state.wheel, 0);
 }
 

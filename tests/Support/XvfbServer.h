@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "Support/ChildProcess.h"
 
@@ -17,15 +18,19 @@ public:
     static bool Installed() { return access(kProgram, X_OK) == 0; }
 
     // Starts the server with one screen of the given size ("800x600x24") and waits until it
-    // says which display it serves.
-    explicit XvfbServer(const std::string& screen)
+    // says which display it serves. Given a folder, the server keeps the screen's picture there
+    // as it stands, in a file of the X window dump format (ScreenFile).
+    explicit XvfbServer(const std::string& screen, const std::string& screenFolder = {})
     {
         int pipe[2];
         if (::pipe(pipe) != 0)
             return;
-        m_server = ChildProcess::Spawn(kProgram, {"-displayfd", std::to_string(pipe[1]), "-screen", "0", screen,
-                                                  "-nolisten", "tcp"},
-                                       {}, {});
+        std::vector<std::string> args{"-displayfd", std::to_string(pipe[1]), "-screen", "0", screen, "-nolisten", "tcp"};
+        if (!screenFolder.empty()) {
+            args.insert(args.end(), {"-fbdir", screenFolder});
+            m_screenFile = screenFolder + "/Xvfb_screen0";
+        }
+        m_server = ChildProcess::Spawn(kProgram, std::move(args), {}, {});
         close(pipe[1]);
         std::string number;
         char c = 0;
@@ -46,8 +51,11 @@ public:
     bool Up() const { return !m_display.empty(); }
     // The display's name, as DISPLAY takes it.
     const std::string& Display() const { return m_display; }
+    // The file of the screen's picture; empty without a screen folder.
+    const std::string& ScreenFile() const { return m_screenFile; }
 
 private:
     std::string m_display;
+    std::string m_screenFile;
     ChildProcess::Process m_server;
 };

@@ -74,7 +74,7 @@ HResult SdlDevice::GetDeviceState(std::size_t size, void* state)
     return HR_OK;
 }
 
-void SdlKeyboard::CopyState(void* state) { std::memcpy(state, m_state->keys.data(), kKeyboardStateSize); }
+void SdlKeyboard::CopyState(void* state) { m_state->TakeKeys(static_cast<std::uint8_t*>(state)); }
 
 void SdlMouse::CopyState(void* state)
 {
@@ -83,7 +83,7 @@ void SdlMouse::CopyState(void* state)
     mouse.y = TakeWholePixels(m_state->motionY);
     mouse.wheel = Saturate(m_state->wheel);
     m_state->wheel = 0;
-    std::memcpy(mouse.buttons, m_state->buttons, sizeof(mouse.buttons));
+    m_state->TakeButtons(mouse.buttons);
     std::memcpy(state, &mouse, sizeof(mouse));
 }
 

@@ -29,8 +29,13 @@ void SdlInputState::Observe(const SDL_Event& event)
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        if (const std::uint8_t code = KeyCodeFromScancode(event.key.keysym.scancode))
-            keys[code] = event.type == SDL_KEYDOWN ? kKeyDown : 0;
+        if (const std::uint8_t code = KeyCodeFromScancode(event.key.keysym.scancode)) {
+            const bool down = event.type == SDL_KEYDOWN;
+            keys[code] = down ? kKeyDown : 0;
+            // A held key's repeats are no new press: its release stays in the read it comes before.
+            if (down && !event.key.repeat)
+                m_keysPressed[code] = kKeyDown;
+        }
         break;
     case SDL_MOUSEMOTION: {
         const MotionScale scale = WindowMotionScale(event.motion.windowID);
@@ -41,8 +46,12 @@ void SdlInputState::Observe(const SDL_Event& event)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         const int index = ButtonIndex(event.button.button);
-        if (index >= 0)
-            buttons[index] = event.type == SDL_MOUSEBUTTONDOWN ? kKeyDown : 0;
+        if (index >= 0) {
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            buttons[index] = down ? kKeyDown : 0;
+            if (down)
+                m_buttonsPressed[index] = kKeyDown;
+        }
         break;
     }
     case SDL_MOUSEWHEEL: {
@@ -59,10 +68,26 @@ void SdlInputState::Observe(const SDL_Event& event)
     }
 }
 
+void SdlInputState::TakeKeys(std::uint8_t* state)
+{
+    for (std::size_t code = 0; code < kKeyboardStateSize; ++code)
+        state[code] = keys[code] | m_keysPressed[code];
+    m_keysPressed.fill(0);
+}
+
+void SdlInputState::TakeButtons(std::uint8_t* state)
+{
+    for (std::size_t button = 0; button < kButtons; ++button)
+        state[button] = buttons[button] | m_buttonsPressed[button];
+    std::memset(m_buttonsPressed, 0, sizeof(m_buttonsPressed));
+}
+
 void SdlInputState::OnFocusLost(std::uint32_t windowId)
 {
     keys.fill(0);
+    m_keysPressed.fill(0);
     std::memset(buttons, 0, sizeof(buttons));
+    std::memset(m_buttonsPressed, 0, sizeof(m_buttonsPressed));
     for (SdlDeviceFlags* flags : {&keyboard, &mouse})
         if (flags->acquired && (flags->windowId == 0 || flags->windowId == windowId))
             flags->lost = true;
