@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Game/PlaybackDrive.h"
+#include "Platform/Input.h"
 
 namespace Platform {
 class ScriptedInput;
@@ -34,6 +35,6 @@ private:
     Platform::ScriptedInput& m_devices;
     // The arrow keys a drive holds, looked up once.
     std::uint8_t m_upKey, m_downKey, m_leftKey, m_rightKey;
-    std::bitset<256> m_pressed;  // by key events
-    std::bitset<256> m_driven;   // by the drive
+    std::bitset<Platform::kKeyboardStateSize> m_pressed;  // by key events
+    std::bitset<Platform::kKeyboardStateSize> m_driven;   // by the drive
 };
