@@ -9,7 +9,6 @@
 #include "Core/Kernel.h"
 #include "Core/Log.h"
 #include "Game/FrameShot.h"
-#include "Input/KeyNames.h"
 #include "Input/NInput.h"
 #include "Level/Level.h"
 #include "Platform/Clock.h"
@@ -18,8 +17,6 @@
 #include "Platform/Window.h"
 
 namespace {
-std::uint8_t KeyCode(const char* name) { return FindKeyCode(name).value_or(0); }
-
 SPFrameClock ReadFrameClock()
 {
     const std::chrono::duration<double> now = std::chrono::steady_clock::now().time_since_epoch();
@@ -30,7 +27,7 @@ SPFrameClock ReadFrameClock()
 CPInputPlayback::CPInputPlayback(std::vector<SPPlaybackEvent> events, Platform::ScriptedInput& devices,
                                  Platform::ManualClock& clock, std::vector<SPFrameClock>* frameClocks)
     : m_events(std::move(events)), m_devices(devices), m_clock(clock), m_frameClocks(frameClocks),
-      m_upKey(KeyCode("Up")), m_downKey(KeyCode("Down")), m_leftKey(KeyCode("Left")), m_rightKey(KeyCode("Right"))
+      m_keys(devices)
 {
     SetPriority(kPriority);
 }
@@ -62,10 +59,7 @@ void CPInputPlayback::SteerCar()
         return;
     SPDriveKeys keys;
     const bool going = m_drive->Steer(CPLevel::Instance, m_frame, keys);
-    m_devices.SetKey(m_upKey, keys.up);
-    m_devices.SetKey(m_downKey, keys.down);
-    m_devices.SetKey(m_leftKey, keys.left);
-    m_devices.SetKey(m_rightKey, keys.right);
+    m_keys.Drive(keys);
     if (!going)
         m_drive.reset();
 }
@@ -82,8 +76,10 @@ void CPInputPlayback::Play(const SPPlaybackEvent& event)
         m_devices.SetButton(event.code, event.kind == Kind::ButtonDown);
         break;
     case Kind::KeyDown:
+        m_keys.Press(event.code);
+        break;
     case Kind::KeyUp:
-        m_devices.SetKey(event.code, event.kind == Kind::KeyDown);
+        m_keys.Release(event.code);
         break;
     case Kind::Char:
         if (CPKernel::Instance)

@@ -4,17 +4,17 @@
 // pointer moves, buttons and keys through scripted device states, typed characters through the
 // window's message queue, shots of the picture the frame begins with (the frame before keeps the
 // picture it presents for them), and drives of the player's car toward a point through the arrow
-// keys, round what stands in the way. Asked to, it notes the clocks as each frame begins, before
-// any of its events.
+// keys, round what stands in the way; a key is down while a key event or the drive holds it.
+// Asked to, it notes the clocks as each frame begins, before any of its events.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "Core/Task.h"
 #include "Game/PlaybackDrive.h"
+#include "Game/PlaybackKeys.h"
 #include "Game/PlaybackScript.h"
 
 namespace Platform {
@@ -64,7 +64,6 @@ private:
     Platform::ScriptedInput& m_devices;
     Platform::ManualClock& m_clock;
     std::vector<SPFrameClock>* m_frameClocks;
-    // The arrow keys a drive holds, looked up once.
-    std::uint8_t m_upKey, m_downKey, m_leftKey, m_rightKey;
+    CPPlaybackKeys m_keys;
     std::optional<CPPlaybackDrive> m_drive;
 };
