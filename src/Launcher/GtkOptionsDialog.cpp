@@ -24,9 +24,7 @@ CPGtkOptionsDialog::CPGtkOptionsDialog(CPOptionsDialog& dialog, CPGtkLauncherUi&
     m_modes = Place(gtk_combo_box_text_new(), kModeList);
     for (const std::string& item : dialog.Items())
         gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(m_modes), item.c_str());
-    if (dialog.Selected())
-        gtk_combo_box_set_active(GTK_COMBO_BOX(m_modes), static_cast<gint>(*dialog.Selected()));
-    gtk_widget_set_sensitive(m_modes, !dialog.Items().empty());
+    gtk_combo_box_set_active(GTK_COMBO_BOX(m_modes), static_cast<gint>(dialog.Selected()));
     m_bloom = Place(gtk_check_button_new_with_label("Bloom"), kBloom);
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(m_bloom), dialog.Bloom());
     using View = CPGtkOptionsDialog;

@@ -1,5 +1,7 @@
 #include "Launcher/OptionsDialog.h"
 
+#include <algorithm>
+
 #include "Core/Config.h"
 #include "Launcher/LauncherSettings.h"
 #include "Launcher/LauncherUi.h"
@@ -13,10 +15,9 @@ std::string ItemText(const SPDisplayMode& mode)
     return std::to_string(mode.width) + " x " + std::to_string(mode.height) + " x " + std::to_string(mode.bitsPerPixel);
 }
 
-bool IsConfiguredMode(const SPDisplayMode& mode)
+SPDisplayMode ConfiguredMode()
 {
-    return mode.width == CPConfig::screenWidth && mode.height == CPConfig::screenHeight &&
-           mode.bitsPerPixel == CPConfig::screenBPP;
+    return {CPConfig::screenHeight, CPConfig::screenWidth, CPConfig::screenBPP};
 }
 }  // namespace
 
@@ -29,29 +30,29 @@ HResult SaveConfiguration(CPLauncherUi& ui)
 }
 
 CPOptionsDialog::CPOptionsDialog(const std::vector<SPDisplayMode>& modes, CPLauncherUi& ui)
-    : m_modes(modes), m_ui(ui), m_bloom(CPConfig::bloom != 0)
+    : m_ui(ui), m_rows(modes), m_bloom(CPConfig::bloom != 0)
 {
-    for (std::size_t index = 0; index < modes.size(); ++index) {
-        m_items.push_back(ItemText(modes[index]));
-        if (!m_selected && IsConfiguredMode(modes[index]))
-            m_selected = index;
-    }
+    const auto configured = std::find(m_rows.begin(), m_rows.end(), ConfiguredMode());
+    if (configured == m_rows.end())
+        m_rows.insert(m_rows.begin(), ConfiguredMode());
+    else
+        m_selected = static_cast<std::size_t>(configured - m_rows.begin());
+    for (const SPDisplayMode& mode : m_rows)
+        m_items.push_back(ItemText(mode));
 }
 
 void CPOptionsDialog::Select(std::size_t item)
 {
-    if (item < m_modes.size())
+    if (item < m_rows.size())
         m_selected = item;
 }
 
 HResult CPOptionsDialog::Accept()
 {
-    if (m_selected) {
-        const SPDisplayMode& mode = m_modes[*m_selected];
-        CPConfig::screenBPP = mode.bitsPerPixel;
-        CPConfig::screenWidth = mode.width;
-        CPConfig::screenHeight = mode.height;
-    }
+    const SPDisplayMode& mode = m_rows[m_selected];
+    CPConfig::screenBPP = mode.bitsPerPixel;
+    CPConfig::screenWidth = mode.width;
+    CPConfig::screenHeight = mode.height;
     CPConfig::bloom = m_bloom ? 1 : 0;
     return SaveConfiguration(m_ui);
 }

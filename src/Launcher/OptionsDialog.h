@@ -1,13 +1,12 @@
 // CPOptionsDialog: the logic of the "Options" dialog, without its windows. It lists the display
-// modes as "width x height x bits" items, selects the configured mode (none when the display does
-// not offer it) and keeps a working copy of the Bloom check box. Only OK changes anything: it
-// stores the selected mode and Bloom in the configuration store and writes config.cfg at once.
-// Cancel, or closing the dialog, drops the copy. With no mode selected OK keeps the resolution, so
-// a configured mode the list lacks stays until the player picks another.
+// modes as "width x height x bits" rows and selects the configured mode; when the display does
+// not offer that mode, it is a row of its own at the top, so that the list shows what OK keeps.
+// It keeps a working copy of the Bloom check box. Only OK changes anything: it stores the
+// selected row's mode and Bloom in the configuration store and writes config.cfg at once. Cancel,
+// or closing the dialog, drops the copy.
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,31 +17,30 @@ class CPLauncherUi;
 
 class CPOptionsDialog {
 public:
-    // Fills the dialog from the modes and the configuration store; with no mode the list is
-    // empty. The modes must outlive the dialog.
+    // Fills the dialog from the modes and the configuration store.
     CPOptionsDialog(const std::vector<SPDisplayMode>& modes, CPLauncherUi& ui);
 
-    // The texts of the list items, one per mode, in the modes' order.
+    // The texts of the rows: the configured mode first when the modes lack it, then one per mode
+    // in the modes' order. Never empty.
     const std::vector<std::string>& Items() const { return m_items; }
-    // The selected item; none while the list is empty or lacks the configured mode and the player
-    // has picked none.
-    std::optional<std::size_t> Selected() const { return m_selected; }
-    // Selects an item; an index past the list is ignored.
+    // The selected row.
+    std::size_t Selected() const { return m_selected; }
+    // Selects a row; an index past the list is ignored.
     void Select(std::size_t item);
 
     // The working copy of the Bloom check box.
     bool Bloom() const { return m_bloom; }
     void SetBloom(bool checked) { m_bloom = checked; }
 
-    // OK: the selected mode (if any) and Bloom into the store, then config.cfg written; a failed
+    // OK: the selected row's mode and Bloom into the store, then config.cfg written; a failed
     // write is told to the player. HR_FAIL when it was not written.
     HResult Accept();
 
 private:
-    const std::vector<SPDisplayMode>& m_modes;
     CPLauncherUi& m_ui;
+    std::vector<SPDisplayMode> m_rows;
     std::vector<std::string> m_items;
-    std::optional<std::size_t> m_selected;
+    std::size_t m_selected = 0;
     bool m_bloom = false;
 };
 

@@ -2,13 +2,15 @@
 // dialog shows our page and the page's frame in the web view, a link opens in the browser and not
 // in the view, the page is painted again where the options dialog covered it, the player chooses
 // a resolution and Bloom in the options dialog (with the mouse or with Enter and Escape) and
-// plays, or leaves (which opens no statistics page while none is set); OK with no mode picked keeps
-// the configured one. The game and the browser's opener are recording stand-ins in the launcher's
-// working folder.
+// plays, or leaves (which opens no statistics page while none is set); the list shows a
+// configured mode the display lacks, and OK with no mode picked keeps it. The game and the
+// browser's opener are recording stand-ins in the launcher's working folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Launcher/LauncherSettings.h"
 #include "Support/ChildProcess.h"
@@ -16,6 +18,7 @@
 #include "Support/RequiredTools.h"
 #include "Support/TempWorkingFolder.h"
 #include "Support/XvfbServer.h"
+#include "TextPicture.h"
 #include "XPlayer.h"
 
 namespace {
@@ -115,6 +118,18 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return TempWorkingFolder::FileText("config.cfg");
     }
+    // The row the closed list of modes shows, read from the screen; "" when it shows none of the
+    // rows the dialog may have within the limit.
+    std::string AwaitShownMode(unsigned long options) const
+    {
+        const std::vector<std::string> rows{"640 x 480 x 16", "1024 x 768 x 32", "1280 x 1024 x 32"};
+        const auto deadline = std::chrono::steady_clock::now() + kColourLimit;
+        std::string shown;
+        while ((shown = ReadText(m_player->Picture(options, kModeList), rows)).empty() &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return shown;
+    }
     std::string Physical(const std::string& path) const
     {
         return std::filesystem::canonical(m_folder.Folder() / path).string();
@@ -194,12 +209,34 @@ TEST_F(LauncherProgramTest, TheFrameShowsThePageRepaintsAfterTheOptionsAndTheOpt
     m_player->PressKey("Return");
     EXPECT_TRUE(m_player->AwaitWindowGone(options, std::chrono::seconds(10))) << "Enter presses OK";
     const std::string accepted = AwaitConfigLine("bloom = 0\r\n");
-    // No mode was picked: the store's own stays, though the list shows none of it.
+    // No mode was picked: the store's own stays, as the list's row of its own.
     for (const char* line : {"bloom = 0\r\n", "screenWidth = 640\r\n", "screenHeight = 480\r\n", "screenBPP = 16\r\n"})
         EXPECT_NE(accepted.find(line), std::string::npos) << line << " in\n" << accepted;
 
     m_player->Click(start, kExit);
     EXPECT_EQ(m_launcher.WaitForExit(std::chrono::seconds(30)), 0);
+}
+
+// The game's own default mode, which the display does not offer, is what the closed list shows
+// and what OK keeps.
+TEST_F(LauncherProgramTest, TheListShowsTheConfiguredModeTheDisplayLacksAndOkKeepsIt)
+{
+    TempWorkingFolder::PutFile("config.cfg", "screenWidth = 640\r\nscreenHeight = 480\r\nscreenBPP = 16\r\n");
+    StartLauncher();
+    const unsigned long start = AwaitStartDialog();
+    ASSERT_NE(start, 0u) << "no start dialog";
+    m_player->Click(start, kOptions);
+    const unsigned long options = m_player->AwaitWindow("Options", kStepLimit);
+    ASSERT_NE(options, 0u) << "no options dialog";
+    EXPECT_EQ(AwaitShownMode(options), "640 x 480 x 16");
+
+    m_player->Click(options, kOk);
+    EXPECT_TRUE(m_player->AwaitWindowGone(options, kStepLimit)) << "OK ends the dialog";
+    const std::string accepted = AwaitConfigLine("bloom = 1\r\n");
+    for (const char* line : {"bloom = 1\r\n", "screenWidth = 640\r\n", "screenHeight = 480\r\n", "screenBPP = 16\r\n"})
+        EXPECT_NE(accepted.find(line), std::string::npos) << line << " in\n" << accepted;
+    m_player->Click(start, kExit);
+    EXPECT_EQ(m_launcher.WaitForExit(kStepLimit), 0);
 }
 
 // The launcher ships with no statistics address, so leaving opens no page at all.

@@ -187,15 +187,54 @@ bool XPlayer::AwaitColour(unsigned long window, const SPControlPlace& place, uns
     return AwaitTrue([&] { return ShowsColour(window, place, colour) == shown; }, limit);
 }
 
-void XPlayer::ScreenCentre(unsigned long window, const SPControlPlace& place, int& x, int& y)
+XPlayer::ScreenRect XPlayer::WindowOnScreen(unsigned long window)
 {
     XWindowAttributes attributes{};
     XGetWindowAttributes(m_display, window, &attributes);
     int left = 0, top = 0;
     Window child = 0;
     XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &left, &top, &child);
-    x = left + (2 * place.x + place.width) * attributes.width / (2 * place.dialogWidth);
-    y = top + (2 * place.y + place.height) * attributes.height / (2 * place.dialogHeight);
+    return {left, top, attributes.width, attributes.height};
+}
+
+XPlayer::ScreenRect XPlayer::OnScreen(unsigned long window, const SPControlPlace& place)
+{
+    const ScreenRect box = WindowOnScreen(window);
+    const auto acrossToPixels = [&](int units) { return units * box.width / place.dialogWidth; };
+    const auto downToPixels = [&](int units) { return units * box.height / place.dialogHeight; };
+    const int x = acrossToPixels(place.x), y = downToPixels(place.y);
+    return {box.x + x, box.y + y, acrossToPixels(place.x + place.width) - x, downToPixels(place.y + place.height) - y};
+}
+
+void XPlayer::ScreenCentre(unsigned long window, const SPControlPlace& place, int& x, int& y)
+{
+    const ScreenRect box = WindowOnScreen(window);
+    x = box.x + (2 * place.x + place.width) * box.width / (2 * place.dialogWidth);
+    y = box.y + (2 * place.y + place.height) * box.height / (2 * place.dialogHeight);
+}
+
+SPGreyPicture XPlayer::Picture(unsigned long window, const SPControlPlace& place)
+{
+    const ScreenRect rect = OnScreen(window, place);
+    SPGreyPicture picture;
+    if (rect.width <= 0 || rect.height <= 0)  // the window has gone
+        return picture;
+    XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), rect.x, rect.y,
+                              static_cast<unsigned int>(rect.width), static_cast<unsigned int>(rect.height),
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return picture;
+    picture.width = rect.width;
+    picture.height = rect.height;
+    for (int y = 0; y < rect.height; ++y) {
+        for (int x = 0; x < rect.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            const unsigned long sum = ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF);
+            picture.pixels.push_back(static_cast<unsigned char>(sum / 3));
+        }
+    }
+    XDestroyImage(image);
+    return picture;
 }
 
 void XPlayer::Click(unsigned long window, const SPControlPlace& place)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,14 @@ typedef struct _XDisplay Display;
 struct SPControlPlace {
     int x, y, width, height;
     int dialogWidth, dialogHeight;
+};
+
+// A picture in grey, one byte a pixel (0 black), row by row from the top.
+struct SPGreyPicture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+
+    unsigned char At(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
 };
 
 class XPlayer {
@@ -37,6 +46,8 @@ public:
     // Waits until it does (`shown`) or does not; false when that does not come within the limit.
     bool AwaitColour(unsigned long window, const SPControlPlace& place, unsigned long colour,
                      std::chrono::seconds limit, bool shown = true);
+    // What the screen shows at the place in the window.
+    SPGreyPicture Picture(unsigned long window, const SPControlPlace& place);
     // Clicks the centre of a control of the window with the left button.
     void Click(unsigned long window, const SPControlPlace& place);
     // Clicks a control that opens a pop-up and waits until it shows; false when it does not.
@@ -47,6 +58,13 @@ public:
     void PressKey(const char* name);
 
 private:
+    struct ScreenRect {
+        int x, y, width, height;
+    };
+    // The window's inside, in screen coordinates.
+    ScreenRect WindowOnScreen(unsigned long window);
+    // The place in the window, in screen coordinates.
+    ScreenRect OnScreen(unsigned long window, const SPControlPlace& place);
     // The centre of the place in the window, in screen coordinates.
     void ScreenCentre(unsigned long window, const SPControlPlace& place, int& x, int& y);
 
