@@ -48,8 +48,8 @@ const char* const kPlayback =
     "135 shot shop.ppm\n"
     "140 click 762 604\n"  // Back
     "150 click 512 296\n"  // New game
-    "170 key S\n"         // the save page over the level, S typed as well
-    "170 char 115\n"
+    "170 key P\n"         // the save page over the level, P typed as well
+    "170 char 112\n"
     "185 shot save.ppm\n"
     "190 click 512 175\n"  // slot 1
     "200 drive -40 20 300\n"
@@ -92,7 +92,7 @@ const char* const kPlayback =
 const char* const kAnswered[] = {
     "menu: button options",  "menu: button sound_up", "menu: button key1",      "menu: key_assign F",
     "menu: button back",     "menu: button video",    "menu: window picture",    "menu: button shop",
-    "menu: button new_game", "menu: key 115",         "menu: button slot1",      "demo: check_point 1",
+    "menu: button new_game", "menu: key 112",         "menu: button slot1",      "demo: check_point 1",
     "demo: check_point 2",   "demo: check_point 3",   "demo: level_won",         "menu: level_won",
     "menu: shop_closed",     "demo: check_point 1",   "demo: check_point 2",     "demo: check_point 3",
     "demo: check_point 4",   "demo: level_won",       "menu: level_won",         "menu: button back",
