@@ -69,8 +69,10 @@ const char* const kPlayback =
     "1480 drive -40 20 300\n"
     "1520 shot level2.ppm\n"
     "1780 drive -10 -30 500\n"
-    "2280 drive 25 -32 400\n"
-    "2680 drive 40 30 500\n"
+    // On soon after each check point: a car left standing beyond one under the enemies' fire may
+    // be destroyed before the next drive sets off.
+    "1950 drive 25 -32 250\n"
+    "2200 drive 40 30 980\n"
     // The campaign won: the high scores, with a name typed when the score earns a line.
     "3200 key A\n"  // the name opens as its first key is released, which keeps its letter
     "3200 char 65\n"
