@@ -48,8 +48,8 @@ const char* const kPlayback =
     "135 shot shop.ppm\n"
     "140 click 762 604\n"  // Back
     "150 click 512 296\n"  // New game
-    "170 key S\n"         // the save page over the level, S typed as well
-    "170 char 115\n"
+    "170 key P\n"         // the save page over the level, P typed as well
+    "170 char 112\n"
     "185 shot save.ppm\n"
     "190 click 512 175\n"  // slot 1
     "200 drive -40 20 300\n"
@@ -69,8 +69,10 @@ const char* const kPlayback =
     "1480 drive -40 20 300\n"
     "1520 shot level2.ppm\n"
     "1780 drive -10 -30 500\n"
-    "2280 drive 25 -32 400\n"
-    "2680 drive 40 30 500\n"
+    // On soon after each check point: a car left standing beyond one under the enemies' fire may
+    // be destroyed before the next drive sets off.
+    "1950 drive 25 -32 250\n"
+    "2200 drive 40 30 980\n"
     // The campaign won: the high scores, with a name typed when the score earns a line.
     "3200 key A\n"  // the name opens as its first key is released, which keeps its letter
     "3200 char 65\n"
@@ -92,7 +94,7 @@ const char* const kPlayback =
 const char* const kAnswered[] = {
     "menu: button options",  "menu: button sound_up", "menu: button key1",      "menu: key_assign F",
     "menu: button back",     "menu: button video",    "menu: window picture",    "menu: button shop",
-    "menu: button new_game", "menu: key 115",         "menu: button slot1",      "demo: check_point 1",
+    "menu: button new_game", "menu: key 112",         "menu: button slot1",      "demo: check_point 1",
     "demo: check_point 2",   "demo: check_point 3",   "demo: level_won",         "menu: level_won",
     "menu: shop_closed",     "demo: check_point 1",   "demo: check_point 2",     "demo: check_point 3",
     "demo: check_point 4",   "demo: level_won",       "menu: level_won",         "menu: button back",

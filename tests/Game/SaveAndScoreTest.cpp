@@ -1,7 +1,7 @@
 // Saves and high scores in the real game under the offscreen driver, played with the demo's menu
 // by scripted input. The level's script of the test scores 4321 and sets mission 4 when the level
 // starts, and moves the first check point under the car, which passes it. The first run sells the
-// heavy machine gun in the shop and buys the rocket launcher, starts the level, saves in slot 2 with S, leaves it with Escape (which
+// heavy machine gun in the shop and buys the rocket launcher, starts the level, saves in slot 2 with P, leaves it with Escape (which
 // autosaves) and types a name for the score, then loads slot 2, which restores the spent score and
 // plays on, and leaves again without a name. The second run, started afresh with another car in its
 // player file, shows both names in the table, loads slot 2 (the same money, mission, score and car
@@ -42,7 +42,7 @@ const char* const kFirstRun =
     "50 click 262 604\n"  // Buy
     "60 click 762 604\n"  // Back
     "70 click 512 296\n"  // New game
-    "100 char 115\n"       // s
+    "100 char 112\n"       // p
     "105 shot saving.ppm\n"
     "110 click 512 209\n"  // slot 2
     "120 key Esc\n"
@@ -122,7 +122,7 @@ TEST(SaveAndScoreTest, ASavedGameAndTheHighScoresOutliveARestart)
 
     const std::string first = Play(kFirstRun);
     const Lines firstLines = {"shop: bought rlauncher for 3000, money 11500", "menu: button new_game",
-                              "test: check_point 1", "menu: key 115", "menu: button slot2", "menu: key 27",
+                              "test: check_point 1", "menu: key 112", "menu: button slot2", "menu: key 27",
                               "menu: high score 1 Ana 4321", "menu: button load", "menu: button slot2",
                               "LoadGame: save2.sav, money ", "menu: key 27", "menu: high score 2 Player 4321",
                               "menu: button exit"};

@@ -8,15 +8,21 @@
 -- leaves the player file's car, the new game's purse and the first mission for the next one, which
 -- the main menu's shop can fit out first. Every screen whose file names this script sends its
 -- clicks here; the first screen activated is the main menu, which then builds the others and gives
--- them back at the end. Each command it hears, but the mouse moves, goes to the log, and so does
--- each high-score line and each action's row it shows.
+-- them back at the end. The script hears the player's actions too, for the "menu" action, whose
+-- key leaves the level wherever Options has put it; Escape closes the page shown. Each command it
+-- hears, but the mouse moves and the other actions, goes to the log, and so does each high-score
+-- line and each action's row it shows.
 local screens = {}  -- by page: main, options, video, shop, saves, scores
 local shown         -- the page on the screen; nil while the level is played
 local playing = false
 local step = 0.1
 local kEscape = '27'
 local kEnter, kBackspace = '13', '8'
-local kSaveKeys = {['83'] = true, ['115'] = true}  -- S and s save from the level
+-- P and p save from the level: no action's key and no driving key, so the car stands as the page opens.
+local kSaveKeys = {['80'] = true, ['112'] = true}
+-- The action that leaves the level, and its row's label: the rows give labels and keys, not names.
+local kMenuAction, kMenuLabel = 'menu', 'Menu'
+local kEscapeKeyName = 'Esc'
 local kSlots, kLongestName = 13, 16
 local savesMode             -- 'save' from the level, 'load' from the main menu
 local entry                 -- the name being typed for a new high score, or nil
@@ -84,6 +90,17 @@ local function AssignKey(row)
     assigning = row
     SetAssignKey()
     ShowActions()
+end
+
+-- The key of the "menu" action; nil when Actions.cfg has no such action or it has lost its key to
+-- another one.
+local function MenuKey()
+    local _, keys, labels = GetActionNames()
+    for row, label in ipairs(labels) do
+        if label == kMenuLabel and keys[row] ~= '' and keys[row] ~= GetString('undefined') then
+            return keys[row]
+        end
+    end
 end
 
 local function KeyAssigned(key)
@@ -254,8 +271,8 @@ local function ShowFinalScores(how)
     ShowScores()
 end
 
--- Escape ends the level, keeps the game in the autosave slot and brings the main menu back, or
--- first the high-score page when the score earns a line.
+-- The menu's key ends the level, keeps the game in the autosave slot and brings the main menu
+-- back, or first the high-score page when the score earns a line.
 local function LeaveLevel()
     EndLevel()
     SaveGame('save13.sav')
@@ -382,8 +399,66 @@ local function ShownButton(name)
     return page and page[name]
 end
 
-local function Heard(command, first)
-    if command ~= 'mouse_move' then SaveLog('menu: ' .. command .. ' ' .. (first or '')) end
+-- Escape closes the page shown as its Back does; the main menu and the shop's page (its own
+-- script's) stay, and so do the settings while a key is assigned, for Escape may be that key, and
+-- the high scores while a name is typed.
+local function ClosePage()
+    if shopOpening then return end
+    if shown == 'options' and not assigning then
+        buttons.options.back()
+    elseif shown == 'video' then
+        StopVideo()
+        Show('main')
+    elseif shown == 'saves' then
+        LeaveSaves()
+    elseif shown == 'scores' and not entry then
+        buttons.scores.back()
+    end
+end
+
+-- Esc as the menu's key (or with no key for the menu): the page shown closes, and the level, with
+-- no page over it, is left.
+local function EscapeAsMenu()
+    if playing and not shown then
+        LeaveLevel()
+    else
+        ClosePage()
+    end
+end
+
+-- One press of Esc while the "menu" action is on it comes both as the action and as the typed
+-- Escape: the action then does all of Escape's work and the typed one nothing, so the press acts
+-- once whichever is heard first. On another key the menu's key leaves the level, the save page
+-- over it included, and Escape closes pages only.
+local function MenuPressed()
+    if MenuKey() == kEscapeKeyName then
+        EscapeAsMenu()
+    elseif playing then
+        LeaveLevel()
+    end
+end
+
+local function EscapeTyped()
+    local menuKey = MenuKey()
+    if not menuKey then
+        EscapeAsMenu()
+    elseif menuKey ~= kEscapeKeyName then
+        ClosePage()
+    end
+end
+
+-- What the log keeps of a command: the menu action's with its press or release; nothing of the
+-- mouse moves and the other actions, which come with every key and button of the level.
+local function Logged(command, first, second)
+    if command == 'key_action' then
+        if first == kMenuAction then SaveLog('menu: key_action ' .. first .. ',' .. (second or '')) end
+    elseif command ~= 'mouse_move' then
+        SaveLog('menu: ' .. command .. ' ' .. (first or ''))
+    end
+end
+
+local function Heard(command, first, second)
+    Logged(command, first, second)
     if command == 'add_object' then
         Added(first)
     elseif command == 'button' and ShownButton(first) then
@@ -410,8 +485,10 @@ local function Heard(command, first)
         LevelFailed()
     elseif command == 'car_destroyed' and playing then
         CarDestroyed()
-    elseif command == 'key' and first == kEscape and playing then
-        LeaveLevel()
+    elseif command == 'key_action' and first == kMenuAction and second == '1' then
+        MenuPressed()
+    elseif command == 'key' and first == kEscape then
+        EscapeTyped()
     elseif command == 'key' and kSaveKeys[first] and playing and not shown then
         ShowSaves('save')
     elseif command == 'key' and entry and shown == 'scores' then
