@@ -304,8 +304,9 @@ TEST_F(LevelLoadTest, LevelFilesFromAnyBytesLoadOrAreRefused)
 std::string PartFile(const SPTestPhysics& physics, const SPTestShape& box, const SPTestShape& cylinder)
 {
     const MeshBytes child = P3dPart("lid", Placement({0, 0, 1}, {0, 0, 0, 1}), physics, Triangle(1), {box});
-    return MeshFile({P3dPart("crate", Placement({0, 0, 1}, {0, 0, 0, 1}), physics, Triangle(), {box, cylinder}, {child})})
-        .Bytes();
+    const MeshBytes crate =
+        P3dPart("crate", Placement({0, 0, 1}, {0, 0, 0, 1}), physics, Triangle(), {box, cylinder}, {child});
+    return MeshFile({crate}).Bytes();
 }
 
 // Parts from any bytes, seeded with numbers that once aborted the physics (a root mass of the

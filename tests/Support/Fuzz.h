@@ -2,8 +2,8 @@
 // from a fixed seed, so that every build, slow or optimised, reads the same ones: pure noise biased
 // toward the format's own symbols, a valid input with bytes changed, removed or inserted (and
 // fragments of the format spliced in), and the valid input cut short anywhere; inputs that once
-// troubled the reader join the valid one as seeds. The reader gets an exact-size buffer, so that a read past its end is caught by the sanitizers; a
-// hang shows as the test's timeout.
+// troubled the reader join the valid one as seeds. The reader gets an exact-size buffer, so that a
+// read past its end is caught by the sanitizers; a hang shows as the test's timeout.
 #pragma once
 
 #include <cstddef>

@@ -47,7 +47,8 @@ void OdeBodyParts::SetActive(bool active)
 
 void OdeBodyParts::SetPos(const SPVector3& position)
 {
-    dBodySetPosition(m_body, BoundedCoordinate(position.x), BoundedCoordinate(position.y), BoundedCoordinate(position.z));
+    dBodySetPosition(m_body, BoundedCoordinate(position.x), BoundedCoordinate(position.y),
+                     BoundedCoordinate(position.z));
     Wake();
 }
 
