@@ -7,8 +7,13 @@
 
 #include "Core/FileReader.h"
 #include "Core/Utilities.h"
+#include "Platform/Physics.h"
 
 namespace {
+
+static_assert(SPLevelFile::kMaxPlace <= Platform::kPhysicsMaxDistance &&
+                  SPLevelFile::kMaxHalfSize <= Platform::kPhysicsMaxDistance,
+              "the physics takes every place of a level as it stands");
 
 // The smallest object record: an empty name and its ten numbers.
 constexpr int kMinRecordBytes = 4 + SPLevelFile::kRecordNumbers * 4;

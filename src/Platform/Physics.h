@@ -43,6 +43,19 @@ struct PhysicsSizes {
     int terrainNodesGrowBy = -1;
 };
 
+// The numbers a world takes. ODE asserts on numbers it cannot use, and a level part's come from
+// its file unchecked, so each is held within bounds where it enters: a body's coordinates within
+// kPhysicsMaxDistance of the origin, as far as a level places anything and parks removed bodies;
+// a shape's sizes within kPhysicsMinSize and kPhysicsMaxSize, five times the widest level; a mass
+// above 0 within kPhysicsMinMass and kPhysicsMaxMass. A number beyond its bounds takes the bound;
+// NaN takes the origin, the least size or a unit mass. Rotations are normalised, and one that
+// cannot be is none.
+constexpr float kPhysicsMaxDistance = 100000.0f;
+constexpr float kPhysicsMinSize = 1e-4f;
+constexpr float kPhysicsMaxSize = 10000.0f;
+constexpr float kPhysicsMinMass = 1e-3f;
+constexpr float kPhysicsMaxMass = 1e7f;
+
 // A body's frame in the world: the images of its local axes and its position.
 struct PhysicsTransform {
     SPVector3 axisX{1, 0, 0};
@@ -121,7 +134,8 @@ public:
     virtual void SetLinearDamping(float damping) = 0;
     virtual void SetAngularDamping(float damping) = 0;
     // The principal moments of inertia about the local axes (the boxes and cylinders of the
-    // game have diagonal tensors), with the mass they were made for.
+    // game have diagonal tensors), with the mass they were made for. Moments beyond those of the
+    // least and the largest shape for the body's mass are held at them.
     virtual void SetInertiaTensor(const SPVector3& moments) = 0;
     virtual void SetMass(float mass) = 0;
     virtual float Mass() const = 0;
@@ -188,6 +202,10 @@ public:
     // A world of those limits and that gravity.
     static std::unique_ptr<PhysicsWorld> Create(const PhysicsSizes& sizes, const SPVector3& gravity);
 };
+
+// ODE's solver takes a step's constraints in a random order, drawn from one seed for the whole
+// process; a test sets the seed so that its scenes play alike whatever ran before them.
+void SetPhysicsRandomSeed(unsigned long seed);
 
 // The principal moments of a solid box of that size (x, y, z) and of a solid cylinder along y.
 SPVector3 BoxInertiaTensor(const SPVector3& size, float mass);

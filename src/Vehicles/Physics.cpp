@@ -14,6 +14,8 @@ CPPhysics* CPPhysics::Instance = nullptr;
 namespace {
 
 const SPVector3 kGravity{0.0f, 0.0f, -25.8f};
+static_assert(-CPPhysics::kDeepestParkingDepth <= Platform::kPhysicsMaxDistance,
+              "every parked body keeps a depth of its own");
 constexpr float kStillSpeedSquared = 0.000001f;
 constexpr float kHardHitSpeed = 15.0f;
 constexpr float kSoftHitSpeed = 5.0f;

@@ -1,10 +1,11 @@
 // Building a level from its file: the demo level becomes its scenery, check points, sources,
 // cells and car; every bad count, size, place or name refuses the file before anything is built,
-// while odd records that can be built load; a level name cannot leave Data\Levels; and a short
-// fuzz run of the reader.
+// while odd records that can be built load; a level name cannot leave Data\Levels; and short
+// fuzz runs of the reader and of the level's parts entering the physics.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "Render/Camera.h"
 #include "Render/AnimatedObject.h"
 #include "Render/RenderObject.h"
+#include "Support/CarScene.h"
 #include "Support/Fuzz.h"
 #include "World/LevelBranch.h"
 
@@ -296,6 +298,67 @@ TEST_F(LevelLoadTest, LevelFilesFromAnyBytesLoadOrAreRefused)
         DeleteLevel();
         CPManagedObject::CollectGarbage();
     }, 300);
+}
+
+// A part of mass 1 with a box and a cylinder, and a child of the same.
+std::string PartFile(const SPTestPhysics& physics, const SPTestShape& box, const SPTestShape& cylinder)
+{
+    const MeshBytes child = P3dPart("lid", Placement({0, 0, 1}, {0, 0, 0, 1}), physics, Triangle(1), {box});
+    const MeshBytes crate =
+        P3dPart("crate", Placement({0, 0, 1}, {0, 0, 0, 1}), physics, Triangle(), {box, cylinder}, {child});
+    return MeshFile({crate}).Bytes();
+}
+
+// Parts from any bytes, seeded with numbers that once aborted the physics (a root mass of the
+// bits 0x00000060, a cylinder of radius +inf or 1e38, a box of sides 1e38): every part that loads
+// gets its body as the level wakes it, a copy stands on another on the ground, and the physics
+// steps them and keeps every body's place a number.
+TEST_F(LevelLoadTest, LevelPartsFromAnyBytesGetBodiesThatStep)
+{
+    const SPTestPhysics plain{1, 1, 1, 100};
+    const SPTestShape box = BoxShape(1, 1, 1, 100);
+    const SPTestShape cylinder = CylinderShape(0.5f, 1, 100);
+    SPTestPhysics tinyMass = plain;
+    tinyMass.mass = std::bit_cast<float>(0x00000060u);
+    SPFuzzInput input;
+    input.valid = PartFile(plain, box, cylinder);
+    input.seeds = {PartFile(tinyMass, box, cylinder),
+                   PartFile(plain, box, CylinderShape(std::numeric_limits<float>::infinity(), 1, 100)),
+                   PartFile(plain, box, CylinderShape(1e38f, 5, 100)),
+                   PartFile(plain, BoxShape(1e38f, 1, 1e38f, 100), cylinder)};
+    // The numbers' own bytes: 0x00000060, +inf, 1e38 and NaN.
+    input.fragments = {std::string("\x60\0\0\0", 4), std::string("\0\0\x80\x7f", 4),
+                       std::string("\x99\x76\x96\x7e", 4), std::string("\0\0\xc0\x7f", 4)};
+    PutDescription("part.rdf", "mesh = part.p3d\n");
+    CPPtr<CPGameObject> ground = MakeManaged<CPGameObject>("terrain");
+    int lost = 0;
+    FuzzReader(input, [&](const std::vector<char>& bytes) {
+        TempWorkingFolder::PutFile("Data/Meshes/part.p3d", std::string(bytes.begin(), bytes.end()));
+        physics->AddTerrainSource(GroundQuad(*ground, 50));
+        physics->Init();
+        std::vector<CPPtr<CPGameObject>> parts;
+        for (const float lift : {0.0f, 1.1f}) {
+            if (CPPtr<CPGameObject> root = Load("part.rdf")) {
+                root->SetPosition(root->GetPosition() + SPVector3{0, 0, lift});
+                root->Collect(parts);
+            }
+        }
+        for (const CPPtr<CPGameObject>& part : parts) {
+            if (part->Physics())
+                part->Physics()->Enable();
+            physics->TrackObject(*part);
+        }
+        for (int frame = 0; frame < 10; ++frame)
+            physics->Update();
+        for (const CPPtr<CPGameObject>& part : parts) {
+            const SPVector3 at = part->GetPosition();
+            if (part->Physics() && PhysicDataOf(*part)->RigidBody())
+                lost += !(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
+        }
+        parts.clear();
+        CPManagedObject::CollectGarbage();
+    }, 300);
+    EXPECT_EQ(lost, 0) << "bodies whose place is no longer a number";
 }
 
 }  // namespace

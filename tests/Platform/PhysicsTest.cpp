@@ -1,10 +1,14 @@
 // Physics on ODE: small deterministic scenes. Boxes and cylinders fall onto the ground and come to
 // rest as their sizes say, line sensors report how deep they reach, controllers act once per
 // step, the collision callback hears only the pairs the table names, animated bodies push
-// without being pushed, and the size limits hold.
+// without being pushed, the size limits hold, and numbers that ODE cannot take as they stand are
+// held where it can.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -304,3 +308,65 @@ TEST(PhysicsTest, ABodyOfMassZeroStopsAHeavyBodyAndNeverMoves)
     Simulate(*world, 1);
     EXPECT_LT(crate->GetPos().z, 1.1f);
 }
+
+namespace {
+// A number a level part's file may hold that ODE cannot take as it stands, given to a box body of
+// mass 1 (or to a second shape of it) that drops onto a crate on the ground.
+struct OddNumber {
+    const char* name;
+    std::function<void(RigidBody& body, PhysicsGeometry& shape)> give;
+};
+
+// The mass of a part whose file holds the bits 0x00000060 in hundredths: the least positive float.
+const float kDenormalMass = std::bit_cast<float>(0x00000060u) * 0.01f;
+const float kInfinity = std::numeric_limits<float>::infinity();
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+const OddNumber kOddNumbers[] = {
+    {"DenormalMass",
+     [](RigidBody& body, PhysicsGeometry&) {
+         body.SetInertiaTensor(BoxInertiaTensor({1, 1, 1}, kDenormalMass));
+         body.SetMass(kDenormalMass);
+     }},
+    // A spinning body with the moments of a needle 1e18 long and 1e-20 thick.
+    {"NeedleMoments",
+     [](RigidBody& body, PhysicsGeometry&) {
+         body.SetInertiaTensor(BoxInertiaTensor({1e18f, 1e-20f, 1e-20f}, 1));
+         body.SetAngularMomentum({1, 2, 3});
+     }},
+    {"InfiniteCylinder", [](RigidBody&, PhysicsGeometry& shape) { shape.SetCylinder(kInfinity, 1); }},
+    {"HugeCylinder", [](RigidBody&, PhysicsGeometry& shape) { shape.SetCylinder(1e38f, 5); }},
+    {"HugeBox",
+     [](RigidBody& body, PhysicsGeometry& shape) {
+         shape.SetBoxSize({1e38f, 1e38f, 1e38f});
+         body.SetInertiaTensor(BoxInertiaTensor({1e38f, 1e38f, 1e38f}, 1));
+     }},
+    {"FarPlace", [](RigidBody& body, PhysicsGeometry&) { body.SetPos({1e38f, -kInfinity, kNaN}); }},
+    {"OddRotation", [](RigidBody& body, PhysicsGeometry&) { body.SetRotation({kNaN, kInfinity, 0, 1}); }},
+};
+
+bool Finite(const SPVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const SPQuaternion& q)
+{
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+class OddNumberTest : public ::testing::TestWithParam<OddNumber> {};
+}  // namespace
+
+// Whatever the number, the world steps on and every body keeps a finite place and rotation.
+TEST_P(OddNumberTest, AWorldTakesItAndStepsOn)
+{
+    std::unique_ptr<PhysicsWorld> world = WorldWithGround();
+    RigidBody* crate = Box(*world, {1, 1, 1}, {0, 0, 0.5f});
+    RigidBody* body = Box(*world, {1, 1, 1}, {0, 0, 1.6f});
+    GetParam().give(*body, *body->AddGeometry());
+    Simulate(*world, 1);
+    for (const RigidBody* each : {crate, body}) {
+        EXPECT_TRUE(Finite(each->GetPos()));
+        EXPECT_TRUE(Finite(each->GetRotationQ()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FromLevelParts, OddNumberTest, ::testing::ValuesIn(kOddNumbers),
+                         [](const ::testing::TestParamInfo<OddNumber>& info) { return info.param.name; });

@@ -2,10 +2,12 @@
 // offscreen video and dummy audio drivers, unless the caller chose others. Mesa's software
 // rasterizer draws on the calling thread and its shader cache stays off: their worker threads,
 // still exiting when the process ends, crash LeakSanitizer's thread tracer at the exit leak check.
+// Every test starts the physics' random order afresh, so a scene plays alike whatever ran before.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "Platform/Physics.h"
 #include "Support/ChildProcess.h"
 
 // Read by the address sanitizer's runtime before the environment's ASAN_OPTIONS, which may add to them.
@@ -13,6 +15,13 @@ extern "C" __attribute__((visibility("default"), used)) const char* __asan_defau
 {
     return ChildProcess::kSanitizerOptions;
 }
+
+namespace {
+class PhysicsSeedListener : public ::testing::EmptyTestEventListener {
+    // The seed a fresh process starts with.
+    void OnTestStart(const ::testing::TestInfo&) override { Platform::SetPhysicsRandomSeed(0); }
+};
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -22,5 +31,6 @@ int main(int argc, char** argv)
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     setenv("KESTRAVA_BIN", KESTRAVA_BIN_DIR, 0);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new PhysicsSeedListener);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,15 @@
 #include "Platform/Physics/Ode/OdeBodyParts.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Platform {
+namespace {
+dReal BoundedCoordinate(float value)
+{
+    return std::isnan(value) ? 0.0f : std::clamp(value, -kPhysicsMaxDistance, kPhysicsMaxDistance);
+}
+}  // namespace
 
 OdeBodyParts::OdeBodyParts(dWorldID world, dSpaceID space, OdeBudget& budget, OdeCategory category, void* owner)
     : m_body(dBodyCreate(world)), m_space(space), m_budget(budget), m_category(category), m_owner(owner)
@@ -34,6 +43,13 @@ void OdeBodyParts::SetActive(bool active)
         dBodyDisable(m_body);
     for (const auto& geometry : m_geometries)
         geometry->SetEnabled(active);
+}
+
+void OdeBodyParts::SetPos(const SPVector3& position)
+{
+    dBodySetPosition(m_body, BoundedCoordinate(position.x), BoundedCoordinate(position.y),
+                     BoundedCoordinate(position.z));
+    Wake();
 }
 
 void OdeBodyParts::SetRotation(const SPQuaternion& rotation)

@@ -33,11 +33,8 @@ public:
         if (m_active)
             dBodyEnable(m_body);
     }
-    void SetPos(const SPVector3& position)
-    {
-        dBodySetPosition(m_body, position.x, position.y, position.z);
-        Wake();
-    }
+    // A coordinate beyond the world's bounds takes the bound; NaN takes the origin's.
+    void SetPos(const SPVector3& position);
     SPVector3 GetPos() const { return FromOde(dBodyGetPosition(m_body)); }
     void SetRotation(const SPQuaternion& rotation);
     void* userData = nullptr;

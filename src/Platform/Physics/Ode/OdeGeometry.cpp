@@ -1,8 +1,15 @@
 #include "Platform/Physics/Ode/OdeGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Platform {
+namespace {
+dReal BoundedSize(float value)
+{
+    return std::isnan(value) ? kPhysicsMinSize : std::clamp(value, kPhysicsMinSize, kPhysicsMaxSize);
+}
+}  // namespace
 
 OdeGeometry::OdeGeometry(dSpaceID space, dBodyID body, OdeCategory category, void* owner)
     : m_space(space), m_body(body), m_category(category), m_owner(owner)
@@ -33,7 +40,7 @@ void OdeGeometry::Replace(dGeomID geom, bool turnedOntoY)
 
 void OdeGeometry::SetBoxSize(const SPVector3& size)
 {
-    const dReal x = std::fmax(size.x, 1e-4f), y = std::fmax(size.y, 1e-4f), z = std::fmax(size.z, 1e-4f);
+    const dReal x = BoundedSize(size.x), y = BoundedSize(size.y), z = BoundedSize(size.z);
     if (m_geom && dGeomGetClass(m_geom) == dBoxClass) {
         dGeomBoxSetLengths(m_geom, x, y, z);
         return;
@@ -43,7 +50,7 @@ void OdeGeometry::SetBoxSize(const SPVector3& size)
 
 void OdeGeometry::SetCylinder(float diameter, float height)
 {
-    const dReal radius = std::fmax(diameter * 0.5f, 1e-4f), length = std::fmax(height, 1e-4f);
+    const dReal radius = BoundedSize(diameter * 0.5f), length = BoundedSize(height);
     Replace(dCreateCylinder(m_space, radius, length), true);
 }
 

@@ -1,11 +1,17 @@
 #include "Platform/Physics/Ode/OdeRigidBody.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Platform {
 namespace {
 // A body whose mass was never set keeps a unit mass with the moments of a unit sphere.
 constexpr float kDefaultMoment = 0.4f;
+// A body's moments lie between those of its mass at these radii of gyration, beyond those of the
+// least and of the largest shape. With the mass bounded, neither they nor the sphere's moments
+// can underflow or overflow a float.
+constexpr float kLeastGyration = kPhysicsMinSize * 0.1f;
+constexpr float kMostGyration = kPhysicsMaxSize;
 
 SPVector3 Rotate(const dReal* r, const SPVector3& v)
 {
@@ -22,6 +28,12 @@ SPVector3 RotateBack(const dReal* r, const SPVector3& v)
 }
 
 float Positive(float value) { return value > 0.0f && std::isfinite(value) ? value : 0.0f; }
+
+// The mass ODE is given for a body that moves: a unit mass for a negative or invalid one.
+float KeptMass(float mass)
+{
+    return mass > 0.0f && std::isfinite(mass) ? std::clamp(mass, kPhysicsMinMass, kPhysicsMaxMass) : 1.0f;
+}
 }  // namespace
 
 OdeRigidBody::OdeRigidBody(dWorldID world, dSpaceID space, OdeBudget& budget, bool particle)
@@ -74,7 +86,8 @@ void OdeRigidBody::SetMass(float mass)
 
 // A mass of 0 is scenery that never moves: an ODE kinematic body standing still, which stops what
 // runs into it. ODE needs a positive mass and moments otherwise: a body of a negative or invalid
-// mass keeps a unit mass, and a body without moments gets those of a sphere of its mass.
+// mass keeps a unit mass, one beyond the bounds gets the bound, and a body without moments gets
+// those of a sphere of its mass.
 void OdeRigidBody::ApplyMass()
 {
     const dBodyID body = m_parts.Body();
@@ -84,13 +97,12 @@ void OdeRigidBody::ApplyMass()
         dBodySetAngularVel(body, 0, 0, 0);
         return;
     }
-    const float kept = m_mass > 0.0f && std::isfinite(m_mass) ? m_mass : 1.0f;
+    const float kept = KeptMass(m_mass);
+    const bool given = m_moments.x > 0 && m_moments.y > 0 && m_moments.z > 0;
+    const float least = kept * kLeastGyration * kLeastGyration, most = kept * kMostGyration * kMostGyration;
+    const auto moment = [&](float value) { return given ? std::clamp(value, least, most) : kDefaultMoment * kept; };
     dMass mass;
-    if (m_moments.x > 0 && m_moments.y > 0 && m_moments.z > 0)
-        dMassSetParameters(&mass, kept, 0, 0, 0, m_moments.x, m_moments.y, m_moments.z, 0, 0, 0);
-    else
-        dMassSetParameters(&mass, kept, 0, 0, 0, kDefaultMoment * kept, kDefaultMoment * kept, kDefaultMoment * kept,
-                           0, 0, 0);
+    dMassSetParameters(&mass, kept, 0, 0, 0, moment(m_moments.x), moment(m_moments.y), moment(m_moments.z), 0, 0, 0);
     dBodySetMass(body, &mass);  // a body that stood still moves again, from now
     m_parts.Wake();
 }

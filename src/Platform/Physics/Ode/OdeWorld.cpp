@@ -34,6 +34,8 @@ std::unique_ptr<PhysicsWorld> PhysicsWorld::Create(const PhysicsSizes& sizes, co
     return std::make_unique<OdeWorld>(sizes, gravity);
 }
 
+void SetPhysicsRandomSeed(unsigned long seed) { dRandSetSeed(seed); }
+
 SPVector3 BoxInertiaTensor(const SPVector3& size, float mass)
 {
     const float k = mass / 12.0f;
