@@ -1,5 +1,8 @@
 // Interface windows, cursors and text: unlit screen quads in the texture's colours, blended over
-// the frame by its alpha, without depth test or writes, each texel on its pixel.
+// the frame by its alpha, without depth test or writes, each texel on its pixel. Drawn smaller (a
+// screen below 1024 x 768, a narrow button), the texture is filtered through its mip levels:
+// picked texel by texel, whole rows of letters and frames would drop out. Drawn larger, texels stay
+// sharp.
 texture tex0;
 
 technique Main {
@@ -12,7 +15,8 @@ technique Main {
         SrcBlend = SrcAlpha;
         DestBlend = InvSrcAlpha;
         Texture[0] = <tex0>;
-        MinFilter[0] = Point;
+        MinFilter[0] = Linear;
+        MipFilter[0] = Linear;
         MagFilter[0] = Point;
         ColorOp[0] = Modulate;
         ColorArg1[0] = Texture;
