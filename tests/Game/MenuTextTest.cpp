@@ -44,14 +44,18 @@ FramePicture ShootMenu(const SPMenuScreen& screen, const std::string& shot)
 {
     TempWorkingFolder::PutFile("config.cfg", "screenWidth = " + std::to_string(screen.width) + "\r\nscreenHeight = " +
                                                  std::to_string(screen.height) + "\r\nscreenBPP = 32\r\n");
-    const std::string exit = std::to_string(512 * screen.width / 1024) + " " + std::to_string(476 * screen.height / 768);
+    const std::string exit =
+        std::to_string(512 * screen.width / 1024) + " " + std::to_string(476 * screen.height / 768);
     PlayToTheEnd(StartPlaying("10 shot " + shot + "\n10 click " + exit + "\n"), std::chrono::seconds(120));
     return FramePicture(shot);
 }
 
 // How far a pixel is from the ground toward the font's white, by its green, in which the buttons'
 // blue and the title bar's red both lie far from white.
-double Ink(SPRgb pixel, SPRgb ground) { return std::max(0.0, static_cast<double>(pixel.g - ground.g) / (255 - ground.g)); }
+double Ink(SPRgb pixel, SPRgb ground)
+{
+    return std::max(0.0, static_cast<double>(pixel.g - ground.g) / (255 - ground.g));
+}
 
 // The ink of one row of pixels across the label's box, whose left end shows the ground.
 double RowInk(const FramePicture& picture, const SPMenuScreen& screen, const SPMenuLabel& label, int y)
