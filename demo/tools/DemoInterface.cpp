@@ -149,17 +149,22 @@ std::vector<SPStroke> RowMarker()
 }
 
 // Each piece has a border two pixels wide, under its glyph; a clear border and inside leave the
-// glyph alone.
+// glyph alone. No piece is larger than the pages draw it at 1024 x 768, so that there each texel
+// covers a pixel or more and stays sharp; drawn smaller, the texture is filtered through its mip
+// levels, so the slot, the marker and the small button keep clear of the other pieces.
 std::vector<SPSheetPiece> MenuPieces()
 {
     return {
-        {0, 0, 128, 128, 0xC0182848u, 0xFF5080C0u, {}},   // panel
-        {128, 0, 128, 32, 0xFF304870u, 0xFF90B0E0u, {}},  // button, normal
-        {128, 32, 128, 32, 0xFF4870A8u, 0xFFFFFFFFu, {}}, // button, over
-        {128, 64, 128, 32, 0xFF203050u, 0xFF607090u, {}}, // button, pressed
-        {128, 96, 128, 32, 0xFF602020u, 0xFFC06040u, {}}, // title bar
-        {0, 128, 64, 64, 0xFF404040u, 0xFF808080u, {}},   // shop slot
-        {64, 128, 32, 32, 0u, 0u, RowMarker()},            // shop's marker
+        {0, 0, 128, 128, 0xC0182848u, 0xFF5080C0u, {}},    // panel
+        {128, 0, 128, 32, 0xFF304870u, 0xFF90B0E0u, {}},   // button, normal
+        {128, 32, 128, 32, 0xFF4870A8u, 0xFFFFFFFFu, {}},  // button, over
+        {128, 64, 128, 32, 0xFF203050u, 0xFF607090u, {}},  // button, pressed
+        {128, 96, 128, 32, 0xFF602020u, 0xFFC06040u, {}},  // title bar
+        {0, 128, 64, 32, 0xFF404040u, 0xFF808080u, {}},    // shop slot
+        {64, 160, 32, 32, 0u, 0u, RowMarker()},             // shop's marker
+        {128, 144, 48, 32, 0xFF304870u, 0xFF90B0E0u, {}},  // small button, normal
+        {128, 176, 48, 32, 0xFF4870A8u, 0xFFFFFFFFu, {}},  // small button, over
+        {128, 208, 48, 32, 0xFF203050u, 0xFF607090u, {}},  // small button, pressed
     };
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ technique Main {
         Texture[0] = <tex0>;   ColorOp[0] = Modulate;
         ColorArg1[1] = Texture | Complement;
         MinFilter[1] = Linear; AddressU[1] = Clamp;
+        MipMapLodBias[1] = -0.0625;
         PixelShader = bright;
     }
     pass { PixelShader = null; }
@@ -55,7 +57,7 @@ TEST(EffectParser, ReadsTexturesTechniquesPassesAndShaders)
     EXPECT_NE(effect.shaders[0].code.find("// }"), std::string::npos);
 
     const std::vector<EffectAssignment>& a = effect.techniques[0].passes[0].assignments;
-    ASSERT_EQ(a.size(), 12u);
+    ASSERT_EQ(a.size(), 13u);
     auto expect = [&](std::size_t i, EffectStateKind kind, std::uint32_t state, std::uint32_t index, std::uint32_t value) {
         EXPECT_EQ(a[i].kind, kind) << i;
         EXPECT_EQ(a[i].state, state) << i;
@@ -73,7 +75,8 @@ TEST(EffectParser, ReadsTexturesTechniquesPassesAndShaders)
     expect(8, EffectStateKind::Stage, 2, 1, 2 | 0x10);      // ColorArg1[1] Texture | Complement
     expect(9, EffectStateKind::Sampler, 6, 1, 2);           // MinFilter[1] Linear
     expect(10, EffectStateKind::Sampler, 1, 1, 3);          // AddressU[1] Clamp
-    expect(11, EffectStateKind::PixelShader, 0, 0, 0);      // the glsl block that follows
+    expect(11, EffectStateKind::Sampler, 8, 1, std::bit_cast<std::uint32_t>(-0.0625f));  // MipMapLodBias[1]
+    expect(12, EffectStateKind::PixelShader, 0, 0, 0);      // the glsl block that follows
     const EffectAssignment& noShader = effect.techniques[0].passes[1].assignments.at(0);
     EXPECT_EQ(noShader.kind, EffectStateKind::PixelShader);
     EXPECT_EQ(noShader.value, kEffectNoShader);
@@ -93,7 +96,13 @@ TEST(EffectParser, RefusesBrokenFilesNamingTheLine)
         {"technique T { pass P { CullMode = Sideways; } }", "line 1: unknown value"},
         {"technique T { pass P { ZEnable = 2; } }", "line 1: true or false expected"},
         {"technique T { pass P { Ambient = 0x1FFFFFFFF; } }", "line 1: a 32-bit number expected"},
+        {"technique T { pass P { Ambient = -1; } }", "line 1: a 32-bit number expected"},
+        {"technique T { pass P { MipMapLodBias[0] = 0x10; } }", "line 1: a decimal number expected"},
+        {"technique T { pass P { MipMapLodBias[0] = 1e99; } }", "line 1: a decimal number expected"},
+        {"technique T { pass P { MipMapLodBias[0] = -.5; } }", "line 1: a decimal number expected (stray character)"},
+        {"technique T { pass P { MipMapLodBias[0] = Linear; } }", "line 1: a decimal number expected, found 'Linear'"},
         {"technique T { pass P { ColorOp[4] = Modulate; } }", "line 1: stage index from 0 to 3"},
+        {"technique T { pass P { ColorOp[-1] = Modulate; } }", "line 1: stage index from 0 to 3"},
         {"technique T { pass P { ZEnable[0] = true; } }", "line 1: state 'ZEnable' takes no index"},
         {"technique T { pass P {\n\n Texture[0] = <tex0>; } }", "line 3: texture 'tex0' is not declared"},
         {"technique T { pass P { PixelShader = glow; } }", "line 1: glsl block 'glow' is not declared"},
@@ -132,8 +141,9 @@ TEST(EffectParser, SurvivesRandomAndMutatedFiles)
 {
     const SPFuzzInput input{kBloomLike,
                             {"{", "}", "[", "]", "<", ">", "=", ";", "|", "/*", "*/", "//", "\n", "pass", "technique",
-                             "glsl", "texture", "Texture[0]", "0x", "99999999999", "PixelShader", "null", "\xFF"},
-                            "{}[]<>=;| \nab0x/*"};
+                             "glsl", "texture", "Texture[0]", "0x", "99999999999", "PixelShader", "null", "\xFF",
+                             "MipMapLodBias[0]", "-0.25", "-", ".", "1e99"},
+                            "{}[]<>=;| \nab0x/*-."};
     int parsed = 0;
     const int runs = FuzzReader(input, [&parsed](const std::vector<char>& bytes) {
         EffectSource effect;

@@ -1,5 +1,9 @@
 // Interface windows, cursors and text: unlit screen quads in the texture's colours, blended over
-// the frame by its alpha, without depth test or writes, each texel on its pixel.
+// the frame by its alpha, without depth test or writes, each texel on its pixel. Drawn smaller (a
+// screen below 1024 x 768), the texture is filtered through its mip levels: picked texel by
+// texel, whole rows of letters and frames would drop out. Drawn at its size or larger, texels stay
+// sharp; the small bias keeps a quad drawn at its size, within rounding, on that side of the line.
+// A quad's edge reads its own piece's texels, never those of the sheet's far side.
 texture tex0;
 
 technique Main {
@@ -12,8 +16,12 @@ technique Main {
         SrcBlend = SrcAlpha;
         DestBlend = InvSrcAlpha;
         Texture[0] = <tex0>;
-        MinFilter[0] = Point;
+        MinFilter[0] = Linear;
         MagFilter[0] = Point;
+        MipFilter[0] = Linear;
+        MipMapLodBias[0] = -0.0625;
+        AddressU[0] = Clamp;
+        AddressV[0] = Clamp;
         ColorOp[0] = Modulate;
         ColorArg1[0] = Texture;
         ColorArg2[0] = Diffuse;

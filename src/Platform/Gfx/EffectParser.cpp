@@ -1,5 +1,7 @@
 #include "Platform/Gfx/EffectParser.h"
 
+#include <bit>
+#include <charconv>
 #include <string_view>
 
 namespace Platform {
@@ -37,10 +39,15 @@ public:
             return token;
         const std::size_t start = m_pos;
         const unsigned char c = At(m_pos);
-        if (IsLetter(c) || IsDigit(c)) {
+        if (IsDigit(c) || (c == '-' && m_pos + 1 < m_size && IsDigit(At(m_pos + 1)))) {
+            ++m_pos;
+            while (m_pos < m_size && (IsWordChar(At(m_pos)) || At(m_pos) == '.'))
+                ++m_pos;
+            token.type = TokenType::Number;
+        } else if (IsLetter(c)) {
             while (m_pos < m_size && IsWordChar(At(m_pos)))
                 ++m_pos;
-            token.type = IsDigit(c) ? TokenType::Number : TokenType::Identifier;
+            token.type = TokenType::Identifier;
         } else {
             ++m_pos;
             token.type = IsSymbol(c) ? TokenType::Symbol : TokenType::Invalid;
@@ -358,6 +365,8 @@ private:
             return ParseBool(value);
         case EffectValueType::Number:
             return ParseNumberValue(value);
+        case EffectValueType::Fraction:
+            return ParseFractionValue(value);
         case EffectValueType::TextureArg:
             return ParseArgument(value);
         default:
@@ -386,6 +395,20 @@ private:
             Fail("a 32-bit number expected" + Found());
             return false;
         }
+        Advance();
+        return true;
+    }
+
+    bool ParseFractionValue(std::uint32_t& value)
+    {
+        const std::string_view text = m_token.text;
+        float fraction = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), fraction);
+        if (m_token.type != TokenType::Number || error != std::errc() || end != text.data() + text.size()) {
+            Fail("a decimal number expected" + Found());
+            return false;
+        }
+        value = std::bit_cast<std::uint32_t>(fraction);
         Advance();
         return true;
     }

@@ -74,6 +74,7 @@ constexpr EffectStateInfo kStates[] = {
     {"MagFilter", K::Sampler, N(SM::MagFilter), V::Filter},
     {"MinFilter", K::Sampler, N(SM::MinFilter), V::Filter},
     {"MipFilter", K::Sampler, N(SM::MipFilter), V::Filter},
+    {"MipMapLodBias", K::Sampler, N(SM::MipMapLodBias), V::Fraction},
     {"MaxMipLevel", K::Sampler, N(SM::MaxMipLevel), V::Number},
     {"MaxAnisotropy", K::Sampler, N(SM::MaxAnisotropy), V::Number},
 

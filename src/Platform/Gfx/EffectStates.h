@@ -21,6 +21,7 @@ enum class EffectStateKind : std::uint8_t {
 enum class EffectValueType : std::uint8_t {
     Bool,            // true, false, 1, 0
     Number,          // a decimal or 0x hexadecimal 32-bit value (colours, masks, references)
+    Fraction,        // a decimal such as -0.25, kept as the bits of its float
     Blend,           // SrcAlpha, InvSrcAlpha, One, ...
     BlendOp,         // Add, Subtract, ...
     Cull,            // None, CW, CCW
@@ -47,7 +48,7 @@ struct EffectStateInfo {
 const EffectStateInfo* FindEffectState(std::string_view name);
 
 // The value of one name (or "|"-joined part of a TextureArg) of a value type; false when the
-// type has no such name. Bool and Number values are numbers and are parsed by the caller.
+// type has no such name. Bool, Number and Fraction values are numbers and are parsed by the caller.
 bool FindEffectValueName(EffectValueType type, std::string_view name, std::uint32_t& value);
 
 }  // namespace Platform
