@@ -13,7 +13,6 @@ CPPhysics* CPPhysics::Instance = nullptr;
 
 namespace {
 
-const SPVector3 kGravity{0.0f, 0.0f, -25.8f};
 constexpr float kStillSpeedSquared = 0.000001f;
 constexpr float kHardHitSpeed = 15.0f;
 constexpr float kSoftHitSpeed = 5.0f;
@@ -87,7 +86,7 @@ bool CPPhysics::TimerStopped()
 void CPPhysics::Init()
 {
     ReleaseWorld();
-    m_world = Platform::PhysicsWorld::Create(Platform::PhysicsSizes{}, kGravity);
+    m_world = Platform::PhysicsWorld::Create(Platform::PhysicsSizes{}, {0.0f, 0.0f, -kGravity});
     m_world->SetMaterial(kGroundMaterial, 1.0f, 1.0f);
     m_world->SetCollisionCallback([this](const Platform::PhysicsCollision& collision) { OnCollision(collision); });
     m_world->SetCollisionResponse(kRigidCollisionId, kRigidCollisionId,
