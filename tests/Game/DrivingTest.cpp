@@ -68,14 +68,6 @@ const char* const kOverTheMine =
     "290 char 27\n"
     "310 click 512 476\n";  // Exit
 
-// The crates' script while the first level plays: every shown marker goes under the car, so the
-// level is won at once and the shop's Back plays the second; there, with its four check points, it
-// leaves them.
-const std::string kFirstLevelWonAtOnce =
-    CrateScript("local second = false", "local x, y = GetPlayerPosition()\n"
-                                        "second = second or GetCheckPointsCount() == 4\n"
-                                        "if x and y and not second then ChangeCheckpointPosition(x, y) end");
-
 // The second level from its start (the shop's Back at 762,604): a steering key alone held for five
 // seconds by a car that lies on its side, then the forward key for two; the high-score page's Back
 // at 512,640 after Escape.
@@ -98,13 +90,19 @@ std::string OnItsSideInTheSecondLevel(const std::string& steeringKey)
 constexpr SPRgb kDrivingGround{82, 130, 36}, kCrate{139, 90, 43};
 constexpr SPRgb kMineMetal{66, 70, 74}, kMineLamp{255, 70, 40}, kWall{140, 132, 120};
 
-bool Sand(SPRgb pixel) { return pixel.r > pixel.g + 8 && pixel.g > pixel.b + 20; }
-int SandCount(const FramePicture& picture, int left, int top, int right, int bottom)
+// Behind the car, which stands in the middle of the screen facing down the west side of the second
+// level, and clear of the wall's shadow beside it.
+constexpr SPBox kBehindOnTheSand{500, 430, 570, 680};
+constexpr int kBehindArea = (kBehindOnTheSand.right - kBehindOnTheSand.left) * (kBehindOnTheSand.bottom - kBehindOnTheSand.top);
+
+int SandBehindTheCar(const FramePicture& picture)
 {
     int count = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            count += Sand(picture.At(x, y)) ? 1 : 0;
+    for (int y = kBehindOnTheSand.top; y < kBehindOnTheSand.bottom; ++y)
+        for (int x = kBehindOnTheSand.left; x < kBehindOnTheSand.right; ++x) {
+            const SPRgb pixel = picture.At(x, y);
+            count += pixel.r > pixel.g + 8 && pixel.g > pixel.b + 20 ? 1 : 0;
+        }
     return count;
 }
 
@@ -253,7 +251,7 @@ TEST(DrivingTest, ACarOnItsSideAtTheSecondLevelsWestWallIsBackOnItsWheelsWithinF
         ASSERT_FALSE(level.empty());
         const std::string played = PlayToTheEnd(
             StartDemoGamePlaying(DemoActions(), OnItsSideInTheSecondLevel(c.steeringKey),
-                                 {{"Data/Levels/dunes.lvl", level}, {"Data/Scripts/crate.lua", kFirstLevelWonAtOnce}}),
+                                 {{"Data/Levels/dunes.lvl", level}, {"Data/Scripts/crate.lua", FirstLevelWonAtOnce()}}),
             std::chrono::seconds(240));
         const std::size_t second = played.find("demo: level_won");
         ASSERT_NE(second, std::string::npos) << played;
@@ -265,14 +263,12 @@ TEST(DrivingTest, ACarOnItsSideAtTheSecondLevelsWestWallIsBackOnItsWheelsWithinF
         EXPECT_LT(std::hypot(x - c.place[0], y - c.place[1]), 1.5f) << "righted where it lay: " << x << "," << y;
         ASSERT_TRUE(CarPlaceAt(log, 9, x, y)) << log;
         EXPECT_LT(y, c.place[1] - 15) << "driven off down the west side";
-        // Behind the car, which stands in the middle of the screen facing down the west side, and
-        // clear of the wall's shadow: sand while it lies there, its tracks and dust a second after
-        // the forward key goes down.
+        // Sand behind it while it lies there, its tracks and dust a second after the forward key
+        // goes down.
         const FramePicture lying("lying.ppm"), driving("driving.ppm");
         ASSERT_EQ(lying.Width(), 1024);
         ASSERT_EQ(driving.Width(), 1024);
-        constexpr int kBehind = 70 * 250;
-        EXPECT_GT(SandCount(lying, 500, 430, 570, 680), kBehind * 95 / 100) << "sand behind it as it lies there";
-        EXPECT_LT(SandCount(driving, 500, 430, 570, 680), kBehind * 75 / 100) << "its tracks and dust behind it";
+        EXPECT_GT(SandBehindTheCar(lying), kBehindArea * 95 / 100) << "sand behind it as it lies there";
+        EXPECT_LT(SandBehindTheCar(driving), kBehindArea * 75 / 100) << "its tracks and dust behind it";
     }
 }
