@@ -32,6 +32,26 @@ constexpr float kMeshDrop = 0.5f;
 constexpr float kRollingDrag = 0.0143f;
 constexpr float kCoastBraking = 10.0f;
 constexpr float kBrakingFadeSpeed = 1.0f;
+// The car is stuck off its wheels while fewer than three of them hold and either its up axis is
+// more than 60 degrees from the world's (steeper than any ground a wheel holds on) and it neither
+// rises nor falls, or it is driven and nearly still: shots may shove it about, but a car in flight
+// is let be. Stuck for two simulated seconds in all, it is lifted by most of its weight, which
+// frees it from the friction of what it lies on (its wheels neither grip nor drive meanwhile, or
+// they would hold it against the wall it is rolled along), and rolled toward the world's up by a
+// damped spring (per unit of its mass, per radian of tilt), until three wheels hold or it stands
+// near upright. A righting that has not got there in three seconds stops, and the wait starts
+// again.
+constexpr int kHoldingWheels = 3;
+constexpr float kTippedUp = 0.5f;
+constexpr float kStillSpeed = 3.0f;
+constexpr float kStuckSeconds = 2.0f;
+constexpr float kRightingSeconds = 3.0f;
+constexpr float kRightedUp = 0.95f;
+constexpr float kLiftShare = 0.9f;
+constexpr float kRightingStiffness = 20.0f;
+constexpr float kRightingDamping = 8.0f;
+// Below this sine of its tilt a car on its roof is balanced: it is rolled about its length.
+constexpr float kBalancedSine = 0.01f;
 
 bool IsFront(int wheel) { return wheel < 2; }
 
@@ -121,7 +141,10 @@ void CPCar::ControllerCallback(Platform::PhysicsController& controller, float st
     for (int wheel = 0; wheel < wheels; ++wheel)
         ApplyWheel(wheel, *sensors[wheel], *body, frame, step, sum);
 
-    m_speed = Vec3Length(body->GetVelocity());
+    const SPVector3 velocity = body->GetVelocity();
+    m_speed = Vec3Length(velocity);
+    if (KeepRighting(velocity, frame, step))
+        Right(*body, frame, sum);
     ThrowDust(step, sum.driveSum);
     PlaceWheelMeshes(step);
     controller.SetControllerForce(sum.force);
@@ -156,6 +179,9 @@ void CPCar::ApplyWheel(int wheel, const Platform::PhysicsSensor& sensor, const P
     const SPVector3 damper = ray * (kDamper * Vec3Dot(normal, body.GetVelocityAtPoint(arm)));
     sum.force += damper;
     sum.torque += Vec3Cross(arm, damper * kDamperTurnShare);
+    // A car being righted is lifted off its wheels: they neither hold it nor drive it.
+    if (m_righting)
+        return;
 
     // Grip against sliding sideways, turning the car about its vertical axis only.
     const SPVector3 contactArm = contact - bodyPosition;
@@ -176,6 +202,46 @@ void CPCar::ApplyWheel(int wheel, const Platform::PhysicsSensor& sensor, const P
     sum.force += drive * (1.0f + 0.5f * std::fabs(m_steering));
     sum.torque += Vec3Cross(contactArm, drive * kDriveTurn);
     sum.force += forward * (wheelMass * RollingLoss(forwardSpeed));
+}
+
+// Counts the time stuck off the wheels and starts, keeps or ends a righting; true while one is
+// under way.
+bool CPCar::KeepRighting(const SPVector3& velocity, const Platform::PhysicsTransform& frame, float step)
+{
+    const bool onWheels = std::ranges::count(m_touching, true) >= kHoldingWheels;
+    if (m_righting) {
+        m_rightingSeconds += step;
+        if (onWheels || frame.axisZ.z >= kRightedUp || m_rightingSeconds > kRightingSeconds) {
+            m_righting = false;
+            m_stuckSeconds = 0.0f;
+        }
+        return m_righting;
+    }
+    if (onWheels) {
+        m_stuckSeconds = 0.0f;
+        return false;
+    }
+    const bool tipped = frame.axisZ.z < kTippedUp && std::fabs(velocity.z) < kStillSpeed;
+    const bool drivenInPlace = (m_throttle != 0.0f || m_steering != 0.0f) && m_speed < kStillSpeed;
+    if (tipped || drivenInPlace)
+        m_stuckSeconds += step;
+    if (m_stuckSeconds < kStuckSeconds)
+        return false;
+    m_righting = true;
+    m_rightingSeconds = 0.0f;
+    return true;
+}
+
+// The lift, and a spring turning the up axis toward the world's about the axis across both, damped
+// against every turn of the body.
+void CPCar::Right(const Platform::RigidBody& body, const Platform::PhysicsTransform& frame, SPWheelForces& sum) const
+{
+    const SPVector3 across = Vec3Cross(frame.axisZ, {0.0f, 0.0f, 1.0f});
+    const float sine = Vec3Length(across);
+    const float tilt = std::atan2(sine, frame.axisZ.z);
+    const SPVector3 axis = sine > kBalancedSine ? across / sine : frame.axisY;
+    sum.torque += axis * (body.Mass() * kRightingStiffness * tilt) - body.GetAngularMomentum() * kRightingDamping;
+    sum.force.z += body.Mass() * CPPhysics::kGravity * kLiftShare;
 }
 
 // The grips act in the ground's plane: the wheel's rolling line (the steered direction at the

@@ -2,7 +2,9 @@
 // is a downward line sensor on the car's rigid body, and one controller per physics step turns
 // the four sensors into a single force and torque (a spring and a damper per wheel, sideways
 // grip, engine force from the driving inputs, rolling losses). The same step lays skid marks and
-// dust behind the wheels, measures the car's speed and turns and lifts the wheel meshes.
+// dust behind the wheels, measures the car's speed and turns and lifts the wheel meshes. A car
+// that stays off its wheels (on its side or its roof, whatever holds it there) is righted by the
+// same controller: lifted by most of its weight and rolled back toward upright.
 //
 // The world is z-up; the car model looks along its local -y axis, +x is its right and +z its up.
 // Wheels are indexed 0 "fr", 1 "lf", 2 "rr", 3 "lr"; sensors beyond the first four (added by
@@ -50,6 +52,8 @@ public:
     float WheelHeight(int wheel) const { return m_wheelHeight[wheel]; }
     float Spin(int wheel) const { return m_spin[wheel]; }
     bool Airborne(int wheel) const { return m_airborne[wheel] != 0; }
+    // Whether the controller is rolling the car back onto its wheels.
+    bool Righting() const { return m_righting; }
 
 private:
     struct SPWheelForces {
@@ -67,6 +71,8 @@ private:
     float DriveFactor(float forwardSpeed) const;
     void ThrowDust(float step, float driveSum);
     void PlaceWheelMeshes(float step);
+    bool KeepRighting(const SPVector3& velocity, const Platform::PhysicsTransform& frame, float step);
+    void Right(const Platform::RigidBody& body, const Platform::PhysicsTransform& frame, SPWheelForces& sum) const;
 
     CPGameObject* m_car;         // no reference: the car holds this object
     std::array<float, kWheels> m_dustTimers{};
@@ -81,6 +87,9 @@ private:
     float m_speed = 0.0f;
     std::array<bool, kWheels> m_touching{};
     std::array<SPVector3, kWheels> m_contact{};
+    float m_stuckSeconds = 0.0f;     // off its wheels and still, since its wheels last held
+    float m_rightingSeconds = 0.0f;  // of the righting under way
+    bool m_righting = false;
 };
 
 // The object's physics car, or null.

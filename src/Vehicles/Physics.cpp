@@ -13,7 +13,6 @@ CPPhysics* CPPhysics::Instance = nullptr;
 
 namespace {
 
-const SPVector3 kGravity{0.0f, 0.0f, -25.8f};
 static_assert(-CPPhysics::kDeepestParkingDepth <= Platform::kPhysicsMaxDistance,
               "every parked body keeps a depth of its own");
 constexpr float kStillSpeedSquared = 0.000001f;
@@ -89,7 +88,7 @@ bool CPPhysics::TimerStopped()
 void CPPhysics::Init()
 {
     ReleaseWorld();
-    m_world = Platform::PhysicsWorld::Create(Platform::PhysicsSizes{}, kGravity);
+    m_world = Platform::PhysicsWorld::Create(Platform::PhysicsSizes{}, {0.0f, 0.0f, -kGravity});
     m_world->SetMaterial(kGroundMaterial, 1.0f, 1.0f);
     m_world->SetCollisionCallback([this](const Platform::PhysicsCollision& collision) { OnCollision(collision); });
     m_world->SetCollisionResponse(kRigidCollisionId, kRigidCollisionId,

@@ -33,6 +33,8 @@ public:
 
     static constexpr float kStepSeconds = 1.0f / 150.0f;
     static constexpr float kTimeFactor = 1.5f;
+    // Units per simulated second squared, downward.
+    static constexpr float kGravity = 25.8f;
     // A quarter of a second of frame time; a longer frame steps no further.
     static constexpr int kMostStepsPerUpdate = 57;
     static constexpr int kGroundMaterial = 2;

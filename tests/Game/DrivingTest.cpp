@@ -3,8 +3,10 @@
 // and the fire key is held, so the turret turns there and the machine gun's tracers hit the crate
 // (its script hears the blows), then the forward key drives the car away, leaving skid marks and
 // dust on the ground behind it. Driven at a crate, the car stops against it and the crate stands
-// where it stood; held in reverse against the wall, where it cannot move, its script jumps it
-// sideways every few seconds. The game must end cleanly.
+// where it stood; driven nose first into the wall, it stays there on its wheels, never jumped, and
+// reverse backs it away. Lying on its side at the second level's west wall, either way round, while
+// the level's enemies come for it, it is back on its wheels within seconds with only a steering key
+// held, and drives off. The game must end cleanly.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -42,10 +44,14 @@ const char* const kIntoTheCrate =
     "1110 char 27\n"
     "1130 click 512 476\n";  // Exit
 
-// Reverse held from the start: the wall lies 19 units behind the car.
-const char* const kAgainstTheWall =
+// The forward key held for seven seconds by a car that starts facing the west wall two units from
+// it, then reverse for two.
+const char* const kNoseIntoTheWall =
     "10 click 512 296\n"  // New game
-    "30 key Down 450\n"
+    "30 key Up 350\n"
+    "360 shot pressed.ppm\n"
+    "385 key Down 100\n"
+    "485 shot backed.ppm\n"
     "500 key Esc\n"
     "500 char 27\n"
     "520 click 512 476\n";  // Exit
@@ -62,22 +68,43 @@ const char* const kOverTheMine =
     "290 char 27\n"
     "310 click 512 476\n";  // Exit
 
-// The forward key held from the start by a car that lies on its side against the west wall.
-const char* const kStuckAtTheWall =
-    "10 click 512 296\n"  // New game
-    "30 key Up 440\n"
-    "60 shot stuck.ppm\n"
-    "470 shot freed.ppm\n"
-    "480 key Esc\n"
-    "480 char 27\n"
-    "500 click 512 476\n";  // Exit
-
-// The demo mission without its enemy sources: no scout's shots knock the freed car about.
-const char* const kNoEnemies = "20 1 0 0 walker,100 100 money_bonus,100\n30 2 0 0 walker,100 100 money_bonus,100\n"
-                               "40 3 0 0 scout,100 100 money_bonus,100\n";
+// The second level from its start (the shop's Back at 762,604): a steering key alone held for five
+// seconds by a car that lies on its side, then the forward key for two; the high-score page's Back
+// at 512,640 after Escape.
+std::string OnItsSideInTheSecondLevel(const std::string& steeringKey)
+{
+    return "10 click 512 296\n"  // New game
+           "80 click 762 604\n"
+           "105 shot lying.ppm\n"
+           "105 key " +
+           steeringKey +
+           " 250\n"
+           "360 key Up 100\n"
+           "410 shot driving.ppm\n"
+           "560 key Esc\n"
+           "560 char 27\n"
+           "575 click 512 640\n"
+           "590 click 512 476\n";  // Exit
+}
 
 constexpr SPRgb kDrivingGround{82, 130, 36}, kCrate{139, 90, 43};
 constexpr SPRgb kMineMetal{66, 70, 74}, kMineLamp{255, 70, 40}, kWall{140, 132, 120};
+
+// Behind the car, which stands in the middle of the screen facing down the west side of the second
+// level, and clear of the wall's shadow beside it.
+constexpr SPBox kBehindOnTheSand{500, 430, 570, 680};
+constexpr int kBehindArea = (kBehindOnTheSand.right - kBehindOnTheSand.left) * (kBehindOnTheSand.bottom - kBehindOnTheSand.top);
+
+int SandBehindTheCar(const FramePicture& picture)
+{
+    int count = 0;
+    for (int y = kBehindOnTheSand.top; y < kBehindOnTheSand.bottom; ++y)
+        for (int x = kBehindOnTheSand.left; x < kBehindOnTheSand.right; ++x) {
+            const SPRgb pixel = picture.At(x, y);
+            count += pixel.r > pixel.g + 8 && pixel.g > pixel.b + 20 ? 1 : 0;
+        }
+    return count;
+}
 
 // The car's place at the level script's last list of it ("demo: car at X,Y").
 bool LastCarPlace(const std::string& log, float& x, float& y)
@@ -91,11 +118,25 @@ const std::string& DemoActions()
     return actions;
 }
 
-// The demo level's file with the car's start record (x, y, then the rotation's quaternion x, y, z,
-// w) in place of its own; empty when it has none.
-std::string DemoLevelWithCarStart(const std::vector<float>& place)
+// The car's place at the level script's first list of it at least that many seconds into the level
+// ("demo: N enemies at T", then "demo: car at X,Y").
+bool CarPlaceAt(const std::string& log, float seconds, float& x, float& y)
 {
-    std::string bytes = TempWorkingFolder::FileText(BinFolder() + "/Data/Levels/demo.lvl");
+    for (std::size_t at = log.find(" enemies at "); at != std::string::npos; at = log.find(" enemies at ", at + 1)) {
+        float when = 0;
+        if (std::sscanf(log.c_str() + at, " enemies at %f", &when) != 1 || when < seconds)
+            continue;
+        const std::size_t car = log.find("demo: car at ", at);
+        return car != std::string::npos && std::sscanf(log.c_str() + car, "demo: car at %f,%f", &x, &y) == 2;
+    }
+    return false;
+}
+
+// The level's file with the car's start record (x, y, then the rotation's quaternion x, y, z, w) in
+// place of its own; empty when it has none.
+std::string LevelWithCarStart(const std::string& level, const std::vector<float>& place)
+{
+    std::string bytes = TempWorkingFolder::FileText(BinFolder() + "/Data/Levels/" + level + ".lvl");
     const std::string record("\x07\0\0\0player1", 11);
     const std::size_t at = bytes.find(record);
     if (at == std::string::npos)
@@ -142,19 +183,31 @@ TEST(DrivingTest, TheCarDrivenIntoACrateStopsAgainstItAndTheCrateStandsWhereItSt
     EXPECT_GT(crate.CountNear(430, 260, 530, 370, kCrate, 30), 300) << "the crate drawn just ahead of the car";
 }
 
-// A car that stays put while a driving key is held, as one on its side does, is jumped sideways by
-// its script every few seconds: held in reverse against the wall behind its start for eight
-// seconds, it is jumped twice and still stands at the wall.
-TEST(DrivingTest, TheCarHeldInReverseAgainstTheWallIsJumpedEveryFewSeconds)
+// A car on its wheels stopped by a wall is the player's to drive: facing the west wall two units
+// from it (its face at -58, the car's nose 1.8 ahead of its middle), held at full throttle for seven
+// seconds, it drives into the wall and stays there, never jumped nor lifted aside, the wall right
+// ahead of it; reverse then backs it away from the wall.
+TEST(DrivingTest, ACarDrivenNoseFirstIntoTheWallStaysThereOnItsWheelsAndReverseBacksItAway)
 {
     TempWorkingFolder folder;
-    const std::string log = PlayToTheEnd(StartDemoGamePlaying(DemoActions(), kAgainstTheWall), std::chrono::seconds(180));
-    const std::size_t first = log.find("jeep: jumped");
-    ASSERT_NE(first, std::string::npos) << log;
-    EXPECT_NE(log.find("jeep: jumped", first + 1), std::string::npos) << "jumped again while still held";
+    // A quarter turn about the upright (a quaternion's x, y, z, w): its front toward -x.
+    const std::string level = LevelWithCarStart("demo", {-54, 40, 0, 0, -0.7071068f, 0.7071068f});
+    ASSERT_FALSE(level.empty());
+    const std::string log = PlayToTheEnd(
+        StartDemoGamePlaying(DemoActions(), kNoseIntoTheWall, {{"Data/Levels/demo.lvl", level}}), std::chrono::seconds(180));
+    EXPECT_EQ(log.find("jeep: jumped"), std::string::npos) << log;
     float x = 0, y = 0;
+    ASSERT_TRUE(CarPlaceAt(log, 5, x, y)) << log;
+    EXPECT_LT(x, -58 + 1.8f + 0.6f) << "its nose against the wall";
+    EXPECT_NEAR(y, 40, 0.3f) << "where it drove in";
     ASSERT_TRUE(LastCarPlace(log, x, y)) << log;
-    EXPECT_GT(y, 54.0f) << "at the wall behind the start";
+    EXPECT_GT(x, -58 + 10.0f) << "backed away";
+    const FramePicture pressed("pressed.ppm"), backed("backed.ppm");
+    ASSERT_EQ(pressed.Width(), 1024);
+    ASSERT_EQ(backed.Width(), 1024);
+    // Just ahead of the car, which stands in the middle of the screen facing up.
+    EXPECT_GT(pressed.CountNear(412, 240, 612, 340, kWall, 8), 3000) << "the wall right ahead of it";
+    EXPECT_LT(backed.CountNear(412, 240, 612, 340, kWall, 8), 300) << "the wall ahead of it still";
 }
 
 // The car's own mine lies low and flat: the car that drops one standing and backs away at full
@@ -174,31 +227,48 @@ TEST(DrivingTest, TheCarBacksOverItsOwnMine)
     EXPECT_GT(backed.CountNear(470, 180, 555, 330, kMineLamp, 60), 3) << "its lamp";
 }
 
-// A car lying on its side with its underside against the wall has no room there to trip back onto
-// its wheels: its script, which jumps a car that stays put while a driving key is held, jumps it
-// away from the wall first and then back toward its underside, and it drives off, away from the
-// wall that lay beside it. The scouts the level sends would reach it meanwhile and decide by
-// their shots where it goes, so none is sent.
-TEST(DrivingTest, ACarOnItsSideAgainstTheWallComesFree)
+// A car lying on its side at the second level's west wall (its face at -68), its roof or its
+// underside to the wall, with only a steering key held, is back on its wheels where it lay within
+// five seconds, while the enemies that the level sends come for it: once the forward key is held it
+// drives off down the west side, laying its tracks and dust on the sand behind it, and the enemies'
+// shots reach it on the way without destroying it.
+TEST(DrivingTest, ACarOnItsSideAtTheSecondLevelsWestWallIsBackOnItsWheelsWithinFiveSeconds)
 {
-    TempWorkingFolder folder;
-    // A quarter turn about its length (a quaternion's x, y, z, w), its underside toward the west
-    // wall's face at -58.
-    const std::string level = DemoLevelWithCarStart({-57.2f, 40, 0, 0.7071068f, 0, 0.7071068f});
-    ASSERT_FALSE(level.empty());
-    const std::string log = PlayToTheEnd(
-        StartDemoGamePlaying(DemoActions(), kStuckAtTheWall,
-                             {{"Data/Levels/demo.lvl", level}, {"Data/Levels/demo.mis", kNoEnemies}}),
-        std::chrono::seconds(240));
-    EXPECT_NE(log.find("jeep: jumped"), std::string::npos) << log;
-    float x = 0, y = 0;
-    ASSERT_TRUE(LastCarPlace(log, x, y)) << log;
-    EXPECT_LT(y, 40 - 15.0f) << "driven off down the west side";
-    EXPECT_GT(x, -54.0f) << "off the wall's face at -58";
-    const FramePicture stuck("stuck.ppm"), freed("freed.ppm");
-    ASSERT_EQ(stuck.Width(), 1024);
-    ASSERT_EQ(freed.Width(), 1024);
-    // Beside the car, which stands in the middle of the screen facing up.
-    EXPECT_GT(stuck.CountNear(380, 330, 500, 430, kWall, 8), 1000) << "the wall beside it at first";
-    EXPECT_LT(freed.CountNear(380, 330, 500, 430, kWall, 8), 100) << "the wall beside it still";
+    struct Case {
+        const char* name;
+        std::vector<float> place;  // x, y and the rotation's quaternion x, y, z, w
+        const char* steeringKey;
+    } cases[] = {
+        // Quarter turns about its length: its roof toward -x, its middle 1.25 from the wall's face,
+        // or its underside, its middle 0.8 from it.
+        {"its roof to the wall", {-66.75f, 40, 0, -0.7071068f, 0, 0.7071068f}, "Left"},
+        {"its wheels to the wall", {-67.2f, 40, 0, 0.7071068f, 0, 0.7071068f}, "Right"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempWorkingFolder folder;
+        const std::string level = LevelWithCarStart("dunes", c.place);
+        ASSERT_FALSE(level.empty());
+        const std::string played = PlayToTheEnd(
+            StartDemoGamePlaying(DemoActions(), OnItsSideInTheSecondLevel(c.steeringKey),
+                                 {{"Data/Levels/dunes.lvl", level}, {"Data/Scripts/crate.lua", FirstLevelWonAtOnce()}}),
+            std::chrono::seconds(240));
+        const std::size_t second = played.find("demo: level_won");
+        ASSERT_NE(second, std::string::npos) << played;
+        const std::string log = played.substr(second);
+        EXPECT_NE(log.find("jeep: damage"), std::string::npos) << "the enemies' shots reached it:\n" << log;
+        EXPECT_EQ(log.find("jeep: destroyed"), std::string::npos) << log;
+        float x = 0, y = 0;
+        ASSERT_TRUE(CarPlaceAt(log, 4, x, y)) << log;
+        EXPECT_LT(std::hypot(x - c.place[0], y - c.place[1]), 1.5f) << "righted where it lay: " << x << "," << y;
+        ASSERT_TRUE(CarPlaceAt(log, 9, x, y)) << log;
+        EXPECT_LT(y, c.place[1] - 15) << "driven off down the west side";
+        // Sand behind it while it lies there, its tracks and dust a second after the forward key
+        // goes down.
+        const FramePicture lying("lying.ppm"), driving("driving.ppm");
+        ASSERT_EQ(lying.Width(), 1024);
+        ASSERT_EQ(driving.Width(), 1024);
+        EXPECT_GT(SandBehindTheCar(lying), kBehindArea * 95 / 100) << "sand behind it as it lies there";
+        EXPECT_LT(SandBehindTheCar(driving), kBehindArea * 75 / 100) << "its tracks and dust behind it";
+    }
 }

@@ -58,6 +58,16 @@ inline std::string CrateScript(const std::string& before, const std::string& eac
            eachFrame + "\nend\n";
 }
 
+// The crates' script while the first level plays: every shown marker goes under the car, so the
+// level is won at once and the shop's Back plays the second; in the second level, the one of four
+// check points, it leaves them.
+inline std::string FirstLevelWonAtOnce()
+{
+    return CrateScript("local second = false", "local x, y = GetPlayerPosition()\n"
+                                               "second = second or GetCheckPointsCount() == 4\n"
+                                               "if x and y and not second then ChangeCheckpointPosition(x, y) end");
+}
+
 namespace Detail {
 // Links every entry of the demo's folder into the working folder's, but those the test brings and
 // the saves, whose folder is made empty: a folder holding one of the test's files is made anew with its other entries linked.

@@ -32,13 +32,6 @@ std::string Drive(int from, bool scored)
            at(from + 340, "click 512 476");
 }
 
-// The crates' script while the first level plays: every shown marker goes under the car, so the
-// level is won at once; in the second level, the one of four check points, it leaves them.
-const std::string kFirstLevelWonAtOnce =
-    CrateScript("local second = false", "local x, y = GetPlayerPosition()\n"
-                                        "second = second or GetCheckPointsCount() == 4\n"
-                                        "if x and y and not second then ChangeCheckpointPosition(x, y) end");
-
 constexpr SPRgb kGrass{82, 130, 36}, kCarBody{78, 107, 42};
 
 bool Grass(SPRgb pixel) { return std::abs(pixel.r - kGrass.r) <= 24 && std::abs(pixel.g - kGrass.g) <= 24 &&
@@ -89,7 +82,7 @@ TEST(LevelViewTest, TheCarDrivenAheadAndBackStaysOnTheGroundInTheMiddleOfTheScre
 {
     const SPLevelCase cases[] = {
         {"demo", {}, "10 click 512 296\n" + Drive(30, false), GrassOrRoad},
-        {"dunes", {{"Data/Scripts/crate.lua", kFirstLevelWonAtOnce}},
+        {"dunes", {{"Data/Scripts/crate.lua", FirstLevelWonAtOnce()}},
          "10 click 512 296\n80 click 762 604\n" + Drive(110, true), Sand},
     };
     for (const SPLevelCase& c : cases) {
@@ -140,7 +133,7 @@ TEST(LevelViewTest, TheArrowPointsTowardTheNextCheckPointInBothLevels)
     // start's line in the first level and 30 in the second.
     const SPLevelCase cases[] = {
         {"demo", {}, "10 click 512 296\n" + pastTheFirstPoint(30, 55, false), Grass},
-        {"dunes", {{"Data/Scripts/crate.lua", kFirstLevelWonAtOnce}}, "10 click 512 296\n80 click 762 604\n" + pastTheFirstPoint(110, 98, true),
+        {"dunes", {{"Data/Scripts/crate.lua", FirstLevelWonAtOnce()}}, "10 click 512 296\n80 click 762 604\n" + pastTheFirstPoint(110, 98, true),
          Sand},
     };
     for (const SPLevelCase& c : cases) {

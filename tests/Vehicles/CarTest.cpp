@@ -1,9 +1,10 @@
 // The player's car on ODE: four downward line sensors and one controller per step make a body
 // that rests on its springs, drives forward along its -y axis up to the speeds the drive's fade
 // names, stops when the throttle reverses, turns left for a positive steering angle without
-// tipping over, takes hits and walls without being thrown away, comes back onto its wheels when
-// thrown over or against a wall, backs over its own mine, ignores sensors beyond the fourth and
-// refuses non-finite inputs.
+// tipping over, takes hits and walls without being thrown away, falls back onto its wheels when
+// rolled far over, is righted by its own controller when it stays off its wheels but left to its
+// driver when a wall stops it upright, backs over its own mine, ignores sensors beyond the fourth
+// and refuses non-finite inputs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -315,36 +316,6 @@ TEST_F(CarTest, ACarRolledFarOverFallsBackOntoItsWheels)
     }
 }
 
-// A car lying on its side, jumped as its script jumps a car that stays put (3 x (45 sideways, 10
-// up) through its middle), trips back onto its wheels when the jump goes toward its underside;
-// toward its roof it slides on its side and is not thrown over.
-TEST_F(CarTest, ACarOnItsSideJumpedTowardItsUndersideTripsBackOntoItsWheels)
-{
-    InitWithGround();
-    for (const float toward : {1.0f, -1.0f}) {
-        SCOPED_TRACE(toward > 0 ? "toward its underside" : "toward its roof");
-        CPPtr<CPGameObject> car = MakeCar({toward * 20, 0, 2.0f});
-        Platform::RigidBody& body = *PhysicDataOf(*car)->RigidBody();
-        body.SetRotation(QuaternionRotationAxis({0, 1, 0}, kPi / 2));
-        Drive(car, 0, 0, 3.0f);
-        ASSERT_NEAR(Upright(*car), 0.0f, 0.05f) << "it rests on its side";
-        const SPVector3 up = Vec3TransformNormal({0, 0, 1}, MatrixRotationQuaternion(car->GetRotation()));
-        const SPVector3 across = Vec3Normalize({-up.x, -up.y, 0}) * toward;
-        body.ApplyImpulse(SPVector3{across.x * 45, across.y * 45, 10} * 3.0f, car->GetPosition());
-        float lowest = 1;
-        for (int i = 0; i < 3 * 40; ++i) {
-            Run(kFrame);
-            lowest = std::min(lowest, Upright(*car));
-        }
-        if (toward > 0) {
-            EXPECT_GT(Upright(*car), 0.99f) << "back on its wheels";
-        } else {
-            EXPECT_NEAR(Upright(*car), 0.0f, 0.05f) << "still on its side";
-            EXPECT_GT(lowest, -0.2f) << "never rolled toward its roof";
-        }
-    }
-}
-
 // The car's own mine lies low and flat behind it: backed over at full reverse, the car is not
 // stopped, whether the mine lies under its middle or in the track of its wheels, which ride over
 // it, and the mine is left where it lay.
@@ -400,46 +371,104 @@ TEST_F(CarTest, BackingOverItsOwnMineTheCarIsNotStopped)
     }
 }
 
-// A stuck car comes free as its script jumps it (45 sideways and 10 up, three times over, through
-// its middle, three seconds apart; twice that away from what holds it on one side). Off its roof
-// it rolls back onto its wheels; leaning with its wheels against a wall it falls off the wall,
-// which gives the wheels no hold; lying on its side with its underside against a wall it is
-// jumped away from the wall first, then trips over its lower edge toward its underside.
-TEST_F(CarTest, AStuckCarComesBackOntoItsWheels)
+// A car that lies off its wheels is righted by its own controller within five seconds, whatever
+// holds it there and whichever driving input is given: on its roof, on its side against a wall
+// with its roof or its underside to the wall, leaning with its wheels on a wall, on its side on a
+// slope either way round, and on its side while shots keep rocking it. It is lifted and rolled,
+// not thrown: it never rises far off the ground nor leaves the place it lay.
+TEST_F(CarTest, ACarOffItsWheelsIsRightedWithinFiveSeconds)
 {
     constexpr float kWallFace = 99;
-    struct Jump {
-        float towardWall;  // +1 toward the wall (+x), -1 away
-        float strength;
-    };
     struct Case {
         const char* name;
-        float roll;       // about its length; negative turns its underside toward the wall
-        float fromWall;   // its middle's distance from the wall's face, or 0 far from it
-        float height;
-        std::vector<Jump> jumps;
+        float roll;      // about its length, from lying on the ground on its wheels; positive turns
+                         // its roof toward +x, where the wall stands
+        float fromWall;  // its middle's distance from the wall's face, or 0 far from it
+        float height;    // of its middle above the ground
+        float slope;     // of the ground, rising toward -x
+        float throttle, steering;
+        bool underFire;
     } cases[] = {
-        {"on its roof, a little off balance", kPi + 0.1f, 0, 1.4f, {}},
-        {"on its roof, balanced", kPi, 0, 1.4f, {{1, 1}}},
-        {"leaning with its wheels on a wall", -1.2f, 1.33f, 1.1f, {}},
-        {"on its side, its underside against a wall", -kPi / 2, 0.32f, 0.95f, {{-1, 2}, {1, 1}}},
+        {"on its roof, balanced, no key held", kPi, 0, 1.25f, 0, 0, 0, false},
+        {"on its side, its roof against a wall, forward held", kPi / 2, 1.25f, 0.95f, 0, 1, 0, false},
+        {"on its side, its underside against a wall, reverse held", -kPi / 2, 0.7f, 0.95f, 0, -1, 0, false},
+        {"leaning with its wheels on a wall, steered only", -1.2f, 1.33f, 1.1f, 0, 0, 0.45f, false},
+        {"on its side on a slope, its roof uphill", 0.35f - kPi / 2, 0, 0.95f, 0.35f, 1, 0, false},
+        {"on its side on a slope, its roof downhill", 0.35f + kPi / 2, 0, 0.95f, 0.35f, 1, 0, false},
+        {"on its side under fire", kPi / 2, 0, 0.95f, 0, 1, 0.45f, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        InitWithGround();
+        InitWithGround(0, 100, c.slope);
         CPPtr<CPGameObject> wall = BoxObject({kWallFace + 1, 0, 1.5f}, 2, 3, 200, -1);
-        wall->Physics()->Enable();
-        CPPtr<CPGameObject> car = MakeCar({c.fromWall > 0 ? kWallFace - c.fromWall : 0, 0, c.height});
+        if (c.fromWall > 0)
+            wall->Physics()->Enable();
+        const SPVector3 normal{std::sin(c.slope), 0, std::cos(c.slope)};
+        const SPVector3 lay = SPVector3{c.fromWall > 0 ? kWallFace - c.fromWall : 0, 0, 0} + normal * c.height;
+        CPPtr<CPGameObject> car = MakeCar(lay);
         Platform::RigidBody& body = *PhysicDataOf(*car)->RigidBody();
         body.SetRotation(QuaternionRotationAxis({0, 1, 0}, c.roll));
-        // The forward key held all along, as the script jumps only then; seconds of the game's frames.
-        physics->SetCarParams(*car, 1, 0);
-        Run(3.0f);
-        for (const Jump& jump : c.jumps) {
-            EXPECT_LT(Upright(*car), 0.9f) << "still stuck before its jump";
-            body.ApplyImpulse(SPVector3{jump.towardWall * 45, 0, 10} * (3.0f * jump.strength), car->GetPosition());
-            Run(3.0f);
+        physics->SetCarParams(*car, c.throttle, c.steering);
+        const auto up = [&] { return Vec3Dot(Vec3TransformNormal({0, 0, 1}, MatrixRotationQuaternion(car->GetRotation())), normal); };
+        float highest = 0, moved = 0;
+        bool righted = false;
+        for (int frame = 0; frame < 5 * 60; ++frame) {
+            // Shots through its middle, toward its roof and along its length by turns, shove it
+            // about without tipping it.
+            if (c.underFire && frame % 18 == 0) {
+                const SPMatrix turn = MatrixRotationQuaternion(car->GetRotation());
+                const SPVector3 along = frame % 36 == 0 ? Vec3TransformNormal({0, 0, 1}, turn) : Vec3TransformNormal({0, 1, 0}, turn);
+                body.ApplyImpulse(Vec3Normalize({along.x, along.y, 0}) * 150, car->GetPosition());
+            }
+            Run(kFrame);
+            if (righted)
+                continue;
+            const SPVector3 at = car->GetPosition() - lay;
+            highest = std::max(highest, Vec3Dot(at, normal));
+            moved = std::max(moved, Vec3Length(at - normal * Vec3Dot(at, normal)));
+            if (up() > 0.99f) {
+                // On its wheels again: the player lets go of the keys.
+                righted = true;
+                physics->SetCarParams(*car, 0, 0);
+            }
         }
-        EXPECT_GT(Upright(*car), 0.99f) << "back on its wheels";
+        EXPECT_TRUE(righted) << "back on its wheels";
+        EXPECT_GT(up(), 0.99f) << "and stays there";
+        int airborne = 0;
+        for (int wheel = 0; wheel < CPCar::kWheels; ++wheel)
+            airborne += CarOf(*car)->Airborne(wheel) ? 1 : 0;
+        EXPECT_EQ(airborne, 0) << "wheels off the ground";
+        EXPECT_FALSE(CarOf(*car)->Righting());
+        EXPECT_LT(highest, 0.3f) << "lifted, not thrown";
+        EXPECT_LT(moved, c.underFire ? 4.0f : 1.5f) << "where it lay";
+        objects.clear();
+        physics = MakeManaged<CPPhysics>();
     }
+}
+
+// A car on its wheels is the player's to drive: held nose first against a wall at full throttle it
+// is never lifted nor righted, and reverse drives it away.
+TEST_F(CarTest, AnUprightCarHeldAgainstAWallIsNotRightedAndBacksAway)
+{
+    constexpr float kWallFace = -20;
+    InitWithGround();
+    CPPtr<CPGameObject> wall = BoxObject({0, kWallFace - 1, 1.5f}, 200, 3, 2, -1);
+    wall->Physics()->Enable();
+    CPPtr<CPGameObject> car = MakeCar({0, kWallFace + 5, 1.5f});
+    Drive(car, 0, 0, 2.0f);
+    const float resting = car->GetPosition().z;
+    physics->SetCarParams(*car, 1, 0);
+    float highest = resting;
+    bool righted = false;
+    for (int frame = 0; frame < 8 * 60; ++frame) {
+        Run(kFrame);
+        highest = std::max(highest, car->GetPosition().z);
+        righted = righted || CarOf(*car)->Righting();
+    }
+    ASSERT_LT(car->GetPosition().y, kWallFace + 2.0f) << "at the wall";
+    EXPECT_FALSE(righted);
+    EXPECT_LT(highest - resting, 0.2f);
+    EXPECT_GT(Upright(*car), 0.99f);
+    Drive(car, -1, 0, 2.0f);
+    EXPECT_GT(car->GetPosition().y, kWallFace + 8.0f) << "backed away";
 }

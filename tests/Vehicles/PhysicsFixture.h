@@ -35,11 +35,13 @@ protected:
         CPLog::SetSink({});
     }
 
-    // A level ground of 200 x 200 (or twice halfSize across) at the height of its owner's place.
-    void InitWithGround(float height = 0.0f, float halfSize = 100.0f)
+    // A level ground of 200 x 200 (or twice halfSize across) at the height of its owner's place,
+    // tilted by `slope` about the y axis (rising toward -x).
+    void InitWithGround(float height = 0.0f, float halfSize = 100.0f, float slope = 0.0f)
     {
         ground = MakeManaged<CPGameObject>("terrain");
         ground->SetPosition({0, 0, height});
+        ground->SetRotation(QuaternionRotationAxis({0, 1, 0}, slope));
         ground->UpdateTransform();
         physics->AddTerrainSource(GroundQuad(*ground, halfSize));
         physics->Init();

@@ -4,10 +4,9 @@
 -- mouse wheel) switch weapons and "super_weapon" fires the smart bomb. Every frame the turret aims
 -- at the ground point under the mouse pointer, or at the object there. Each blow the car takes
 -- goes to the log and off its armour, by the difficulty's coefficient. When its armour is gone
--- (the main script passes "player_dead" on) the car is destroyed and takes no more input.
--- A car that stays put while a driving key is held lies on its side or is caught: it is jumped
--- sideways, toward one side and then the other, until it moves again; away from a wall or a crate
--- that holds it on one side.
+-- (the main script passes "player_dead" on) the car is destroyed and takes no more input. A car
+-- that lies on its side or its roof is righted by the car itself; one on its wheels, held at a wall,
+-- is the player's to drive away.
 local car
 local held = {up = 0, down = 0, left = 0, right = 0}
 local pointerX, pointerY = 0.5, 0.5
@@ -40,43 +39,6 @@ local function Act(action, state)
     elseif onAction[action] then
         onAction[action](down)
     end
-end
-
--- A jump through the car's middle cannot turn it: it slides it along the ground, and a car on its
--- side slid toward its underside trips over its lower edge back onto its wheels. Slid toward its
--- roof it only slides, so the next jump goes the other way. Something within reach on one side
--- leaves no room to trip that way: the jump goes away from it, twice as hard, and the next one
--- back toward it.
-local kStuckSeconds, kStuckReach = 3, 0.5
-local kJumpSideways, kJumpUp = 45, 10
-local kHoldReach, kHoldHeight, kAwayFactor = 3.5, 1, 2
-local stuckFor, stuckX, stuckY, jumpSide = 0, 0, 0, 1
-
--- Whether a wall, a crate or an enemy stands within reach of the car's middle that way.
-local function HeldFrom(x, y, dx, dy)
-    return not CrossPlayerRay(x, y, kHoldHeight, dx * kHoldReach, dy * kHoldReach, 0)
-end
-
-local function JumpWhenStuck()
-    local x, y = GetPlayerPosition()
-    if held.up + held.down == 0 or (x - stuckX) ^ 2 + (y - stuckY) ^ 2 > kStuckReach ^ 2 then
-        stuckFor, stuckX, stuckY = 0, x, y
-        return
-    end
-    stuckFor = stuckFor + GetDeltaTime()
-    if stuckFor < kStuckSeconds then return end
-    -- Across the car's heading in the ground's plane.
-    local heading = GetPlayerDirection()
-    local acrossX, acrossY = math.sin(heading), -math.cos(heading)
-    local heldAcross, heldBack = HeldFrom(x, y, acrossX, acrossY), HeldFrom(x, y, -acrossX, -acrossY)
-    local push = 1
-    if heldAcross ~= heldBack then
-        jumpSide, push = heldAcross and -1 or 1, kAwayFactor
-    end
-    local side = jumpSide * push
-    Jump(car, acrossX * side * kJumpSideways, acrossY * side * kJumpSideways, kJumpUp * push)
-    SaveLog('jeep: jumped')
-    stuckFor, jumpSide = 0, -jumpSide
 end
 
 -- The object under the pointer is aimed at unless it is the car itself.
@@ -118,6 +80,5 @@ while true do
     end
     if car then
         Aim()
-        JumpWhenStuck()
     end
 end
