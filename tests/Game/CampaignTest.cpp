@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "DemoCar.h"
 #include "FramePicture.h"
 #include "GameLog.h"
 #include "GameProcess.h"
@@ -126,7 +127,7 @@ void PutDemoGame()
 {
     LinkDemoDataWith({});
     TempWorkingFolder::PutFile("Actions.cfg",
-                               TempWorkingFolder::FileText(std::string(KESTRAVA_SOURCE_DIR) + "/demo/Actions.cfg"));
+                               DemoCar::DemoActions());
     TempWorkingFolder::PutFile("config.cfg", "soundVolume = 0.5\r\nmusicVolume = 0.5\r\nscreenWidth = 1024\r\n"
                                              "screenHeight = 768\r\nscreenBPP = 32\r\n");
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "DemoCar.h"
 #include "FramePicture.h"
 #include "GameProcess.h"
 #include "Support/TempWorkingFolder.h"
@@ -68,6 +69,10 @@ const char* const kOverTheMine =
     "290 char 27\n"
     "310 click 512 476\n";  // Exit
 
+// A gunner, whose gun reaches 12, sent 10 east of the car as the second level starts: it fires on
+// the car while the car lies on its side.
+const char* const kGunnerBesideTheCar = "AddEnemy('gunner', x + 10, y)";
+
 // The second level from its start (the shop's Back at 762,604): a steering key alone held for five
 // seconds by a car that lies on its side, then the forward key for two; the high-score page's Back
 // at 512,640 after Escape.
@@ -106,18 +111,6 @@ int SandBehindTheCar(const FramePicture& picture)
     return count;
 }
 
-// The car's place at the level script's last list of it ("demo: car at X,Y").
-bool LastCarPlace(const std::string& log, float& x, float& y)
-{
-    const std::size_t at = log.rfind("demo: car at ");
-    return at != std::string::npos && std::sscanf(log.c_str() + at, "demo: car at %f,%f", &x, &y) == 2;
-}
-const std::string& DemoActions()
-{
-    static const std::string actions = TempWorkingFolder::FileText(std::string(KESTRAVA_SOURCE_DIR) + "/demo/Actions.cfg");
-    return actions;
-}
-
 // The car's place at the level script's first list of it at least that many seconds into the level
 // ("demo: N enemies at T", then "demo: car at X,Y").
 bool CarPlaceAt(const std::string& log, float seconds, float& x, float& y)
@@ -153,7 +146,7 @@ constexpr int kTrackLeft = 460, kTrackTop = 430, kTrackRight = 560, kTrackBottom
 TEST(DrivingTest, TheCarShootsTheCrateBeyondThePointerAndDrivesOffLeavingItsTracks)
 {
     TempWorkingFolder folder;
-    const std::string log = PlayToTheEnd(StartDemoGamePlaying(DemoActions(), kDrivingPlayback), std::chrono::seconds(120));
+    const std::string log = PlayToTheEnd(StartDemoGamePlaying(DemoCar::DemoActions(), kDrivingPlayback), std::chrono::seconds(120));
     EXPECT_NE(log.find("crate: damage 10.0"), std::string::npos) << "no tracer hit the crate:\n" << log;
     const FramePicture start("start.ppm"), moved("moved.ppm");
     ASSERT_EQ(start.Width(), 1024);
@@ -172,9 +165,9 @@ TEST(DrivingTest, TheCarShootsTheCrateBeyondThePointerAndDrivesOffLeavingItsTrac
 TEST(DrivingTest, TheCarDrivenIntoACrateStopsAgainstItAndTheCrateStandsWhereItStood)
 {
     TempWorkingFolder folder;
-    const std::string log = PlayToTheEnd(StartDemoGamePlaying(DemoActions(), kIntoTheCrate), std::chrono::seconds(240));
+    const std::string log = PlayToTheEnd(StartDemoGamePlaying(DemoCar::DemoActions(), kIntoTheCrate), std::chrono::seconds(240));
     float x = 0, y = 0;
-    ASSERT_TRUE(LastCarPlace(log, x, y)) << log;
+    ASSERT_TRUE(DemoCar::LastCarPlace(log, x, y)) << log;
     EXPECT_LT(std::fabs(x + 30), 1.5f) << "the car's side still overlaps the crate's: " << x;
     EXPECT_GT(y, -25 + 0.6f + 1.2f) << "stopped at the crate's face, not through it: " << y;
     EXPECT_LT(y, -25 + 0.6f + 2.6f) << "and against it: " << y;
@@ -194,13 +187,13 @@ TEST(DrivingTest, ACarDrivenNoseFirstIntoTheWallStaysThereOnItsWheelsAndReverseB
     const std::string level = LevelWithCarStart("demo", {-54, 40, 0, 0, -0.7071068f, 0.7071068f});
     ASSERT_FALSE(level.empty());
     const std::string log = PlayToTheEnd(
-        StartDemoGamePlaying(DemoActions(), kNoseIntoTheWall, {{"Data/Levels/demo.lvl", level}}), std::chrono::seconds(180));
+        StartDemoGamePlaying(DemoCar::DemoActions(), kNoseIntoTheWall, {{"Data/Levels/demo.lvl", level}}), std::chrono::seconds(180));
     EXPECT_EQ(log.find("jeep: jumped"), std::string::npos) << log;
     float x = 0, y = 0;
     ASSERT_TRUE(CarPlaceAt(log, 5, x, y)) << log;
     EXPECT_LT(x, -58 + 1.8f + 0.6f) << "its nose against the wall";
     EXPECT_NEAR(y, 40, 0.3f) << "where it drove in";
-    ASSERT_TRUE(LastCarPlace(log, x, y)) << log;
+    ASSERT_TRUE(DemoCar::LastCarPlace(log, x, y)) << log;
     EXPECT_GT(x, -58 + 10.0f) << "backed away";
     const FramePicture pressed("pressed.ppm"), backed("backed.ppm");
     ASSERT_EQ(pressed.Width(), 1024);
@@ -216,9 +209,9 @@ TEST(DrivingTest, ACarDrivenNoseFirstIntoTheWallStaysThereOnItsWheelsAndReverseB
 TEST(DrivingTest, TheCarBacksOverItsOwnMine)
 {
     TempWorkingFolder folder;
-    const std::string log = PlayToTheEnd(StartDemoGamePlaying(DemoActions(), kOverTheMine), std::chrono::seconds(180));
+    const std::string log = PlayToTheEnd(StartDemoGamePlaying(DemoCar::DemoActions(), kOverTheMine), std::chrono::seconds(180));
     float x = 0, y = 0;
-    ASSERT_TRUE(LastCarPlace(log, x, y)) << log;
+    ASSERT_TRUE(DemoCar::LastCarPlace(log, x, y)) << log;
     EXPECT_GT(y, 40 + 1.8f + 1.5f + 1.8f) << "its front past the mine: " << y;
     const FramePicture backed("backed.ppm");
     ASSERT_EQ(backed.Width(), 1024);
@@ -229,9 +222,9 @@ TEST(DrivingTest, TheCarBacksOverItsOwnMine)
 
 // A car lying on its side at the second level's west wall (its face at -68), its roof or its
 // underside to the wall, with only a steering key held, is back on its wheels where it lay within
-// five seconds, while the enemies that the level sends come for it: once the forward key is held it
-// drives off down the west side, laying its tracks and dust on the sand behind it, and the enemies'
-// shots reach it on the way without destroying it.
+// five seconds, under the fire of a gunner sent beside it and with the enemies that the level sends
+// coming: once the forward key is held it drives off down the west side, laying its tracks and dust
+// on the sand behind it, and the shots do not destroy it.
 TEST(DrivingTest, ACarOnItsSideAtTheSecondLevelsWestWallIsBackOnItsWheelsWithinFiveSeconds)
 {
     struct Case {
@@ -250,13 +243,15 @@ TEST(DrivingTest, ACarOnItsSideAtTheSecondLevelsWestWallIsBackOnItsWheelsWithinF
         const std::string level = LevelWithCarStart("dunes", c.place);
         ASSERT_FALSE(level.empty());
         const std::string played = PlayToTheEnd(
-            StartDemoGamePlaying(DemoActions(), OnItsSideInTheSecondLevel(c.steeringKey),
-                                 {{"Data/Levels/dunes.lvl", level}, {"Data/Scripts/crate.lua", FirstLevelWonAtOnce()}}),
+            StartDemoGamePlaying(DemoCar::DemoActions(), OnItsSideInTheSecondLevel(c.steeringKey),
+                                 {{"Data/Levels/dunes.lvl", level},
+                                  {"Data/Scripts/crate.lua", FirstLevelWonAtOnce(kGunnerBesideTheCar)}}),
             std::chrono::seconds(240));
         const std::size_t second = played.find("demo: level_won");
         ASSERT_NE(second, std::string::npos) << played;
         const std::string log = played.substr(second);
-        EXPECT_NE(log.find("jeep: damage"), std::string::npos) << "the enemies' shots reached it:\n" << log;
+        // The level's first count of its enemies comes a second in, before the car is righted.
+        EXPECT_LT(log.find("jeep: damage"), log.find(" enemies at 1.")) << "the gunner's shots reach it as it lies:\n" << log;
         EXPECT_EQ(log.find("jeep: destroyed"), std::string::npos) << log;
         float x = 0, y = 0;
         ASSERT_TRUE(CarPlaceAt(log, 4, x, y)) << log;

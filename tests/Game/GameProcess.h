@@ -60,12 +60,16 @@ inline std::string CrateScript(const std::string& before, const std::string& eac
 
 // The crates' script while the first level plays: every shown marker goes under the car, so the
 // level is won at once and the shop's Back plays the second; in the second level, the one of four
-// check points, it leaves them.
-inline std::string FirstLevelWonAtOnce()
+// check points, it leaves them, and each crate's script runs `onceInTheSecond` at its start, with
+// the car's place in x and y.
+inline std::string FirstLevelWonAtOnce(const std::string& onceInTheSecond = {})
 {
-    return CrateScript("local second = false", "local x, y = GetPlayerPosition()\n"
-                                               "second = second or GetCheckPointsCount() == 4\n"
-                                               "if x and y and not second then ChangeCheckpointPosition(x, y) end");
+    return CrateScript("local second, begun = false, false",
+                       "local x, y = GetPlayerPosition()\n"
+                       "second = second or GetCheckPointsCount() == 4\n"
+                       "if x and y and not second then ChangeCheckpointPosition(x, y) end\n"
+                       "if x and y and second and not begun then begun = true\n" +
+                           onceInTheSecond + "\nend");
 }
 
 namespace Detail {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "DemoCar.h"
 #include "FramePicture.h"
 #include "GameProcess.h"
 #include "Support/TempWorkingFolder.h"
@@ -156,7 +157,7 @@ std::vector<int> BlowsAfterEachList(const std::string& log)
 TEST(LevelEnemiesTest, TheMissionsSourcesSendTwoEnemiesOfEachKindThatStayOnTheGroundAndHuntTheCar)
 {
     TempWorkingFolder folder;
-    const std::string demoActions = TempWorkingFolder::FileText(std::string(KESTRAVA_SOURCE_DIR) + "/demo/Actions.cfg");
+    const std::string& demoActions = DemoCar::DemoActions();
     const std::string log = PlayToTheEnd(StartDemoGamePlaying(demoActions, kEnemiesPlayback, {{"Data/coeff.dat", kUnharmedCar}}), std::chrono::seconds(240));
     const std::vector<SPDump> dumps = Dumps(log);
     ASSERT_GE(dumps.size(), 8u) << "a list at 1 s and every 4 s up to 29 s:\n" << log;
@@ -225,7 +226,7 @@ TEST(LevelEnemiesTest, TheMenuAfterALevelWithEnemiesIsSilent)
 TEST(LevelEnemiesTest, WalkersThatReachAParkedCarKeepWearingItsArmourDown)
 {
     TempWorkingFolder folder;
-    const std::string demoActions = TempWorkingFolder::FileText(std::string(KESTRAVA_SOURCE_DIR) + "/demo/Actions.cfg");
+    const std::string& demoActions = DemoCar::DemoActions();
     const std::string log = PlayToTheEnd(
         StartDemoGamePlaying(demoActions, kParkedAmongWalkers,
                              {{"Data/Levels/demo.mis", kWalkersOnly}, {"Data/coeff.dat", kTenthOfEachBlow}}),

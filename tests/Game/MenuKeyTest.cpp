@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "DemoCar.h"
 #include "FramePicture.h"
 #include "GameProcess.h"
 #include "Support/TempWorkingFolder.h"
@@ -24,7 +25,6 @@ using namespace GameProcess;
 // is built a few files to a unit, whose other files have names of their own such as Lit.
 namespace MenuKeys {
 // The demo's bindings, one action a row on the settings page: the tenth, "Menu", on Esc.
-std::string DemoActions() { return TempWorkingFolder::FileText(std::string(KESTRAVA_SOURCE_DIR) + "/demo/Actions.cfg"); }
 
 // Frames of 20 ms on the 1024 x 768 screen; a click takes three frames. The settings page's rows
 // stand in two columns of six, the tenth row's middle at 702,424 (as SettingsPageTest finds them).
@@ -73,7 +73,7 @@ bool SavePageShown(const FramePicture& picture) { return picture.Near(700, 124, 
 TEST(MenuKeyTest, MenuMovedToMOnTheSettingsPageLeavesTheLevelByMAndNoLongerByEscape)
 {
     TempWorkingFolder folder;
-    const std::string log = PlayToTheEnd(StartDemoGamePlaying(MenuKeys::DemoActions(), MenuKeys::kMenuOnM), std::chrono::seconds(180));
+    const std::string log = PlayToTheEnd(StartDemoGamePlaying(DemoCar::DemoActions(), MenuKeys::kMenuOnM), std::chrono::seconds(180));
     const std::string missing = FirstMissingInOrder(log, MenuKeys::kMenuOnMAnswered);
     EXPECT_EQ(missing, "") << "no \"" << missing << "\" in its place in\n" << log;
     EXPECT_NE(TempWorkingFolder::FileText("Actions.cfg").find("menu;Menu;M\r\n"), std::string::npos)
@@ -114,7 +114,7 @@ const char* const kMenuOnEscAnswered[] = {
 TEST(MenuKeyTest, WithMenuOnEscOnePressClosesTheSavePageAndTheNextLeavesTheLevel)
 {
     TempWorkingFolder folder;
-    const std::string log = PlayToTheEnd(StartDemoGamePlaying(MenuKeys::DemoActions(), MenuKeys::kMenuOnEsc), std::chrono::seconds(180));
+    const std::string log = PlayToTheEnd(StartDemoGamePlaying(DemoCar::DemoActions(), MenuKeys::kMenuOnEsc), std::chrono::seconds(180));
     const std::string missing = FirstMissingInOrder(log, MenuKeys::kMenuOnEscAnswered);
     EXPECT_EQ(missing, "") << "no \"" << missing << "\" in its place in\n" << log;
 
@@ -175,7 +175,7 @@ std::vector<std::pair<float, float>> CarPlaces(const std::string& log)
 TEST(MenuKeyTest, TheSaveKeyOpensTheSavePageWithoutDrivingTheCarAndEscapeClosesIt)
 {
     TempWorkingFolder folder;
-    std::string actions = MenuKeys::DemoActions();
+    std::string actions = DemoCar::DemoActions();
     const std::string onEsc = "\"menu\";\"Menu\";\"Esc\"";
     const std::size_t menuLine = actions.find(onEsc);
     ASSERT_NE(menuLine, std::string::npos) << actions;
