@@ -149,7 +149,8 @@ std::vector<SPStroke> RowMarker()
 }
 
 // Each piece has a border two pixels wide, under its glyph; a clear border and inside leave the
-// glyph alone.
+// glyph alone. The menu sheet's rows from 192 down stay clear: a page's area that only catches
+// clicks is cut from there.
 std::vector<SPSheetPiece> MenuPieces()
 {
     return {
