@@ -151,7 +151,8 @@ std::vector<SPStroke> RowMarker()
 // Each piece has a border two pixels wide, under its glyph; a clear border and inside leave the
 // glyph alone. No piece is larger than the pages draw it at 1024 x 768, so that there each texel
 // covers a pixel or more and stays sharp; drawn smaller, the texture is filtered through its mip
-// levels, so the slot, the marker and the small button keep clear of the other pieces.
+// levels, so the slot, the marker and the small button keep clear of the other pieces. The menu
+// sheet's rows from 192 down stay clear: a page's area that only catches clicks is cut from there.
 std::vector<SPSheetPiece> MenuPieces()
 {
     return {

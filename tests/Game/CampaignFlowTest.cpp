@@ -4,8 +4,9 @@
 // lost one keeps the demo's scripts whole and only shortens the level's time by its coefficient;
 // in the third the crates' script of the test adds to the money and then takes the car's armour,
 // and the game goes on from the page that ends it; another loads a saved game of the second
-// mission and lets its time run out; in the last the car is left standing among the mission's
-// enemies until they destroy it.
+// mission and lets its time run out; in another the car is left standing among the mission's
+// enemies until they destroy it. The last wins both missions again and reads the page that each
+// win shows over its level.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -29,14 +30,18 @@ const std::string kMarkerMover =
     CrateScript("", "local x, y = GetPlayerPosition()\nif x and y then ChangeCheckpointPosition(x, y) end");
 
 // Frames of 20 ms; a click takes three frames. New game 512,296, the shop's Back 762,604, the
-// high-score page's Back 512,640, Load 417,536, the autosave slot 512,583, Exit 512,476.
+// high-score page's Back 512,640, Load 417,536, the autosave slot 512,583, Exit 512,476. A click
+// anywhere ends the page of each won mission.
 const char* const kWonCampaign =
     "10 click 512 296\n"
+    "30 click 100 100\n"
     "80 click 762 604\n"
     "86 shot dunes.ppm\n"
+    "110 click 100 100\n"
     "150 click 512 640\n"
     "160 click 417 536\n"
     "170 click 512 583\n"
+    "200 click 100 100\n"
     "240 click 512 640\n"
     "250 click 512 476\n";
 
@@ -168,9 +173,9 @@ bool Alike(const FramePicture& one, const FramePicture& other, SPBox box)
 }
 }  // namespace
 
-// The first level's last check point opens the shop, whose Back plays the second level (four check
-// points where the first has three, on its sand); its last one ends the campaign on the high-score page and
-// then the main menu. The autosave made between the levels holds the second mission, and loading
+// The first level's last check point opens the shop after the won mission's page, and the shop's
+// Back plays the second level (four check points where the first has three, on its sand); its last
+// one ends the campaign on the high-score page and then the main menu. The autosave made between the levels holds the second mission, and loading
 // it plays the second level again.
 TEST(CampaignFlowTest, TheLastCheckPointOfEachLevelLeadsThroughTheShopToTheSecondLevelAndTheHighScores)
 {
@@ -448,4 +453,86 @@ TEST(CampaignFlowTest, AClickOnThePageThatEndsTheGameWhereTheMenusNewGameLiesDoe
                 << shot << ": the scores panel";
         }
     }
+}
+
+namespace {
+// The normal game's coefficients, but no check point drops a bonus (a chance below none): a slow
+// motion taken under the car would stretch the game's clock that the won mission's page counts.
+const char* const kNoBonus = "1.0\n0.4\n-1\n1.0\n";
+
+// Frames of 20 ms. The first level is won on frame 16 and its page left alone, but for Escape and
+// P, which leave the level and save it while it is played; the second is won on frame 207, after
+// the shop's Back, and a click anywhere ends its page.
+const char* const kWonMissionsPlayback =
+    "10 click 512 296\n"
+    "30 shot won.ppm\n"
+    "60 key Esc\n"
+    "60 char 27\n"
+    "80 key P\n"
+    "80 char 112\n"
+    "150 shot later.ppm\n"  // 2.7 s after the first win
+    "185 shot shop.ppm\n"   // 3.4 s after it
+    "200 click 762 604\n"
+    "225 shot lastWon.ppm\n"
+    "230 click 100 100\n"
+    "240 shot scores.ppm\n"  // 0.7 s after the second win
+    "250 click 512 640\n"
+    "260 click 512 476\n";
+
+// The won mission's page: its title bar, opaque, right of the title; the title; the score's number,
+// after "Score ", in the cells of the white font's digits, 12 pixels apart. The in-game display
+// writes the same score with five digits, the last four in the cells given by the offset.
+constexpr SPRgb kWonBar{96, 32, 32};
+constexpr SPBox kWonTitle{332, 208, 700, 246}, kWonScoreNumber{392, 282, 440, 310};
+constexpr int kDisplayDigitsDx = 548, kDisplayDigitsDy = -208;
+
+// The won mission's page over the level: its bar and title, and the score the display shows.
+void ExpectWonMissionsPage(const FramePicture& picture, const char* shot)
+{
+    ASSERT_EQ(picture.Width(), 1024) << shot;
+    EXPECT_TRUE(picture.Near(690, 224, kWonBar, 8)) << shot << ": the page's title bar";
+    EXPECT_GT(picture.CountNear(kWonTitle.left, kWonTitle.top, kWonTitle.right, kWonTitle.bottom, {255, 255, 255}, 40), 300)
+        << shot << ": its title";
+    EXPECT_GT(picture.CountNear(kWonScoreNumber.left, kWonScoreNumber.top, kWonScoreNumber.right,
+                                kWonScoreNumber.bottom, {255, 255, 255}, 40), 100)
+        << shot << ": the score";
+    EXPECT_LT(LetterChanges(picture, kWonScoreNumber, picture, kDisplayDigitsDx, kDisplayDigitsDy), 8)
+        << shot << ": the score the display shows";
+}
+
+bool ShowsTheShop(const FramePicture& picture)
+{
+    return picture.Near(400, 110, kWonBar, 8) && picture.Near(50, 400, kFlowBlack, 8);
+}
+}  // namespace
+
+// A won mission says so over its level, which goes on beneath, with the player's score: for about
+// three seconds, then the shop opens; a click anywhere ends it at once, and after the last mission
+// the high-score page follows. The win stands: the keys of the level do nothing on its page.
+TEST(CampaignFlowTest, AWonMissionSaysSoWithTheScoreForThreeSecondsOrUntilAClick)
+{
+    TempWorkingFolder folder;
+    const std::string log =
+        Play({{"Data/Scripts/crate.lua", kMarkerMover}, {"Data/coeff.dat", kNoBonus}}, kWonMissionsPlayback);
+    const Lines flow = {"menu: button new_game", "CHEECKPOINTS 3", "menu: level_won",
+                        "menu: mission complete, score 1000", "menu: key 27", "menu: key 115", "shop: open",
+                        "menu: shop_closed", "CHEECKPOINTS 4",
+                        "menu: level_won", "menu: mission complete, score 2000", "menu: window anywhere",
+                        "menu: high score 1 ", "menu: button back", "menu: button exit"};
+    EXPECT_EQ(FirstMissingInOrder(log, flow), "") << log;
+
+    const FramePicture won("won.ppm"), later("later.ppm"), shop("shop.ppm"), lastWon("lastWon.ppm");
+    const FramePicture scores("scores.ppm");
+    ExpectWonMissionsPage(won, "won.ppm");
+    ExpectWonMissionsPage(later, "later.ppm");
+    ExpectWonMissionsPage(lastWon, "lastWon.ppm");
+    for (const int x : {200, 800})
+        EXPECT_TRUE(won.Near(x, 600, kGrass, 30)) << "the first level beneath the page, at " << x;
+    EXPECT_TRUE(ShowsSand(lastWon)) << "the second level beneath the page";
+    EXPECT_TRUE(SameText(won, lastWon, kWonTitle)) << "the same title";
+    EXPECT_FALSE(SameText(won, lastWon, kWonScoreNumber)) << "the score of each win";
+    EXPECT_FALSE(ShowsTheShop(later)) << "no shop before three seconds";
+    EXPECT_TRUE(ShowsTheShop(shop)) << "the shop after them";
+    EXPECT_TRUE(!scores.Near(280, 400, kFlowBlack, 8) && scores.Near(240, 400, kFlowBlack, 8))
+        << "the high-score page at the click";
 }

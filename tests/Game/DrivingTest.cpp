@@ -79,6 +79,7 @@ const char* const kGunnerBesideTheCar = "AddEnemy('gunner', x + 10, y)";
 std::string OnItsSideInTheSecondLevel(const std::string& steeringKey)
 {
     return "10 click 512 296\n"  // New game
+           "40 click 100 100\n"  // the won mission's page
            "80 click 762 604\n"
            "105 shot lying.ppm\n"
            "105 key " +

@@ -79,16 +79,23 @@ private:
 constexpr SPBox kArmourShown{110, 24, 180, 54};
 
 // How many pixels of the box are bright, as the letters of the white font are, in one picture and
-// not the other: what differs between the texts the pictures show there, whatever lies behind
-// them. The panels are translucent, so the edge of a letter over another ground may count once.
-inline int LetterChanges(const FramePicture& one, const FramePicture& other, SPBox box)
+// not in the other's box moved by (dx, dy), or the other way round: what differs between the texts
+// there, whatever lies behind them. The panels are translucent, so the edge of a letter over
+// another ground may count once.
+inline int LetterChanges(const FramePicture& one, SPBox box, const FramePicture& other, int dx, int dy)
 {
     const auto bright = [](SPRgb pixel) { return std::min({pixel.r, pixel.g, pixel.b}) > 160; };
     int changes = 0;
     for (int y = box.top; y < box.bottom; ++y)
         for (int x = box.left; x < box.right; ++x)
-            changes += bright(one.At(x, y)) != bright(other.At(x, y)) ? 1 : 0;
+            changes += bright(one.At(x, y)) != bright(other.At(x + dx, y + dy)) ? 1 : 0;
     return changes;
+}
+
+// The same within one box of both pictures.
+inline int LetterChanges(const FramePicture& one, const FramePicture& other, SPBox box)
+{
+    return LetterChanges(one, box, other, 0, 0);
 }
 
 inline bool SameText(const FramePicture& one, const FramePicture& other, SPBox box)

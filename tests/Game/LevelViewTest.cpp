@@ -21,8 +21,9 @@ using namespace GameProcess;
 
 namespace {
 // Frames of 20 ms; a click takes three frames. New game 512,296, the shop's Back 762,604, the
-// high-score page's Back 512,640, Exit 512,476. Each playback drives from the frame given on and
-// leaves the level by Escape; a won level's score first opens the high-score page.
+// high-score page's Back 512,640, Exit 512,476; a click anywhere ends the page of a won mission.
+// Each playback drives from the frame given on and leaves the level by Escape; a won level's score
+// first opens the high-score page.
 std::string Drive(int from, bool scored)
 {
     const auto at = [](int frame, const std::string& event) { return std::to_string(frame) + " " + event + "\n"; };
@@ -83,7 +84,7 @@ TEST(LevelViewTest, TheCarDrivenAheadAndBackStaysOnTheGroundInTheMiddleOfTheScre
     const SPLevelCase cases[] = {
         {"demo", {}, "10 click 512 296\n" + Drive(30, false), GrassOrRoad},
         {"dunes", {{"Data/Scripts/crate.lua", FirstLevelWonAtOnce()}},
-         "10 click 512 296\n80 click 762 604\n" + Drive(110, true), Sand},
+         "10 click 512 296\n40 click 100 100\n80 click 762 604\n" + Drive(110, true), Sand},
     };
     for (const SPLevelCase& c : cases) {
         SCOPED_TRACE(c.level);
@@ -133,7 +134,7 @@ TEST(LevelViewTest, TheArrowPointsTowardTheNextCheckPointInBothLevels)
     // start's line in the first level and 30 in the second.
     const SPLevelCase cases[] = {
         {"demo", {}, "10 click 512 296\n" + pastTheFirstPoint(30, 55, false), Grass},
-        {"dunes", {{"Data/Scripts/crate.lua", FirstLevelWonAtOnce()}}, "10 click 512 296\n80 click 762 604\n" + pastTheFirstPoint(110, 98, true),
+        {"dunes", {{"Data/Scripts/crate.lua", FirstLevelWonAtOnce()}}, "10 click 512 296\n40 click 100 100\n80 click 762 604\n" + pastTheFirstPoint(110, 98, true),
          Sand},
     };
     for (const SPLevelCase& c : cases) {

@@ -165,22 +165,23 @@ const char* const kWinningLevelScript =
     "  if frames == 60 then SendCommandByName('menu', 'level_won', '') end\n"
     "end\n";
 
-// W held from frame 30 to 160 drives the car and repeats its letter, as a real keyboard does, past
-// the level's end; once it is up and the page has been quiet, twenty capital Ws are typed.
+// W held from frame 30 to 310 drives the car and repeats its letter, as a real keyboard does, past
+// the level's end, three seconds after the win; once it is up and the page has been quiet, twenty
+// capital Ws are typed.
 std::string HeldKeyPlayback()
 {
     std::string playback = "10 click 512 296\n"  // New game
-                           "30 key W 130\n"
+                           "30 key W 280\n"
                            "30 char 119\n";
-    for (int frame = 56; frame < 160; frame += 2)
+    for (int frame = 56; frame < 310; frame += 2)
         playback += std::to_string(frame) + " char 119\n";
-    playback += "190 shot deaf.ppm\n";
-    for (int frame = 220; frame < 240; ++frame)
+    playback += "340 shot deaf.ppm\n";
+    for (int frame = 370; frame < 390; ++frame)
         playback += std::to_string(frame) + " char 87\n";
-    return playback + "245 shot named.ppm\n"
-                      "250 char 13\n"
-                      "260 click 512 640\n"   // Back
-                      "270 click 512 476\n";  // Exit
+    return playback + "395 shot named.ppm\n"
+                      "400 char 13\n"
+                      "410 click 512 640\n"   // Back
+                      "420 click 512 476\n";  // Exit
 }
 
 constexpr SPRgb kNameLetter{255, 255, 255};

@@ -1,6 +1,6 @@
 -- The menu script: the main menu, the settings page, the video page, the shop page, the save and
--- load page and the high-score page, one of them shown at a time, or none while a level of the
--- campaign is played; the shop script answers the shop's buttons, says "shop_ready" once it has
+-- load page, the high-score page and the page of a won mission, one of them shown at a time, or
+-- none while a level is played; the shop script answers the shop's buttons, says "shop_ready" once it has
 -- filled the shop's page and "shop_closed" when the player leaves it. The level's script says
 -- "level_won" at its last check point and "car_destroyed" once the car's wreck has burnt, and the
 -- script "main" passes on "player_dead" as the car is lost and "level_failed" when the level's
@@ -12,7 +12,7 @@
 -- key leaves the level wherever Options has put it; Escape closes the page shown. Each command it
 -- hears, but the mouse moves and the other actions, goes to the log, and so does each high-score
 -- line and each action's row it shows.
-local screens = {}  -- by page: main, options, video, shop, saves, scores
+local screens = {}  -- by page: main, options, video, shop, saves, scores, complete
 local shown         -- the page on the screen; nil while the level is played
 local playing = false
 local step = 0.1
@@ -36,6 +36,10 @@ local betweenMissions       -- the shop is open between two missions: leaving it
 local lost                  -- how the game the high-score page ends was lost: the title's key
 local carLost               -- the car of the level played is lost: its wreck ends the level
 local kWinScore = 1000      -- what winning a level adds to the score
+-- A won mission says so with the score over the level, which goes on beneath it, for a few
+-- seconds of the game's clock or until a click.
+local kCompleteSeconds = 3
+local completeLeft          -- the seconds the page of the won mission has left; nil while not shown
 -- The purse of a new game: with what the car's guns sell for it buys the rocket launcher, the
 -- plasma gun and the gauss gun in the shop.
 local kNewGamePurse = 12000
@@ -153,6 +157,7 @@ local function Added(handleText)
         screens.saves = CreateInterface('saves', 0)
         screens.scores = CreateInterface('scores', 0)
         screens.game = CreateInterface('game', 0)
+        screens.complete = CreateInterface('complete', 0)
     end
 end
 
@@ -284,10 +289,22 @@ local function LeaveLevel()
     end
 end
 
--- The last check point reached: the next mission, kept in the autosave slot, after the shop; the
--- last mission won ends the game on the high-score page.
+-- The last check point reached: the win adds to the score at once, and the page that says so
+-- shows it; nothing the level does from then on (the car lost, the time run out, a key) counts.
 local function LevelWon()
     SetKills(GetScore() + kWinScore)
+    playing = false
+    completeLeft = kCompleteSeconds
+    SetText(screens.complete, 'score', 'Score ' .. GetScore())
+    SaveLog('menu: mission complete, score ' .. GetScore())
+    Show('complete')
+end
+
+-- The won mission's page done with: the next mission, kept in the autosave slot, after the shop;
+-- the last mission won ends the game on the high-score page. The page stays until the next one
+-- takes the screen.
+local function MissionCompleted()
+    completeLeft = nil
     EndLevel()
     local next = GetCurrentMission() + 1
     if next > kLastMission then
@@ -469,6 +486,8 @@ local function Heard(command, first, second)
         Show('main')
     elseif command == 'video_end' and shown == 'video' then
         Show('main')
+    elseif command == 'window' and completeLeft then
+        MissionCompleted()
     elseif command == 'key_assign' and shown == 'options' and assigning then
         KeyAssigned(first)
     elseif command == 'key_assign' and shown == 'scores' and entry and not entryListens then
@@ -500,6 +519,7 @@ local function Heard(command, first, second)
         Release(screens.saves)
         Release(screens.scores)
         Release(screens.game)
+        Release(screens.complete)
     end
 end
 
@@ -513,6 +533,10 @@ while true do
         sinceKey = sinceKey + GetDeltaTime()
         entryListens = sinceKey >= kQuietSeconds
         if entryListens then setAside = {} end
+    end
+    if completeLeft then
+        completeLeft = completeLeft - GetDeltaTime()
+        if completeLeft <= 0 then MissionCompleted() end
     end
     if shown then UpdateInterface(screens[shown]) end
 end
