@@ -71,6 +71,8 @@ const SPLevelObject kDemoObjects[] = {
     {"box2", -48, 36, 0.7f},
     {"box3", 45, 45, 0.7f},
     {"box4", 50, 40, 0.7f},
+    // Under the radio mast that the level's script raises.
+    {"footing", -56, -56, 0},
 };
 
 const SPRoadPiece kDemoRoad[] = {{0, 0, 116, 6}};
@@ -102,6 +104,7 @@ const SPLevelObject kDunesObjects[] = {
     {"box3", 18, -22, 0.7f},
     {"box4", 30, -42, 0.7f},
     {"box5", 50, 50, 0.7f},
+    {"footing", -56, -56, 0},
 };
 
 const SPRoadPiece kDunesTrack[] = {

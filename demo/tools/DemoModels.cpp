@@ -96,20 +96,37 @@ HResult WriteWreck()
     return WriteP3dMesh("Data\\Meshes\\wreck.p3d", {wreck});
 }
 
-// A radio mast that a level raises outside its wall, far in the north-west corner: a landmark
-// the mesh itself places, with a lamp on its top.
+// A radio mast that a level raises in its south-west corner, with a lamp on its top: a landmark
+// the mesh itself places, on its footing inside the wall of either level (beyond the wall there is
+// no ground, and a mast there hangs in the dark) and so far south that the camera, which follows
+// north of the car, never passes over it.
+constexpr SPVector3 kMastFoot{-56, -56, 0};
+constexpr float kFootingHeight = 1.0f;
+
 HResult WriteMast()
 {
     constexpr float kHeight = 14.0f;
     SPModelPart mast;
     mast.name = "mast";
-    mast.position = {-75, 75, 0};
+    mast.position = {kMastFoot.x, kMastFoot.y, kFootingHeight};
     mast.mesh.AddPyramid({0, 0, 0}, 2.0f, kHeight).AddBox({0, 0, kHeight * 0.35f}, {2.6f, 0.2f, 0.2f});
     SPModelPart lamp;
     lamp.name = "lamp";
     lamp.mesh.AddBox({0, 0, kHeight}, {0.5f, 0.5f, 0.5f});
     mast.children = {lamp};
     return WriteP3dMesh("Data\\Meshes\\mast.p3d", {mast});
+}
+
+// The mast's concrete footing, which the levels place where the mast stands: a block that stops
+// the car, which the mast, a shot's mesh, does not.
+HResult WriteFooting()
+{
+    const SPVector3 size{3, 3, kFootingHeight};
+    SPModelPart footing;
+    footing.name = "footing";
+    footing.mesh.AddBox({0, 0, kFootingHeight / 2}, size);
+    footing.shapes = {Box({0, 0, 0}, size, 0)};
+    return WriteP3dMesh("Data\\Meshes\\footing.p3d", {footing});
 }
 
 // A pick-up: a small crate of light standing on the ground, without a body.
@@ -240,8 +257,8 @@ HResult WriteWalker()
 HResult WriteDemoModels()
 {
     for (HResult (*write)() :
-         {WriteCrate, WriteTree, WriteLand, WriteWrong, WriteGib, WriteWreck, WriteMast, WriteBonus, WriteMine,
-          WriteEmp, WriteWalker})
+         {WriteCrate, WriteTree, WriteLand, WriteWrong, WriteGib, WriteWreck, WriteMast, WriteFooting, WriteBonus,
+          WriteMine, WriteEmp, WriteWalker})
         if (Failed(write()))
             return HR_FAIL;
     return HR_OK;

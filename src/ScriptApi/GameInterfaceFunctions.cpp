@@ -31,6 +31,7 @@ const std::string kBombs = "bombs";
 const std::string kLife = "life";
 const std::string kCheckpoint = "checkpoint";
 const std::string kArrow = "arrow";
+const std::string kArrowBand = "arrow_band";
 const std::string kNotice = "GO TO THE CHECKPOINT!";
 const std::string kNoMines = "00";
 const std::string kEmpty;
@@ -79,6 +80,35 @@ void ToggleArrowWhenDue(CPInterface& screen)
         arrow->SetVisible(!arrow->IsVisible());
 }
 
+// The point on the border of the rectangle round `centre` (half its sides `half`) where the ray
+// from the centre toward the screen point v leaves it, `inset` pixels back toward the centre;
+// (0, 0, 0) when the ray crosses no side.
+SPVector3 PlaceOnBorder(const SPVector3& v, const SPVector2& centre, const SPVector2& half, float inset)
+{
+    const SPVector3 n = Vec3Normalize({v.x - centre.x, v.y - centre.y, 0});
+    const SPVector2 origin, end(kRayLength * n.x, kRayLength * n.y);
+    const SPVector2 corners[] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
+    for (int side = 0; side < 4; ++side) {
+        SPVector2 at;
+        if (ScriptApi::SegmentIntersection2D(origin, end, corners[side], corners[(side + 1) % 4], at))
+            return {centre.x + at.x - inset * n.x, centre.y + at.y - inset * n.y, 0};
+    }
+    return {};
+}
+
+// Where the arrow's window goes. A display with an "arrow_band" window keeps the arrow clear of its
+// panels: the arrow's middle runs along the band's border. Without one the window's corner sits
+// at the screen's border.
+SPVector3 ArrowCorner(const CPInterface& screen, const CPWindow& arrow, const SPVector3& v)
+{
+    const CPPtr<CPWindow> band = screen.FindWindow(kArrowBand);
+    if (!band || band->Width() <= 0 || band->Height() <= 0)
+        return ScriptApi::PlaceEdgeArrow(v);
+    const SPVector2 half(band->Width() / 2, band->Height() / 2);
+    const SPVector3 middle = PlaceOnBorder(v, {band->X() + half.x, band->Y() + half.y}, half, 0);
+    return {middle.x - arrow.Width() / 2, middle.y - arrow.Height() / 2, 0};
+}
+
 // The arrow points from the car toward the check point, the world's x and y taken as the screen's.
 void PointArrow(CPInterface& screen, const CPPerspectiveCamera& camera, const SPVector3& car, const SPVector3& target)
 {
@@ -91,7 +121,7 @@ void PointArrow(CPInterface& screen, const CPPerspectiveCamera& camera, const SP
     const SPVector3 d = Vec3Normalize({target.x - car.x, target.y - car.y, 0});
     const float angle = d.x < 0 ? -SafeAcos(-d.y) : SafeAcos(-d.y);
     if (const CPPtr<CPWindow> arrow = screen.FindWindow(kArrow)) {
-        const SPVector3 at = ScriptApi::PlaceEdgeArrow(d * kArrowReach);
+        const SPVector3 at = ArrowCorner(screen, *arrow, d * kArrowReach);
         arrow->SetPosition(at.x, at.y);
         arrow->SetAngle(angle);
     }
@@ -244,17 +274,8 @@ bool SegmentIntersection2D(const SPVector2& a, const SPVector2& b, const SPVecto
 
 SPVector3 PlaceEdgeArrow(const SPVector3& v)
 {
-    const float hw = static_cast<float>(CPConfig::screenWidth / 2);
-    const float hh = static_cast<float>(CPConfig::screenHeight / 2);
-    const SPVector3 n = Vec3Normalize({v.x - hw, v.y - hh, 0});
-    const SPVector2 centre, end(kRayLength * n.x, kRayLength * n.y);
-    const SPVector2 corners[] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
-    for (int side = 0; side < 4; ++side) {
-        SPVector2 at;
-        if (SegmentIntersection2D(centre, end, corners[side], corners[(side + 1) % 4], at))
-            return {hw + at.x - kArrowInset * n.x, hh + at.y - kArrowInset * n.y, 0};
-    }
-    return {};
+    const SPVector2 half(static_cast<float>(CPConfig::screenWidth / 2), static_cast<float>(CPConfig::screenHeight / 2));
+    return PlaceOnBorder(v, half, half, kArrowInset);
 }
 
 }  // namespace ScriptApi

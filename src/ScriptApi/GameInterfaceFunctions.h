@@ -2,7 +2,9 @@
 // pass from the level, the player's car and the active configuration (the selected weapon's
 // icon, the mine display, the super-weapon charges, the armour in percent, the check-point
 // notice, the border arrow toward an off-screen check point and the aiming cursor), then
-// rebuilds the screen. Windows, text items and cursors the screen lacks are skipped.
+// rebuilds the screen. Windows, text items and cursors the screen lacks are skipped. A screen
+// whose panels lie along its border names the rectangle clear of them in a window "arrow_band"
+// (kept hidden): the arrow then runs with its middle on that rectangle's border.
 //
 // Two timers are kept between calls, for every screen: how long the current check point has
 // been pending (the notice shows for its first kNoticeSeconds) and the arrow's blink. Both run

@@ -124,7 +124,7 @@ TEST(SaveAndScoreTest, ASavedGameAndTheHighScoresOutliveARestart)
     const Lines firstLines = {"shop: bought rlauncher for 3000, money 11500", "menu: button new_game",
                               "test: check_point 1", "menu: key 112", "menu: button slot2", "menu: key 27",
                               "menu: high score 1 Ana 4321", "menu: button load", "menu: button slot2",
-                              "LoadGame: save2.sav, money ", "menu: key 27", "menu: high score 2 Player 4321",
+                              "LoadGame: save2.sav, money ", "menu: key 27", "menu: high score 2 PLAYER 4321",
                               "menu: button exit"};
     EXPECT_EQ(FirstMissingInOrder(first, firstLines), "") << first;
     const std::string loaded = LineStarting(first, "LoadGame: save2.sav");
@@ -141,7 +141,7 @@ TEST(SaveAndScoreTest, ASavedGameAndTheHighScoresOutliveARestart)
 
     TempWorkingFolder::PutFile("Data/player.dat", kOtherCar);
     const std::string second = Play(kSecondRun);
-    const Lines secondLines = {"menu: button scores", "menu: high score 1 Ana 4321", "menu: high score 2 Player 4321",
+    const Lines secondLines = {"menu: button scores", "menu: high score 1 Ana 4321", "menu: high score 2 PLAYER 4321",
                                "menu: high score 3 PLAYER 4000", "menu: button load", "menu: button slot2",
                                "menu: key 27", "menu: high score 3 Bo 4321", "menu: button exit"};
     EXPECT_EQ(FirstMissingInOrder(second, secondLines), "") << second;

@@ -60,8 +60,9 @@ TEST_F(LevelLoadTest, TheDemoLevelBecomesItsWorld)
                 EXPECT_EQ(ix, static_cast<int>((object->GetPosition().x + 60) * 0.1f));
             }
     EXPECT_EQ(parked, 4) << "the boxes have mass, the crates and trees do not";
-    // 5 trees, 3 crates, 12 wall pieces and 8 fog pieces per edge, 4 fog corners, 144 tiles.
-    EXPECT_EQ(level.Root()->Objects().size(), 5u + 3u + 48u + 4u + 32u + 144u);
+    // 5 trees, 3 crates, the mast's footing, 12 wall pieces and 8 fog pieces per edge, 4 fog
+    // corners, 144 tiles.
+    EXPECT_EQ(level.Root()->Objects().size(), 5u + 3u + 1u + 48u + 4u + 32u + 144u);
 }
 
 // Both demo levels stand inside a wall that the physics holds in place: pieces with bodies of

@@ -301,6 +301,36 @@ TEST_F(GameInterfaceFunctionsTest, TheArrowBlinksAtTheBorderWhileTheCheckPointIs
     EXPECT_NEAR(place.y, 768 - 15, 2) << "at the bottom border, inside";
 }
 
+// A display whose panels lie along the screen's border names the band clear of them: the arrow's
+// middle then runs on the band's border, on the ray from the band's middle toward the point the
+// world's direction gives (here 32 to 992 across and 136 to 672 down, its middle at 511.5, 403.5).
+TEST_F(GameInterfaceFunctionsTest, ABandKeepsTheArrowsMiddleOnItsBorder)
+{
+    TempWorkingFolder::PutFile("Data/Interface/banded1024.int",
+                               std::string(kHud) + "window\r\narrow_band 32,136,960,536,0,0,0,0,false\r\n");
+    CPInterface* banded = CreateScreen("banded", "banded");
+    ASSERT_NE(banded, nullptr);
+    CPPlayerCar& car = DemoCar();
+    CameraOverCar(car);
+    Run("ShowCheckPoint()");
+    const SPVector3 at = car.GetPosition();
+    const struct {
+        float dx, dy;
+        SPVector2 middle;
+    } cases[] = {
+        {0, 20, {428.14f, 671.5f}},  // behind the camera: the band's foot, left of the middle
+        {40, 0, {991.5f, 277.45f}},  // to the right: the band's right side, above the middle
+    };
+    for (const auto& c : cases) {
+        CPLevel::Instance->MoveMarker(at.x + c.dx, at.y + c.dy);
+        ASSERT_EQ(Run("UpdateGameInterface(banded)"), "");
+        const CPPtr<CPWindow> arrow = banded->FindWindow("arrow");
+        EXPECT_NEAR(arrow->X() + arrow->Width() / 2, c.middle.x, 0.05f) << c.dx << "," << c.dy;
+        EXPECT_NEAR(arrow->Y() + arrow->Height() / 2, c.middle.y, 0.05f) << c.dx << "," << c.dy;
+    }
+    Run("Release(banded)");
+}
+
 TEST_F(GameInterfaceFunctionsTest, TheCursorFollowsTheWeaponKind)
 {
     CPPlayerCar& car = DemoCar();

@@ -1,6 +1,6 @@
 -- The script of both campaign levels, named by demo.rdf and dunes.rdf: the level's start activates
 -- its mesh, which hands this script the mesh, and the script raises the level's landmark, a radio
--- mast outside the wall. Then, as a mission does, every source of the mission
+-- mast in its south-west corner. Then, as a mission does, every source of the mission
 -- lying 60 to 70 units from the car sends two enemies of its kind, a few units apart. A check point
 -- reached may drop a bonus where its marker stood, by the chance and the list the mission gives it,
 -- and shows the next marker; the last one (the mission lists one line per check point of its

@@ -115,15 +115,34 @@ local function KeyAssigned(key)
     ShowActions()
 end
 
+-- A page shown over the level takes the pointer: the display's aiming cursor, which follows the
+-- mouse as well, is set aside (the display switches it by the weapon only while it has one) and
+-- comes back when the level is played on.
+local aimingCursor          -- the display's cursor while a page covers the level, or nil
+
+local function SetAimingCursorAside()
+    if playing and not aimingCursor then
+        aimingCursor = GetCursor(screens.game)
+        SetCursor(screens.game, '')
+    end
+end
+
+local function BringAimingCursorBack()
+    if aimingCursor and playing then SetCursor(screens.game, aimingCursor) end
+    aimingCursor = nil
+end
+
 local function Hide()
     if shown then DeactivateInterface(screens[shown]) end
     shown = nil
+    BringAimingCursorBack()
 end
 
 local function Show(page)
     if page == shown then return end
     Hide()
     shown = page
+    SetAimingCursorAside()
     ActivateInterface(screens[page])
     UpdateInterfaceBuffers(screens[page])
 end
