@@ -515,7 +515,7 @@ TEST(CampaignFlowTest, AWonMissionSaysSoWithTheScoreForThreeSecondsOrUntilAClick
     const std::string log =
         Play({{"Data/Scripts/crate.lua", kMarkerMover}, {"Data/coeff.dat", kNoBonus}}, kWonMissionsPlayback);
     const Lines flow = {"menu: button new_game", "CHEECKPOINTS 3", "menu: level_won",
-                        "menu: mission complete, score 1000", "menu: key 27", "menu: key 115", "shop: open",
+                        "menu: mission complete, score 1000", "menu: key 27", "menu: key 112", "shop: open",
                         "menu: shop_closed", "CHEECKPOINTS 4",
                         "menu: level_won", "menu: mission complete, score 2000", "menu: window anywhere",
                         "menu: high score 1 ", "menu: button back", "menu: button exit"};

@@ -45,7 +45,8 @@ const char* const kAtTheDefaultSize =
     "10 click 320 185\n"
     "30 move 400 300\n"
     "40 shot aiming.ppm\n"
-    "45 char 115\n"
+    "45 key P\n"
+    "45 char 112\n"
     "55 move 200 376\n"
     "60 shot saving.ppm\n"
     "62 click 320 412\n"
@@ -57,12 +58,14 @@ const char* const kAtTheDefaultSize =
     "345 click 320 400\n"
     "360 click 320 297\n";
 
-// At 1024 x 768: New game, the shop's Back after the first level, then the dunes; the car is driven
-// into the level's north-west corner and the pointer moved up and right, where the laser sight's
-// beam runs over the sand. Escape leaves the level; the won level's score opens the high-score
-// page first.
+// At 1024 x 768: New game, the first level's won page and a click on it, the shop's Back, then the
+// dunes; the car is driven into the level's north-west corner and the pointer moved up and right,
+// where the laser sight's beam runs over the sand. Escape leaves the level; the won level's score
+// opens the high-score page first.
 const char* const kInTheDunes =
     "10 click 512 296\n"
+    "30 shot complete.ppm\n"
+    "40 click 100 100\n"  // the won mission's page
     "80 click 762 604\n"
     "140 shot dunes-a.ppm\n"
     "153 shot dunes-b.ppm\n"
@@ -155,7 +158,7 @@ TEST(HudAndPagesTest, AtTheDefaultSizeThePagesShowThePointerAndTheArrowKeepsOffT
                       {"Data/coeff.dat", kShortLevelTime}});
     TempWorkingFolder::PutFile("Actions.cfg", "fire;Fire;LCtrl\r\n");
     const std::string log = PlayToTheEnd(StartPlaying(kAtTheDefaultSize), std::chrono::seconds(240));
-    const std::vector<std::string> flow = {"menu: key 115", "menu: button back", "menu: level_failed",
+    const std::vector<std::string> flow = {"menu: key 112", "menu: button back", "menu: level_failed",
                                            "menu: button back", "menu: button exit"};
     EXPECT_EQ(FirstMissingInOrder(log, flow), "") << log;
 
@@ -186,6 +189,11 @@ TEST(HudAndPagesTest, InTheDunesTheArrowKeepsOffThePanelsAndNothingShowsBeyondTh
     const std::string log = PlayToTheEnd(StartPlaying(kInTheDunes), std::chrono::seconds(240));
     const std::vector<std::string> flow = {"menu: level_won", "CHEECKPOINTS 4", "menu: key 27", "menu: button exit"};
     EXPECT_EQ(FirstMissingInOrder(log, flow), "") << log;
+
+    const FramePicture complete("complete.ppm");
+    ASSERT_EQ(complete.Width(), 1024);
+    EXPECT_TRUE(ShowsMenuPointer(complete, 512, 296) && !ShowsCrossBar(complete, 512, 296))
+        << "the menus' pointer, not the cross, over the won mission's page";
 
     ExpectArrowAboveTheFoot(FramePicture("dunes-a.ppm"), FramePicture("dunes-b.ppm"), 704);
 

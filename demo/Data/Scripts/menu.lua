@@ -312,11 +312,12 @@ end
 -- shows it; nothing the level does from then on (the car lost, the time run out, a key) counts.
 local function LevelWon()
     SetKills(GetScore() + kWinScore)
-    playing = false
     completeLeft = kCompleteSeconds
     SetText(screens.complete, 'score', 'Score ' .. GetScore())
     SaveLog('menu: mission complete, score ' .. GetScore())
+    -- Shown while still playing, so that the page's pointer takes the aiming cross's place.
     Show('complete')
+    playing = false
 end
 
 -- The won mission's page done with: the next mission, kept in the autosave slot, after the shop;
