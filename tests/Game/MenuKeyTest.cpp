@@ -68,14 +68,23 @@ bool LevelShown(const FramePicture& picture)
 
 // The save page's title bar over the level.
 bool SavePageShown(const FramePicture& picture) { return picture.Near(700, 124, kTitleBar, 8); }
+
+// The log of the demo game played with these keys, files and input, in which the menu script
+// must have heard those lines in their order.
+template <class Lines>
+std::string PlayHearing(const std::string& actions, const char* playback, const Lines& heard, const SPFiles& files = {})
+{
+    const std::string log = PlayToTheEnd(StartDemoGamePlaying(actions, playback, files), std::chrono::seconds(240));
+    const std::string missing = FirstMissingInOrder(log, heard);
+    EXPECT_EQ(missing, "") << "no \"" << missing << "\" in its place in\n" << log;
+    return log;
+}
 }  // namespace MenuKeys
 
 TEST(MenuKeyTest, MenuMovedToMOnTheSettingsPageLeavesTheLevelByMAndNoLongerByEscape)
 {
     TempWorkingFolder folder;
-    const std::string log = PlayToTheEnd(StartDemoGamePlaying(DemoCar::DemoActions(), MenuKeys::kMenuOnM), std::chrono::seconds(180));
-    const std::string missing = FirstMissingInOrder(log, MenuKeys::kMenuOnMAnswered);
-    EXPECT_EQ(missing, "") << "no \"" << missing << "\" in its place in\n" << log;
+    MenuKeys::PlayHearing(DemoCar::DemoActions(), MenuKeys::kMenuOnM, MenuKeys::kMenuOnMAnswered);
     EXPECT_NE(TempWorkingFolder::FileText("Actions.cfg").find("menu;Menu;M\r\n"), std::string::npos)
         << TempWorkingFolder::FileText("Actions.cfg");
 
@@ -114,9 +123,7 @@ const char* const kMenuOnEscAnswered[] = {
 TEST(MenuKeyTest, WithMenuOnEscOnePressClosesTheSavePageAndTheNextLeavesTheLevel)
 {
     TempWorkingFolder folder;
-    const std::string log = PlayToTheEnd(StartDemoGamePlaying(DemoCar::DemoActions(), MenuKeys::kMenuOnEsc), std::chrono::seconds(180));
-    const std::string missing = FirstMissingInOrder(log, MenuKeys::kMenuOnEscAnswered);
-    EXPECT_EQ(missing, "") << "no \"" << missing << "\" in its place in\n" << log;
+    MenuKeys::PlayHearing(DemoCar::DemoActions(), MenuKeys::kMenuOnEsc, MenuKeys::kMenuOnEscAnswered);
 
     const FramePicture saving("saving.ppm"), closed("closed.ppm"), menu("menu.ppm");
     for (const FramePicture* picture : {&saving, &closed, &menu})
@@ -180,10 +187,8 @@ TEST(MenuKeyTest, TheSaveKeyOpensTheSavePageWithoutDrivingTheCarAndEscapeClosesI
     const std::size_t menuLine = actions.find(onEsc);
     ASSERT_NE(menuLine, std::string::npos) << actions;
     actions.replace(menuLine, onEsc.size(), "\"menu\";\"Menu\";\"M\"");
-    const std::string log = PlayToTheEnd(
-        StartDemoGamePlaying(actions, MenuKeys::kSaveKey, {{"Data/Levels/demo.mis", MenuKeys::kNoEnemies}}), std::chrono::seconds(240));
-    const std::string missing = FirstMissingInOrder(log, MenuKeys::kSaveKeyAnswered);
-    EXPECT_EQ(missing, "") << "no \"" << missing << "\" in its place in\n" << log;
+    const std::string log = MenuKeys::PlayHearing(actions, MenuKeys::kSaveKey, MenuKeys::kSaveKeyAnswered,
+                                                  {{"Data/Levels/demo.mis", MenuKeys::kNoEnemies}});
     EXPECT_TRUE(std::filesystem::is_regular_file("Data/Saves/save1.sav")) << "saved in the first slot";
 
     // A second after the start, before P, and at the end, after it.
