@@ -131,9 +131,9 @@ TEST(MissionPaceTest, ACarParkedOnTheDunesKeepsArmourForHalfAMinute)
     TempWorkingFolder folder;
     const std::string log = PlayPaced({{"Data/Saves/save1.sav", SecondMissionWithTheNewGamesCar()}},
                                       kParkedOnTheDunes, std::chrono::seconds(600));
-    const std::vector<std::string> flow = {"menu: button slot1", "LoadGame: save1.sav", "CHEECKPOINTS 4", "jeep: damage",
-                                           "jeep: destroyed", "menu: car_destroyed", "menu: button back",
-                                           "menu: button exit"};
+    const std::vector<std::string> flow = {"menu: button slot1", "LoadGame: save1.sav", "CHEECKPOINTS 4",
+                                           "jeep: damage",       "jeep: destroyed",     "menu: car_destroyed",
+                                           "menu: button back",  "menu: button exit"};
     EXPECT_EQ(FirstMissingInOrder(log, flow), "") << log;
     EXPECT_GE(ClockWhenDestroyed(log), 30.0f) << "armour left for the first half minute";
 
@@ -261,7 +261,8 @@ TEST(DifficultGameTest, TheDifficultGameChosenInOptionsTakesEveryBlowWholeAndASa
         "LoadGame: save1.sav, money 12000, mission 1", "jeep: destroyed", "menu: car_destroyed", "menu: difficult 1",
         "menu: button exit"};
     EXPECT_EQ(FirstMissingInOrder(log, flow), "") << log;
-    EXPECT_EQ(BlowsToDestroyEachCar(log), (std::vector<int>{2, 4, 2})) << "the difficult game, the normal one, the loaded one";
+    EXPECT_EQ(BlowsToDestroyEachCar(log), (std::vector<int>{2, 4, 2}))
+        << "the difficult game, the normal one, the loaded one";
 
     const FramePicture unchecked("unchecked.ppm"), checked("checked.ppm"), kept("kept.ppm"), cleared("cleared.ppm"),
         restored("restored.ppm");
