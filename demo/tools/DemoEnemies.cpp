@@ -10,6 +10,8 @@ namespace {
 const SPVector3 kSledSize{1.0f, 1.6f, 0.5f};
 constexpr float kSledMass = 30.0f;
 constexpr float kFrameSeconds = 0.1f;
+// A sled's gun fires as its recoil starts; the slow return spaces the shots 0.8 s apart.
+constexpr float kFireFrameSeconds = 0.2f;
 
 // One frame of the sled: the fin swayed aside, the gun pulled back by its recoil, the whole sled
 // rolled over onto its side.
@@ -55,8 +57,9 @@ HResult WriteDemoEnemies()
         fire.push_back({0, recoil, 0});
     for (int i = 0; i < 6; ++i)
         die.push_back({0, 0, 0.5f * kPi * static_cast<float>(i) / 5});
-    const bool written = Succeeded(WriteMorphAnimation("Data\\Meshes\\scout_run.anm", Scout(run), kFrameSeconds)) &&
-                         Succeeded(WriteMorphAnimation("Data\\Meshes\\scout_fire.anm", Scout(fire), kFrameSeconds)) &&
-                         Succeeded(WriteMorphAnimation("Data\\Meshes\\scout_die.anm", Scout(die), 0.15f));
+    const bool written =
+        Succeeded(WriteMorphAnimation("Data\\Meshes\\scout_run.anm", Scout(run), kFrameSeconds)) &&
+        Succeeded(WriteMorphAnimation("Data\\Meshes\\scout_fire.anm", Scout(fire), kFireFrameSeconds)) &&
+        Succeeded(WriteMorphAnimation("Data\\Meshes\\scout_die.anm", Scout(die), 0.15f));
     return written ? HR_OK : HR_FAIL;
 }

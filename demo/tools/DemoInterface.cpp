@@ -1,5 +1,6 @@
 #include "DemoInterface.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -39,6 +40,17 @@ SPShape Ring(float cx, float cy, float inner, float outer)
     return [=](float x, float y) {
         const float d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
         return d >= inner * inner && d < outer * outer;
+    };
+}
+
+// A stroke of the half width about the segment from a to b.
+SPShape Bar(float ax, float ay, float bx, float by, float halfWidth)
+{
+    return [=](float x, float y) {
+        const float dx = bx - ax, dy = by - ay;
+        const float along = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+        const float ox = x - ax - along * dx, oy = y - ay - along * dy;
+        return ox * ox + oy * oy < halfWidth * halfWidth;
     };
 }
 
@@ -148,6 +160,12 @@ std::vector<SPStroke> RowMarker()
     return {{Triangle(2, 1, 2, 31, 31, 16), kOrange}, {Triangle(6, 7, 6, 25, 23, 16), kYellow}};
 }
 
+// The tick of a checked box: a short stroke down and a long one up, bright on the box's dark inside.
+std::vector<SPStroke> Tick()
+{
+    return {{Bar(8, 16, 14, 23, 2.5f), kYellow}, {Bar(14, 23, 25, 8, 2.5f), kYellow}};
+}
+
 // Each piece has a border two pixels wide, under its glyph; a clear border and inside leave the
 // glyph alone. No piece is larger than the pages draw it at 1024 x 768, so that there each texel
 // covers a pixel or more and stays sharp; drawn smaller, the texture is filtered through its mip
@@ -166,6 +184,8 @@ std::vector<SPSheetPiece> MenuPieces()
         {128, 144, 48, 32, 0xFF304870u, 0xFF90B0E0u, {}},  // small button, normal
         {128, 176, 48, 32, 0xFF4870A8u, 0xFFFFFFFFu, {}},  // small button, over
         {128, 208, 48, 32, 0xFF203050u, 0xFF607090u, {}},  // small button, pressed
+        {192, 128, 32, 32, 0xFF101828u, 0xFF90B0E0u, {}},  // check box
+        {192, 176, 32, 32, 0u, 0u, Tick()},                 // its tick
     };
 }
 

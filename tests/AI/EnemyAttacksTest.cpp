@@ -157,9 +157,9 @@ TEST_F(EnemyAttacksTest, AnEnemyThatIsNotDrawnReachesTheMarkedFrameOfItsAttackAn
     const double savedTime = CPGlobalTimer::TotalTime;
     AI_Entity& enemy = Enemy(Line("scout", "mgun"), "fire 1 0 -0.9 0.2 0 0 0 0 0\n", {-10, -33, 0.7f});
     enemy.EnterState(AI_Entity::kFire);
-    // The scout's frames last 0.1 s: its step asks for "fire", whose frame 1 is due six frames of
-    // the game later.
-    for (int frame = 0; frame < 10; ++frame) {
+    // The scout's firing frames last 0.2 s: its step asks for "fire", whose frame 1 is due twelve
+    // frames of the game later.
+    for (int frame = 0; frame < 20; ++frame) {
         CPGlobalTimer::TotalTime += CPGlobalTimer::DeltaTime;
         ai->Update();
     }

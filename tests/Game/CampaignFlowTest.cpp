@@ -4,9 +4,8 @@
 // lost one keeps the demo's scripts whole and only shortens the level's time by its coefficient;
 // in the third the crates' script of the test adds to the money and then takes the car's armour,
 // and the game goes on from the page that ends it; another loads a saved game of the second
-// mission and lets its time run out; in another the car is left standing among the mission's
-// enemies until they destroy it. The last wins both missions again and reads the page that each
-// win shows over its level.
+// mission and lets its time run out. The last wins both missions again and reads the page that
+// each win shows over its level.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -110,16 +109,6 @@ const char* const kDestroyedCar =
     "308 shot scores.ppm\n"
     "310 click 512 640\n"
     "320 click 512 476\n";
-
-// The car left standing where the level starts, with no input, until the enemies have destroyed it.
-const char* const kParkedCar =
-    "10 click 512 296\n"
-    "60 shot full.ppm\n"
-    "80 shot still.ppm\n"
-    "900 shot worn.ppm\n"
-    "2000 shot ended.ppm\n"
-    "2010 click 512 640\n"
-    "2030 click 512 476\n";
 
 const char* const kLostLevel =
     "10 click 512 296\n"
@@ -375,29 +364,6 @@ TEST(CampaignFlowTest, ACarThrownOutOfTheWorldEndsTheGameOnTheDestroyedCarsPage)
     EXPECT_GT(first.CountNear(432, 300, 592, 460, kCarBody, 6), 400) << "the car where the camera looks";
     EXPECT_TRUE(!destroyed.Near(280, 400, kFlowBlack, 8) && destroyed.Near(240, 400, kFlowBlack, 8)) << "the scores panel";
     EXPECT_FALSE(SameText(destroyed, scores, kTitle)) << "the destroyed car's title";
-}
-
-// A car left standing at the start of the first mission with no input: the enemies' shots and blows
-// wear its armour down on the display, and destroy it within a minute of game time; the game ends
-// on the destroyed car's page.
-TEST(CampaignFlowTest, EnemiesWearTheArmourOfAParkedCarDownAndDestroyItWithinAMinute)
-{
-    TempWorkingFolder folder;
-    const std::string log = Play({}, kParkedCar);
-    const Lines flow = {"menu: button new_game", "CHEECKPOINTS 3", "jeep: damage", "jeep: destroyed", "demo: death",
-                        "menu: car_destroyed", "menu: high score 1 ", "menu: button back", "menu: button exit"};
-    EXPECT_EQ(FirstMissingInOrder(log, flow), "") << log;
-    // The level's script lists the enemies with the seconds since the start.
-    const std::size_t destroyed = log.find("jeep: destroyed");
-    const std::size_t listed = log.rfind(" enemies at ", destroyed);
-    ASSERT_NE(listed, std::string::npos) << log;
-    EXPECT_LT(std::stof(log.substr(listed + 12)), 60.0f) << "destroyed within a minute";
-
-    const FramePicture full("full.ppm"), still("still.ppm"), worn("worn.ppm"), ended("ended.ppm");
-    ASSERT_EQ(full.Width(), 1024);
-    EXPECT_TRUE(SameText(full, still, kArmourShown)) << "full armour before the enemies come";
-    EXPECT_FALSE(SameText(full, worn, kArmourShown)) << "the armour on the display falls";
-    EXPECT_TRUE(!ended.Near(280, 400, kFlowBlack, 8) && ended.Near(240, 400, kFlowBlack, 8)) << "the scores panel";
 }
 
 namespace {

@@ -207,7 +207,7 @@ TEST_F(InterfaceLoadTest, TheDemoScreensLoadWithTheirFontAndCursor)
         const char* name;
         std::size_t elements, texts;
         const char* button;
-    } screensToLoad[] = {{"menu", 9, 9, "new_game"}, {"shop", 18, 22, "buy"}, {"options", 19, 20, "key1"},
+    } screensToLoad[] = {{"menu", 9, 9, "new_game"}, {"shop", 18, 22, "buy"}, {"options", 22, 21, "key1"},
                          {"saves", 16, 15, "slot13"}, {"scores", 4, 16, "new_game"}};
     for (const auto& s : screensToLoad) {
         log.clear();

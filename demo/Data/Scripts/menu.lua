@@ -83,9 +83,20 @@ local function ShowActions()
     UpdateInterfaceBuffers(screens.options)
 end
 
+-- The difficult game's row, its box ticked while the game is the difficult one. The box and the
+-- tick are pictures on the row that let the pointer through, so that a click on them is the row's.
+local function ShowDifficult()
+    local difficult = GetDifficult()
+    LockButton(screens.options, 'difficult_box')
+    LockButton(screens.options, 'difficult_tick')
+    SetWindowVisible(screens.options, 'difficult_tick', difficult == 1)
+    SaveLog('menu: difficult ' .. difficult)
+end
+
 local function ShowSettings()
     SetText(screens.options, 'sound_text', 'Sound ' .. Percent(GetSoundVolume()))
     SetText(screens.options, 'music_text', 'Music ' .. Percent(GetMusicVolume()))
+    ShowDifficult()
     ShowActions()
 end
 
@@ -416,6 +427,7 @@ local buttons = {
         sound_up = function() SetSoundVolume(Stepped(GetSoundVolume(), step)) ShowSettings() end,
         music_down = function() SetMusicVolume(Stepped(GetMusicVolume(), -step)) ShowSettings() end,
         music_up = function() SetMusicVolume(Stepped(GetMusicVolume(), step)) ShowSettings() end,
+        difficult = function() SetDifficult(GetDifficult() ~= 1) ShowSettings() end,
         back = function() assigning = nil SaveActions() Show('main') end,
     },
     saves = {back = LeaveSaves},
