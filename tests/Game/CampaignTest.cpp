@@ -64,7 +64,9 @@ const char* const kPlayback =
     "440 key LAlt\n"      // the smart bomb, with no charge taken yet
     "500 drive 0 0 500\n"
     "1000 drive 30 -30 400\n"
-    // The first level won, the shop opens between the missions.
+    // The first level won, the shop opens between the missions once the won mission's page has
+    // gone: a click ends it, for a slow motion the car took on the way stretches its seconds.
+    "1400 click 100 100\n"
     "1450 shot between.ppm\n"
     "1460 click 762 604\n"  // Back: the second level
     "1480 drive -40 20 300\n"
