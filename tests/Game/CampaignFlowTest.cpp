@@ -48,21 +48,7 @@ const char* const kWonCampaign =
 // column, `OnCarFrame` runs on each frame with the count of frames since.
 std::string CarScript(const char* onCarFrame)
 {
-    return CrateScript(R"(
-local none = StringToPointer('')
-local car, frames = nil, 0
-local function FindCar()
-    for sy = 0.3, 0.9, 0.01 do
-        local hit, object = CrossInterfaceRay(0.5, sy)
-        if hit and object ~= none then
-            local turret = FindObject(object, 'turret')
-            if turret ~= none then
-                Release(turret)
-                return object
-            end
-        end
-    end
-end)",
+    return CrateScript(std::string(kFindCarLua) + "local car, frames = nil, 0\n",
                        std::string("car = car or FindCar()\nif car then\n    frames = frames + 1\n") + onCarFrame +
                            "\nend");
 }

@@ -58,6 +58,24 @@ inline std::string CrateScript(const std::string& before, const std::string& eac
            eachFrame + "\nend\n";
 }
 
+// Lua for a test's script: `none`, the empty handle, and `FindCar()`, the player's car found by
+// rays down the screen's middle column (the object that has a turret), or nil.
+inline constexpr const char* kFindCarLua = R"(
+local none = StringToPointer('')
+local function FindCar()
+    for sy = 0.3, 0.9, 0.01 do
+        local hit, object = CrossInterfaceRay(0.5, sy)
+        if hit and object ~= none then
+            local turret = FindObject(object, 'turret')
+            if turret ~= none then
+                Release(turret)
+                return object
+            end
+        end
+    end
+end
+)";
+
 // The crates' script while the first level plays: every shown marker goes under the car, so the
 // level is won at once and the shop's Back plays the second; in the second level, the one of four
 // check points, it leaves them, and each crate's script runs `onceInTheSecond` at its start, with

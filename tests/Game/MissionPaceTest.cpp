@@ -149,39 +149,17 @@ namespace {
 // of 100 every 50 frames, four at most, each told to the log. The car is looked for under the
 // screen's middle column on every frame; a frame without it (a menu, the wreck) starts the count
 // again, so each level's car gets its own blows.
-const char* const kBlowsScript = R"(
-local none = StringToPointer('')
-local car, frames = nil, 0
-local function FindCar()
-    for sy = 0.3, 0.9, 0.01 do
-        local hit, object = CrossInterfaceRay(0.5, sy)
-        if hit and object ~= none then
-            local turret = FindObject(object, 'turret')
-            if turret ~= none then
-                Release(turret)
-                return object
-            end
-        end
+const std::string kBlowsScript = CrateScript(std::string(kFindCarLua) + "local car, frames = nil, 0\n", R"(
+local found = FindCar()
+if found ~= car then car, frames = found, 0 end
+if car then
+    frames = frames + 1
+    if frames >= 150 and frames <= 300 and frames % 50 == 0 then
+        SaveLog('test: blow')
+        DamagePlayer(car, 100)
     end
 end
-while true do
-    Update()
-    while SetNextCommand(globalObject) do
-        if GetCurrentCommand(globalObject) == 'add_object' then
-            Release(StringToPointer(GetCurrentParams(globalObject)))
-        end
-    end
-    local found = FindCar()
-    if found ~= car then car, frames = found, 0 end
-    if car then
-        frames = frames + 1
-        if frames >= 150 and frames <= 300 and frames % 50 == 0 then
-            SaveLog('test: blow')
-            DamagePlayer(car, 100)
-        end
-    end
-end
-)";
+)");
 
 // Options 512,416; the difficult game's row 270,644 and Back 512,644 on the settings page; S and
 // its slot 1 (512,175) save the game just begun. The pointer rests off the row's box for its

@@ -37,25 +37,12 @@ std::string PlayMarksScene(SPFiles files, const std::string& mainScript, const s
 
 // The level ("demo" unless the script set `level` before), the car found under the screen (in the
 // first few frames) and left to settle until frame 100 or so; Frames(n) plays n frames.
-const char* const kMarksPrelude = R"(
-local none = StringToPointer('')
+const std::string kMarksPrelude = std::string(kFindCarLua) + R"(
 local function Log(text) SaveLog('test: ' .. text) end
 local function Frames(count)
     for i = 1, count do
         Update()
         while SetNextCommand(globalObject) do end
-    end
-end
-local function FindCar()
-    for sy = 0.3, 0.9, 0.01 do
-        local hit, object = CrossInterfaceRay(0.5, sy)
-        if hit and object ~= none then
-            local found = FindObject(object, 'turret')
-            if found ~= none then
-                Release(found)
-                return object
-            end
-        end
     end
 end
 local function Finish(hud)
@@ -169,7 +156,7 @@ TEST(WorldLookTest, AnExplosionLeavesAScorchTheSizeOfItsBlastAndTheGroundBeyondI
     TempWorkingFolder folder;
     // The blast is set off a little after frame 100; the probes take no frames.
     const std::string log =
-        PlayMarksScene({}, std::string(kMarksPrelude) + kBlastAheadScript,
+        PlayMarksScene({}, kMarksPrelude + kBlastAheadScript,
                        "1 move 512 384\n90 shot before.ppm\n410 shot after.ppm\n");
     ASSERT_NE(log.find("test: done"), std::string::npos) << log;
     const std::vector<SPScreenProbe> probes = ScreenProbes(log);
@@ -200,7 +187,7 @@ TEST(WorldLookTest, TheTracksAndDustOfASlidingCarStayUnderItsBody)
         if (!withMarks)
             files["Data/particles.dat"] = ParticlesWithoutTracksAndDust();
         const std::string log =
-            PlayMarksScene(files, std::string(kMarksPrelude) + kSlideAndTurnScript, kSlideAndTurnPlayback);
+            PlayMarksScene(files, kMarksPrelude + kSlideAndTurnScript, kSlideAndTurnPlayback);
         ASSERT_NE(log.find("test: done"), std::string::npos) << log;
         for (const char* shot : {"early.ppm", "late.ppm"}) {
             (withMarks ? marked : clean).emplace_back(shot);
