@@ -9,17 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "Core/FileWriter.h"
-#include "Core/Scramble.h"
 #include "FramePicture.h"
 #include "GameProcess.h"
+#include "SaveFile.h"
 #include "Support/TempWorkingFolder.h"
-#include "World/SaveGame.h"
 
 using namespace GameProcess;
 
@@ -230,16 +227,7 @@ namespace {
 // car of its own: the rocket launcher alone and no mine.
 std::string SecondMissionSave()
 {
-    SPSaveRecord record;
-    record.title = MissionSaveTitle(2, std::tm{});
-    record.money = 777;
-    record.mission = 2;
-    record.config = {.weapon1 = "rlauncher", .bumper = "bamper1", .engine = "engine1", .armor = "armor1"};
-    CPFileWriter writer(SaveSlotPath("save1.sav"), true);
-    record.Write(writer);
-    std::vector<std::uint8_t> bytes = writer.Buffer();
-    ScrambleBuffer(bytes.data(), bytes.size());
-    return {bytes.begin(), bytes.end()};
+    return SaveFile::MissionSave(2, 777, {.weapon1 = "rlauncher", .bumper = "bamper1", .engine = "engine1", .armor = "armor1"});
 }
 
 // A fresh game's first level, left with Escape; then the save of slot 1 (512,175 on the load

@@ -7,19 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <ctime>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "Core/FileWriter.h"
-#include "Core/Scramble.h"
 #include "DemoCar.h"
 #include "FramePicture.h"
 #include "GameProcess.h"
+#include "SaveFile.h"
 #include "Support/TempWorkingFolder.h"
 #include "World/CarConfig.h"
-#include "World/SaveGame.h"
 
 using namespace GameProcess;
 
@@ -92,16 +89,7 @@ std::string SecondMissionWithTheNewGamesCar()
 {
     const std::string player =
         TempWorkingFolder::FileText(std::string(KESTRAVA_SOURCE_DIR) + "/demo/Data/player.dat");
-    SPSaveRecord record;
-    record.title = MissionSaveTitle(2, std::tm{});
-    record.money = 12000;
-    record.mission = 2;
-    record.config = SPCarConfig::FromPlayerText(player.data(), static_cast<int>(player.size()));
-    CPFileWriter writer(SaveSlotPath("save1.sav"), true);
-    record.Write(writer);
-    std::vector<std::uint8_t> bytes = writer.Buffer();
-    ScrambleBuffer(bytes.data(), bytes.size());
-    return {bytes.begin(), bytes.end()};
+    return SaveFile::MissionSave(2, 12000, SPCarConfig::FromPlayerText(player.data(), static_cast<int>(player.size())));
 }
 
 // Load 417,536, its first slot 512,175: the dunes start at about frame 23. Their enemies destroy
