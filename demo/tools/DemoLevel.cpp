@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Core/FileWriter.h"
+#include "DemoModels.h"
 #include "ModelFiles.h"
 #include "Textures.h"
 
@@ -72,7 +73,7 @@ const SPLevelObject kDemoObjects[] = {
     {"box3", 45, 45, 0.7f},
     {"box4", 50, 40, 0.7f},
     // Under the radio mast that the level's script raises.
-    {"footing", -56, -56, 0},
+    {"footing", kMastFoot.x, kMastFoot.y, kMastFoot.z},
 };
 
 const SPRoadPiece kDemoRoad[] = {{0, 0, 116, 6}};
@@ -104,7 +105,7 @@ const SPLevelObject kDunesObjects[] = {
     {"box3", 18, -22, 0.7f},
     {"box4", 30, -42, 0.7f},
     {"box5", 50, 50, 0.7f},
-    {"footing", -56, -56, 0},
+    {"footing", kMastFoot.x, kMastFoot.y, kMastFoot.z},
 };
 
 const SPRoadPiece kDunesTrack[] = {

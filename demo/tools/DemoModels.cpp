@@ -100,7 +100,6 @@ HResult WriteWreck()
 // the mesh itself places, on its footing inside the wall of either level (beyond the wall there is
 // no ground, and a mast there hangs in the dark) and so far south that the camera, which follows
 // north of the car, never passes over it.
-constexpr SPVector3 kMastFoot{-56, -56, 0};
 constexpr float kFootingHeight = 1.0f;
 
 HResult WriteMast()

@@ -5,7 +5,11 @@
 // Their descriptions are text sources in demo/Data/Meshes.
 #pragma once
 
+#include "Platform/Math.h"
 #include "Platform/Result.h"
+
+// Where the radio mast stands in either level: the levels place its footing there.
+constexpr SPVector3 kMastFoot{-56, -56, 0};
 
 // HR_FAIL when a file cannot be written.
 HResult WriteDemoModels();
