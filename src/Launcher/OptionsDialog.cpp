@@ -17,7 +17,7 @@ std::string ItemText(const SPDisplayMode& mode)
 
 SPDisplayMode ConfiguredMode()
 {
-    return {CPConfig::screenHeight, CPConfig::screenWidth, CPConfig::screenBPP};
+    return {.height = CPConfig::screenHeight, .width = CPConfig::screenWidth, .bitsPerPixel = CPConfig::screenBPP};
 }
 }  // namespace
 
