@@ -41,8 +41,11 @@ inline FramePicture Read(const std::string& path)
     const auto header = [&](Word word) { return ReadWord(bytes, word * 4, true); };
     const std::size_t width = header(kWidth), height = header(kHeight), line = header(kBytesPerLine);
     const std::size_t start = std::size_t{header(kHeaderSize)} + std::size_t{header(kColours)} * kColourSize;
-    if (header(kBitsPerPixel) != 32 || header(kRedMask) != 0xFF0000 || header(kGreenMask) != 0xFF00 ||
-        header(kBlueMask) != 0xFF || width == 0 || height == 0 || line < width * 4 || start > bytes.size() || (bytes.size() - start) / line < height)
+    const bool trueColour = header(kBitsPerPixel) == 32 && header(kRedMask) == 0xFF0000 &&
+                            header(kGreenMask) == 0xFF00 && header(kBlueMask) == 0xFF;
+    const bool whole = width > 0 && height > 0 && line >= width * 4 && start <= bytes.size() &&
+                       (bytes.size() - start) / line >= height;
+    if (!trueColour || !whole)
         return FramePicture(0, 0, {});
     const bool bigEndian = header(kByteOrder) != 0;
     std::string rgb;
