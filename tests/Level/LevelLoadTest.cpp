@@ -94,6 +94,33 @@ TEST_F(LevelLoadTest, TheDemoLevelsAreWalledAllRound)
     }
 }
 
+// The radio mast each level's script raises stands on a footing that stops the car: one block in
+// each level, a shape that never moves, inside the wall, its top where the mast's foot is.
+TEST_F(LevelLoadTest, TheMastsFootingStandsInsideEitherLevel)
+{
+    for (const auto& [name, half] : {std::pair{"demo", 60.0f}, {"dunes", 70.0f}}) {
+        SCOPED_TRACE(name);
+        CPLevel& level = LoadLevel(name);
+        int footings = 0;
+        for (const CPPtr<CPGameObject>& object : level.Root()->Objects()) {
+            if (object->Name() != "footing")
+                continue;
+            ++footings;
+            const CPPhysicData* data = PhysicDataOf(*object);
+            ASSERT_NE(data, nullptr);
+            EXPECT_EQ(data->MainRecord().mass, 0.0f) << "scenery that never moves";
+            EXPECT_FALSE(data->GeometryRecords().empty()) << "a shape that stops the car";
+            const SPAabb& box = object->CollisionBox();
+            EXPECT_GT(box.minimum.x, -half + 2.0f);
+            EXPECT_GT(box.minimum.y, -half + 2.0f);
+            EXPECT_LT(box.maximum.x, half - 2.0f);
+            EXPECT_LT(box.maximum.y, half - 2.0f);
+            EXPECT_NEAR(box.maximum.z, 1.0f, 1e-3f) << "the mast stands on its top";
+        }
+        EXPECT_EQ(footings, 1);
+    }
+}
+
 // Every vertex the level and what it loads read takes the grey the level sets, whatever colour
 // the manager held before.
 TEST_F(LevelLoadTest, TheLevelReadsItsModelsInItsGreyVertexColour)
